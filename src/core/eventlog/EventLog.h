@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace dozewarden {
+
+inline constexpr std::int32_t kEventStarted = 1000;
+inline constexpr std::int32_t kEventLoggedOff = 1020;
+inline constexpr std::int32_t kEventLocked = 1021;
+inline constexpr std::int32_t kEventRebooted = 1022;
+inline constexpr std::int32_t kEventShutDown = 1023;
+
+inline constexpr std::int32_t kEntryInformation = 4;
+
+// Writes entries under the program's event source.
+class EventLog {
+public:
+    virtual ~EventLog() = default;
+    // True when the entry was written.
+    virtual bool WriteEventLogEntry(const std::string& text, std::int32_t entryType,
+                                    std::int32_t eventId) = 0;
+};
+
+// Keeps 1 (error), 2 (warning) and 4 (information); anything else becomes 0 (success).
+std::int32_t NormaliseEntryType(std::int32_t entryType);
+
+// Text of the entry written at start.
+std::string StartEntryText(std::int64_t timeoutSeconds);
+
+}  // namespace dozewarden

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string_view>
+
+#include "settings/Settings.h"
+
+namespace dozewarden {
+
+// Applies the options L:action, T:seconds, I:seconds and S:true found in the raw
+// argument text (everything after the program's name) to the settings.
+void ApplyCommandLine(std::string_view arguments, Settings& settings);
+
+}  // namespace dozewarden

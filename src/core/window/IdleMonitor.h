@@ -1,0 +1,98 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "settings/Settings.h"
+
+namespace dozewarden {
+
+struct CursorPosition {
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    bool operator==(const CursorPosition&) const = default;
+};
+
+// The user's input as the system reports it.
+class InputSource {
+public:
+    virtual ~InputSource() = default;
+    // Tick of the last input event in the session, if the system reports one.
+    virtual std::optional<std::uint32_t> LastInputTick() = 0;
+    // Asynchronous key state word of a virtual key (1..256).
+    virtual std::int16_t KeyState(int virtualKey) = 0;
+    // Cursor position in screen coordinates; empty when the query fails.
+    virtual std::optional<CursorPosition> Cursor() = 0;
+    // True when the wheel was turned since the previous call.
+    virtual bool TakeWheelTurned() = 0;
+};
+
+// Monotonic milliseconds that go on counting while the computer sleeps.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual std::uint64_t NowMilliseconds() = 0;
+    // Current local date and time: short date, a blank, long time.
+    virtual std::string DateTimeText() = 0;
+};
+
+// What the monitor does with the warning window.
+class WarningWindow {
+public:
+    virtual ~WarningWindow() = default;
+    virtual void SetStatusText(const std::string& text) = 0;  // lblStatus
+    virtual void SetTimerText(const std::string& text) = 0;   // lblTimer
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual void SetFlashing(bool enabled) = 0;  // tmrFlash
+    virtual void MakeTopMost() = 0;
+    virtual void MakeNotTopMost() = 0;
+};
+
+// Carries out the configured action when the idle limit is reached.
+class TimeoutActionRunner {
+public:
+    virtual ~TimeoutActionRunner() = default;
+    virtual void RunTimeoutAction(std::int32_t seconds) = 0;
+};
+
+struct MonitorState {
+    std::int32_t LastCursorX = 0;
+    std::int32_t LastCursorY = 0;
+    bool IdleThisTick = false;
+    bool ActionTaken = false;
+    std::uint64_t IdleStart = 0;  // clock milliseconds at which the idle period began
+    float LastShownSeconds = 0;
+    float IdleSeconds = 0;
+    bool Started = false;
+    // Last-input tick seen at the previous key scan; no key can have been pressed
+    // while it stays the same.
+    std::optional<std::uint32_t> LastInputTick;
+};
+
+// Rounds to the nearest whole number, halves to the even neighbour, clamped to 32 bits.
+std::int32_t RoundHalfEven(float value);
+
+// The once-a-second idle check and its state.
+class IdleMonitor {
+public:
+    IdleMonitor(const Settings& settings, InputSource& input, Clock& clock, WarningWindow& window,
+                TimeoutActionRunner& action);
+
+    void CheckIdle();
+    const MonitorState& State() const { return state_; }
+
+private:
+    void IdleEnded();
+    bool KeyPressedSinceLastCheck();
+
+    const Settings& settings_;
+    InputSource& input_;
+    Clock& clock_;
+    WarningWindow& window_;
+    TimeoutActionRunner& action_;
+    MonitorState state_;
+};
+
+}  // namespace dozewarden

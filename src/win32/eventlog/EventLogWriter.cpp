@@ -1,0 +1,25 @@
+#include "eventlog/EventLogWriter.h"
+
+#include "common/Handles.h"
+#include "common/WideText.h"
+
+namespace dozewarden::win32 {
+
+bool WriteEventLogEntry(const std::string& text, std::int32_t entryType, std::int32_t eventId) {
+    const auto type = static_cast<WORD>(NormaliseEntryType(entryType));
+    const UniqueEventSource source(::RegisterEventSourceW(nullptr, L"Dozewarden"));
+    if (!source) {
+        return false;
+    }
+    const std::wstring wideText = ToWide(text);
+    LPCWSTR strings[] = {wideText.c_str()};
+    return ::ReportEventW(source.Get(), type, 0, static_cast<DWORD>(eventId), nullptr, 1, 0,
+                          strings, nullptr) != FALSE;
+}
+
+bool WindowsEventLog::WriteEventLogEntry(const std::string& text, std::int32_t entryType,
+                                         std::int32_t eventId) {
+    return win32::WriteEventLogEntry(text, entryType, eventId);
+}
+
+}  // namespace dozewarden::win32

@@ -1,0 +1,30 @@
+#include "window/SystemInput.h"
+
+#include <utility>
+
+#include "common/WindowsApi.h"
+
+namespace dozewarden::win32 {
+
+std::optional<std::uint32_t> SystemInput::LastInputTick() {
+    LASTINPUTINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetLastInputInfo(&info)) {
+        return std::nullopt;
+    }
+    return info.dwTime;
+}
+
+std::int16_t SystemInput::KeyState(int virtualKey) { return ::GetAsyncKeyState(virtualKey); }
+
+std::optional<CursorPosition> SystemInput::Cursor() {
+    POINT point{};
+    if (!::GetCursorPos(&point)) {
+        return std::nullopt;
+    }
+    return CursorPosition{point.x, point.y};
+}
+
+bool SystemInput::TakeWheelTurned() { return std::exchange(wheelTurned_, false); }
+
+}  // namespace dozewarden::win32

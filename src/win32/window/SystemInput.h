@@ -1,0 +1,22 @@
+#pragma once
+
+#include "window/IdleMonitor.h"
+
+namespace dozewarden::win32 {
+
+// The session's keyboard and mouse as Windows reports them. Wheel turns arrive
+// as raw input at the window, which reports them through NoteWheelTurned.
+class SystemInput final : public InputSource {
+public:
+    std::optional<std::uint32_t> LastInputTick() override;
+    std::int16_t KeyState(int virtualKey) override;
+    std::optional<CursorPosition> Cursor() override;
+    bool TakeWheelTurned() override;
+
+    void NoteWheelTurned() { wheelTurned_ = true; }
+
+private:
+    bool wheelTurned_ = false;
+};
+
+}  // namespace dozewarden::win32

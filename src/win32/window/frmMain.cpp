@@ -8,14 +8,8 @@
 namespace dozewarden::win32 {
 namespace {
 
-constexpr UINT_PTR tmrCheckIt = 1;
-constexpr UINT_PTR tmrFlash = 2;
 constexpr UINT kCheckIntervalMs = 1000;
 constexpr UINT kFlashIntervalMs = 500;
-
-constexpr int kLabel1Id = 101;
-constexpr int kStatusId = 102;
-constexpr int kTimerId = 103;
 
 // Window measures are given in twips (1/1440 inch).
 constexpr int kClientWidthTwips = 6015;

@@ -18,6 +18,13 @@ namespace dozewarden::win32 {
 
 // Class name of the warning window, by which tools and tests find it.
 inline constexpr wchar_t kWarningWindowClass[] = L"DozewardenWarning";
+// Control identifiers of its labels: top line, body and bottom line.
+inline constexpr int kLabel1Id = 101;
+inline constexpr int kStatusId = 102;
+inline constexpr int kTimerId = 103;
+// Timer identifiers: the idle check every second, the flashing every half second.
+inline constexpr UINT_PTR tmrCheckIt = 1;
+inline constexpr UINT_PTR tmrFlash = 2;
 
 // The program's only window: hidden while the user is active, shown on top and
 // flashing during the warning. It owns the two timers that drive the program.

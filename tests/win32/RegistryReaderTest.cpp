@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "ScratchKey.h"
+#include "settings/RegistryReader.h"
+#include "settings/StoredSettings.h"
+
+namespace dozewarden::win32 {
+namespace {
+
+constexpr char kSubkey[] = "Software\\DozewardenTests\\Reader";
+
+class RegistryReaderTest : public ::testing::Test {
+protected:
+    testing::ScratchKey key_{L"Software\\DozewardenTests\\Reader"};
+
+    std::string Read(const char* name) {
+        return ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, name);
+    }
+};
+
+TEST_F(RegistryReaderTest, ReadsTextAndNumbersAndRefusesOtherTypes) {
+    key_.SetText(L"Text", L"600");
+    key_.SetNumber(L"Number", 300);
+    key_.SetNumber(L"Large", 0x12345678);
+    key_.SetText(L"Expandable", L"%TEMP%", REG_EXPAND_SZ);
+    const std::uint8_t bytes[] = {'6', 0, '0', 0, 0, 0};
+    key_.SetRaw(L"Binary", REG_BINARY, bytes, sizeof(bytes));
+    key_.SetRaw(L"Empty", REG_SZ, nullptr, 0);
+    key_.SetText(L"Unicode", L"\u00dcbung \u65e5\u672c \U0001F600");
+
+    EXPECT_EQ(Read("Text"), "600");
+    EXPECT_EQ(Read("Number"), "&h00012C");
+    EXPECT_EQ(Read("Large"), "&h12345678");
+    EXPECT_EQ(Read("Expandable"), "");
+    EXPECT_EQ(Read("Binary"), "");
+    EXPECT_EQ(Read("Empty"), "");
+    EXPECT_EQ(Read("Unicode"), "\xC3\x9C" "bung \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80");
+    EXPECT_EQ(Read("Missing"), "");
+}
+
+TEST_F(RegistryReaderTest, TakesTextsUpToTheLimitIncludingTheTerminatingNul) {
+    key_.SetText(L"JustUnder", std::wstring(1023, L'x'));
+    key_.SetText(L"JustOver", std::wstring(1024, L'x'));
+    // Without a terminating NUL the full 1024 units fit.
+    const std::wstring unterminated(1024, L'y');
+    key_.SetRaw(L"Unterminated", REG_SZ, unterminated.data(), unterminated.size() * 2);
+
+    EXPECT_EQ(Read("JustUnder"), std::string(1023, 'x'));
+    EXPECT_EQ(Read("JustOver"), "");
+    EXPECT_EQ(Read("Unterminated"), std::string(1024, 'y'));
+}
+
+TEST(RegistryReader, MissingKeyReadsAsEmpty) {
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, "Software\\DozewardenTests\\NoSuchKey", "A"),
+              "");
+}
+
+TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
+    testing::ScratchKey key{L"software\\tallowmere\\dzw"};
+    key.SetNumber(L"IDLESECONDS", 600);
+    key.SetText(L"TimeOutAction", L"lock");
+    key.SetText(L"TopLineBackColor", L"ff0000");
+    key.SetText(L"TimeOutWarningMessage", L"Bitte bewegen Sie die Maus \u2014 danke");
+
+    Settings settings;
+    settings.TimeoutSeconds = 60;
+    RegistrySettingsReader reader;
+    ApplyStoredSettings(reader, settings);
+
+    EXPECT_EQ(settings.TimeoutSeconds, 600);
+    EXPECT_EQ(settings.TimeoutAction, "lock");
+    EXPECT_EQ(settings.TopLineBackColor, "&H0000FF");
+    EXPECT_EQ(settings.WarningMessage, "Bitte bewegen Sie die Maus \xE2\x80\x94 danke");
+}
+
+}  // namespace
+}  // namespace dozewarden::win32

@@ -1,0 +1,28 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/WideText.h"
+#include "startup/ComputerName.h"
+
+namespace dozewarden::win32 {
+namespace {
+
+TEST(ComputerName, IsTheNameWindowsReports) {
+    wchar_t expected[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    ASSERT_TRUE(::GetComputerNameW(expected, &size));
+    EXPECT_EQ(GetLocalComputerName(), FromWide(expected));
+    EXPECT_FALSE(GetLocalComputerName().empty());
+}
+
+TEST(WideText, KeepsTextOutsideTheBasicPlane) {
+    const std::string text = "\xC3\x9C \xF0\x9F\x98\x80";  // "Ü 😀"
+    const std::wstring wide = ToWide(text);
+    EXPECT_EQ(wide, L"\u00dc \U0001F600");
+    EXPECT_EQ(wide.size(), 4u);
+    EXPECT_EQ(FromWide(wide), text);
+}
+
+}  // namespace
+}  // namespace dozewarden::win32

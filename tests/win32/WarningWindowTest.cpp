@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/WideText.h"
+#include "window/frmMain.h"
+
+namespace dozewarden::win32 {
+namespace {
+
+std::string TextOf(HWND window) {
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    return FromWide(text);
+}
+
+struct PaintedColours {
+    COLORREF text;
+    COLORREF back;
+};
+
+// The colours the window hands a label when it is painted.
+PaintedColours PaintedColoursOf(HWND window, int labelId) {
+    const HDC dc = ::CreateCompatibleDC(nullptr);
+    const auto brush = reinterpret_cast<HBRUSH>(
+        ::SendMessageW(window, WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(window, labelId))));
+    LOGBRUSH logBrush{};
+    ::GetObjectW(brush, sizeof(logBrush), &logBrush);
+    const PaintedColours colours{::GetTextColor(dc), logBrush.lbColor};
+    ::DeleteDC(dc);
+    return colours;
+}
+
+class WarningWindowTest : public ::testing::Test {
+protected:
+    HWND Window() const { return ::FindWindowW(kWarningWindowClass, nullptr); }
+    LONG_PTR ExStyle() const { return ::GetWindowLongPtrW(Window(), GWL_EXSTYLE); }
+
+    Settings settings_;
+};
+
+TEST_F(WarningWindowTest, LoadsHiddenWithTheSettingsTexts) {
+    settings_.WarningCaption = "Achtung & Vorsicht";
+    frmMain form(::GetModuleHandleW(nullptr), settings_);
+    ASSERT_TRUE(form.Loaded());
+    const HWND window = Window();
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_FALSE(::IsWindowVisible(window));
+    EXPECT_TRUE(ExStyle() & WS_EX_TOOLWINDOW);  // no taskbar or Alt+Tab entry
+    EXPECT_FALSE(ExStyle() & WS_EX_TOPMOST);
+    EXPECT_EQ(TextOf(window), "Dozewarden");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, kLabel1Id)), "Achtung & Vorsicht");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, kStatusId)), "Logoff after idle 300 seconds.");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, kTimerId)), "");
+}
+
+TEST_F(WarningWindowTest, HidingFromTheTaskListSetsTheTitle) {
+    settings_.HideFromTaskList = true;
+    frmMain form(::GetModuleHandleW(nullptr), settings_);
+    EXPECT_EQ(TextOf(Window()), "1");
+}
+
+TEST_F(WarningWindowTest, ShowsOnTopAndHidesAgain) {
+    frmMain form(::GetModuleHandleW(nullptr), settings_);
+    form.Show();
+    form.MakeTopMost();
+    form.SetTimerText("60 seconds remaining on PC");
+    EXPECT_TRUE(::IsWindowVisible(Window()));
+    EXPECT_TRUE(ExStyle() & WS_EX_TOPMOST);
+    EXPECT_EQ(TextOf(::GetDlgItem(Window(), kTimerId)), "60 seconds remaining on PC");
+
+    form.MakeNotTopMost();
+    form.Hide();
+    EXPECT_FALSE(::IsWindowVisible(Window()));
+    EXPECT_FALSE(ExStyle() & WS_EX_TOPMOST);
+}
+
+TEST_F(WarningWindowTest, PaintsTheSettingsColoursAndFlashesTopAndBottomLines) {
+    settings_.BodyForeColor = "&H0000FF";  // stored ff0000: pure red
+    frmMain form(::GetModuleHandleW(nullptr), settings_);
+    const HWND window = Window();
+    constexpr COLORREF white = RGB(255, 255, 255);
+    constexpr COLORREF red170 = RGB(170, 0, 0);
+    constexpr COLORREF blue170 = RGB(0, 0, 170);
+
+    auto top = PaintedColoursOf(window, kLabel1Id);
+    auto body = PaintedColoursOf(window, kStatusId);
+    auto bottom = PaintedColoursOf(window, kTimerId);
+    EXPECT_EQ(top.text, white);
+    EXPECT_EQ(top.back, blue170);
+    EXPECT_EQ(body.text, RGB(255, 0, 0));
+    EXPECT_EQ(body.back, white);
+    EXPECT_EQ(bottom.text, white);
+    EXPECT_EQ(bottom.back, red170);
+
+    form.SetFlashing(true);
+    ::SendMessageW(window, WM_TIMER, tmrFlash, 0);
+    top = PaintedColoursOf(window, kLabel1Id);
+    body = PaintedColoursOf(window, kStatusId);
+    bottom = PaintedColoursOf(window, kTimerId);
+    EXPECT_EQ(top.text, blue170);
+    EXPECT_EQ(top.back, white);
+    EXPECT_EQ(body.text, RGB(255, 0, 0));
+    EXPECT_EQ(bottom.text, red170);
+    EXPECT_EQ(bottom.back, white);
+    form.SetFlashing(false);
+}
+
+}  // namespace
+}  // namespace dozewarden::win32

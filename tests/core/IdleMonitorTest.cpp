@@ -1,1 +1,466 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "settings/Settings.h"
+#include "window/IdleMonitor.h"
+
+namespace dozewarden {
+namespace {
+
+constexpr const char* kActivityText = "status: User pressed a key or moved the mouse";
+
+// Key states, cursor and wheel as a test sets them. Like the real key-state query, a
+// query clears the key's pressed-since bit.
+class FakeInput final : public InputSource {
+public:
+    std::optional<std::uint32_t> lastInputTick;  // empty: the system reports none
+    std::map<int, std::uint16_t> keys;
+    std::optional<CursorPosition> cursor = CursorPosition{};
+    bool wheelTurned = false;
+    std::vector<int> queriedKeys;
+    int wheelQueries = 0;
+
+    void Tap(int virtualKey) { keys[virtualKey] = 0x0001; }
+
+    std::optional<std::uint32_t> LastInputTick() override { return lastInputTick; }
+    std::int16_t KeyState(int virtualKey) override {
+        queriedKeys.push_back(virtualKey);
+        const auto key = keys.find(virtualKey);
+        if (key == keys.end()) {
+            return 0;
+        }
+        const std::uint16_t word = key->second;
+        key->second = static_cast<std::uint16_t>(word & ~0x0001u);
+        return static_cast<std::int16_t>(word);
+    }
+    std::optional<CursorPosition> Cursor() override { return cursor; }
+    bool TakeWheelTurned() override {
+        ++wheelQueries;
+        const bool turned = wheelTurned;
+        wheelTurned = false;
+        return turned;
+    }
+};
+
+class FakeClock final : public Clock {
+public:
+    std::uint64_t now = 5'000'000;
+    int reads = 0;
+
+    std::uint64_t NowMilliseconds() override {
+        ++reads;
+        return now;
+    }
+    std::string DateTimeText() override { return "3/4/2025 11:59:58 PM"; }
+};
+
+class RecordingWindow final : public WarningWindow {
+public:
+    std::vector<std::string> log;
+    std::vector<std::string> timerTexts;
+    bool visible = false;
+    bool flashing = false;
+
+    void SetStatusText(const std::string& text) override { log.push_back("status: " + text); }
+    void SetTimerText(const std::string& text) override {
+        log.push_back("timer: " + text);
+        timerTexts.push_back(text);
+    }
+    void Show() override {
+        log.push_back("show");
+        visible = true;
+    }
+    void Hide() override {
+        log.push_back("hide");
+        visible = false;
+    }
+    void SetFlashing(bool enabled) override {
+        log.push_back(enabled ? "flashing on" : "flashing off");
+        flashing = enabled;
+    }
+    void MakeTopMost() override { log.push_back("topmost"); }
+    void MakeNotTopMost() override { log.push_back("not topmost"); }
+};
+
+class RecordingAction final : public TimeoutActionRunner {
+public:
+    std::vector<std::int32_t> calls;
+    void RunTimeoutAction(std::int32_t seconds) override { calls.push_back(seconds); }
+};
+
+// A monitor wired to fakes; each check is followed by one second on the clock.
+struct MonitorRig {
+    Settings settings = [] {
+        Settings s;
+        s.ComputerName = "DESK-7";
+        return s;
+    }();
+    FakeInput input;
+    FakeClock clock;
+    RecordingWindow window;
+    RecordingAction action;
+    IdleMonitor monitor{settings, input, clock, window, action};
+
+    void Check() {
+        monitor.CheckIdle();
+        clock.now += 1000;
+    }
+    void Checks(int count) {
+        for (int i = 0; i < count; ++i) {
+            Check();
+        }
+    }
+    // A check on which the mouse moved, starting a new idle period.
+    void ActiveCheck() {
+        input.cursor = CursorPosition{input.cursor.value_or(CursorPosition{}).x + 1, 0};
+        Check();
+    }
+    bool CheckSeesActivity() {
+        window.log.clear();
+        Check();
+        return std::find(window.log.begin(), window.log.end(), kActivityText) != window.log.end();
+    }
+    // Number of checks until done() holds after one; -1 if it never does.
+    int ChecksUntil(const std::function<bool()>& done, int limit = 100'000) {
+        for (int i = 1; i <= limit; ++i) {
+            Check();
+            if (done()) {
+                return i;
+            }
+        }
+        return -1;
+    }
+};
+
+class IdleMonitorTest : public testing::Test, protected MonitorRig {};
+
+TEST(RoundHalfEven, RoundsHalvesToTheEvenNeighbour) {
+    struct Row {
+        float value;
+        std::int32_t rounded;
+    };
+    const Row rows[] = {
+        {0.0f, 0},
+        {0.5f, 0},
+        {1.5f, 2},
+        {2.5f, 2},
+        {3.5f, 4},
+        {0.49f, 0},
+        {0.51f, 1},
+        {239.5f, 240},
+        {240.5f, 240},
+        {-0.5f, 0},
+        {-1.5f, -2},
+        {-2.5f, -2},
+        {-2.51f, -3},
+        {1e10f, std::numeric_limits<std::int32_t>::max()},
+        {-1e10f, std::numeric_limits<std::int32_t>::min()},
+        {std::nanf(""), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(RoundHalfEven(row.value), row.rounded);
+    }
+}
+
+TEST(IdleMonitorFirstCheck, IsActivityUnlessTheCursorStandsAtTheOrigin) {
+    struct Row {
+        CursorPosition cursor;
+        bool active;
+    };
+    const Row rows[] = {{{0, 0}, false}, {{0, 1}, true}, {{3, 0}, true}, {{-1, -1}, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "(" << row.cursor.x << ", " << row.cursor.y << ")");
+        MonitorRig rig;
+        rig.input.cursor = row.cursor;
+        EXPECT_EQ(rig.CheckSeesActivity(), row.active);
+    }
+}
+
+TEST_F(IdleMonitorTest, WarnsForTheLastMinuteCountsDownAndActsOnceAtTheLimit) {
+    ActiveCheck();
+    // The status uses the idle time stored by the previous check: check 240 shows 239.
+    Checks(240);
+    EXPECT_FALSE(window.visible);
+    EXPECT_EQ(window.log.back(), "status: 239 second(s) have passed on idle");
+
+    window.log.clear();
+    Check();
+    EXPECT_EQ(window.log, (std::vector<std::string>{
+                              "status: 240 second(s) have passed on idle",
+                              "show",
+                              "flashing on",
+                              "topmost",
+                              "status: You will be logged out when the timer expires.",
+                              "timer: 60 seconds remaining on DESK-7",
+                          }));
+
+    Checks(59);
+    EXPECT_TRUE(action.calls.empty());
+    Check();
+    EXPECT_EQ(action.calls, std::vector<std::int32_t>{300});
+
+    std::vector<std::string> countdown(61);
+    for (int remaining = 60; remaining >= 0; --remaining) {
+        countdown[static_cast<std::size_t>(60 - remaining)] =
+            std::to_string(remaining) + " seconds remaining on DESK-7";
+    }
+    EXPECT_EQ(window.timerTexts, countdown);
+
+    // An action that leaves the session alone: the count goes on below zero, the warning
+    // stays up, and the action does not run again in this idle period.
+    Checks(100);
+    EXPECT_EQ(window.timerTexts.back(), "-100 seconds remaining on DESK-7");
+    EXPECT_TRUE(window.visible);
+    EXPECT_TRUE(window.flashing);
+    EXPECT_EQ(action.calls, std::vector<std::int32_t>{300});
+    EXPECT_EQ(clock.reads, 1 + 240 + 1 + 60 + 100);
+}
+
+TEST_F(IdleMonitorTest, ActivityDuringTheWarningHidesItAndRestartsTheCount) {
+    ActiveCheck();
+    Checks(250);
+    ASSERT_TRUE(window.visible);
+
+    window.log.clear();
+    input.Tap('A');
+    Check();
+    // The check first renews the count from the idle time it had, then resets.
+    EXPECT_EQ(window.log, (std::vector<std::string>{
+                              "status: 250 second(s) have passed on idle",
+                              "show",
+                              "flashing on",
+                              "topmost",
+                              "status: You will be logged out when the timer expires.",
+                              "timer: 50 seconds remaining on DESK-7",
+                              kActivityText,
+                              "not topmost",
+                              "flashing off",
+                              "hide",
+                          }));
+    EXPECT_FALSE(window.visible);
+    EXPECT_FALSE(window.flashing);
+    EXPECT_EQ(monitor.State().IdleSeconds, 0.0f);
+
+    EXPECT_EQ(ChecksUntil([&] { return window.visible; }), 241);
+    EXPECT_EQ(window.timerTexts.back(), "60 seconds remaining on DESK-7");
+    EXPECT_TRUE(action.calls.empty());
+}
+
+TEST_F(IdleMonitorTest, ReturnAfterTheActionEndsTheIdlePeriodAndAllowsAnotherAction) {
+    ActiveCheck();
+    Checks(301);
+    ASSERT_EQ(action.calls, std::vector<std::int32_t>{300});
+
+    window.log.clear();
+    ActiveCheck();
+    EXPECT_EQ(window.log, (std::vector<std::string>{
+                              "status: Computer stopped being IDLE at 3/4/2025 11:59:58 PM",
+                              "hide",
+                              kActivityText,
+                              "not topmost",
+                              "flashing off",
+                              "hide",
+                          }));
+    EXPECT_FALSE(monitor.State().ActionTaken);
+
+    EXPECT_EQ(ChecksUntil([&] { return action.calls.size() == 2; }), 301);
+    EXPECT_EQ(action.calls, (std::vector<std::int32_t>{300, 300}));
+}
+
+TEST(IdleMonitorLimit, ZeroOrNegativeTimeoutActsOnTheFirstIdleCheckWithZeroSeconds) {
+    for (const std::int64_t timeout : {std::int64_t{0}, std::int64_t{-5},
+                                       std::int64_t{std::numeric_limits<std::int32_t>::min()}}) {
+        SCOPED_TRACE(timeout);
+        MonitorRig rig;
+        rig.settings.TimeoutSeconds = timeout;
+        rig.ActiveCheck();
+        EXPECT_TRUE(rig.action.calls.empty());
+        rig.Check();
+        EXPECT_EQ(rig.action.calls, std::vector<std::int32_t>{0});
+        rig.Checks(5);
+        EXPECT_EQ(rig.action.calls, std::vector<std::int32_t>{0});
+    }
+}
+
+TEST(IdleMonitorWarning, ShowsFromTheFirstWholeSecondWhenAsLongAsTheTimeoutLessOne) {
+    struct Row {
+        std::int64_t warning;
+        int checksUntilShown;  // after the check with activity
+        std::string firstCount;
+    };
+    const Row rows[] = {
+        {8, 3, "8 seconds remaining on DESK-7"},  // one second later, for contrast
+        {9, 2, "9 seconds remaining on DESK-7"},
+        {10, 2, "9 seconds remaining on DESK-7"},
+        {1000, 2, "9 seconds remaining on DESK-7"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.warning);
+        MonitorRig rig;
+        rig.settings.TimeoutSeconds = 10;
+        rig.settings.WarningSeconds = row.warning;
+        rig.ActiveCheck();
+        EXPECT_EQ(rig.ChecksUntil([&] { return rig.window.visible; }), row.checksUntilShown);
+        EXPECT_EQ(rig.window.timerTexts.front(), row.firstCount);
+    }
+}
+
+TEST_F(IdleMonitorTest, TimeAsleepCountsAsIdleTime) {
+    ActiveCheck();
+    Checks(10);
+    clock.now += 8ull * 60 * 60 * 1000;
+
+    // The check after waking stores the long idle time; the next one warns and acts.
+    Check();
+    EXPECT_TRUE(action.calls.empty());
+    EXPECT_FALSE(window.visible);
+    Check();
+    EXPECT_EQ(action.calls, std::vector<std::int32_t>{28'811});
+    EXPECT_TRUE(window.visible);
+    EXPECT_EQ(window.timerTexts.back(), "-28511 seconds remaining on DESK-7");
+}
+
+TEST(IdleMonitorClock, LargeClockReadingsBehaveLikeAnyOther) {
+    const auto run = [](std::uint64_t start) {
+        auto rig = std::make_unique<MonitorRig>();
+        rig->clock.now = start;
+        rig->ActiveCheck();
+        rig->Checks(310);
+        rig->ActiveCheck();
+        rig->Checks(5);
+        return rig;
+    };
+    const auto baseline = run(1000);
+    ASSERT_EQ(baseline->action.calls, std::vector<std::int32_t>{300});
+
+    const std::uint64_t day = 24ull * 60 * 60 * 1000;
+    const std::uint64_t starts[] = {
+        30 * day - 150'000,      // a period across a midnight
+        (1ull << 32) - 150'000,  // across the wrap of a 32-bit millisecond tick
+        (1ull << 62) - 150'000,
+    };
+    for (const std::uint64_t start : starts) {
+        SCOPED_TRACE(start);
+        const auto rig = run(start);
+        EXPECT_EQ(rig->window.log, baseline->window.log);
+        EXPECT_EQ(rig->action.calls, baseline->action.calls);
+    }
+}
+
+TEST(IdleMonitorKeys, AWordWithThePressedSinceBitIsActivity) {
+    struct Row {
+        std::uint16_t word;
+        bool active;
+    };
+    const Row rows[] = {
+        {0x8001, true},   // down and newly pressed
+        {0x0001, true},   // tapped and released since the previous check
+        {0x8000, false},  // held down, no new press
+        {0x0000, false},
+    };
+    for (const Row& row : rows) {
+        for (const int virtualKey : {1, int{'A'}, 255, 256}) {
+            SCOPED_TRACE(testing::Message()
+                         << std::hex << "word 0x" << row.word << " key 0x" << virtualKey);
+            MonitorRig rig;
+            rig.Check();
+            rig.input.keys[virtualKey] = row.word;
+            EXPECT_EQ(rig.CheckSeesActivity(), row.active);
+        }
+    }
+}
+
+TEST_F(IdleMonitorTest, AKeyHeldDownThroughTheWholePeriodDoesNotStopTheAction) {
+    input.keys[0x10] = 0x8000;
+    Checks(302);
+    EXPECT_EQ(action.calls, std::vector<std::int32_t>{300});
+}
+
+TEST_F(IdleMonitorTest, EveryKeyIsQueriedOnEveryScanAlsoAfterAPress) {
+    std::vector<int> allKeys(256);
+    std::iota(allKeys.begin(), allKeys.end(), 1);
+
+    input.Tap(1);
+    input.Tap(100);
+    EXPECT_TRUE(CheckSeesActivity());
+    EXPECT_EQ(input.queriedKeys, allKeys);
+
+    // Both presses were taken by the first scan and are not reported again.
+    input.queriedKeys.clear();
+    EXPECT_FALSE(CheckSeesActivity());
+    EXPECT_EQ(input.queriedKeys, allKeys);
+}
+
+TEST_F(IdleMonitorTest, AWheelTurnIsActivityAndIsAskedForOnEveryCheck) {
+    Check();
+    input.wheelTurned = true;
+    EXPECT_TRUE(CheckSeesActivity());
+    EXPECT_FALSE(CheckSeesActivity());
+
+    // Asked even when a key already showed activity, so the turn is not reported later.
+    input.Tap('B');
+    input.wheelTurned = true;
+    EXPECT_TRUE(CheckSeesActivity());
+    EXPECT_FALSE(CheckSeesActivity());
+    EXPECT_EQ(input.wheelQueries, 5);
+}
+
+TEST_F(IdleMonitorTest, AFailedCursorQueryIsNoMovement) {
+    input.cursor = CursorPosition{5, 5};
+    EXPECT_TRUE(CheckSeesActivity());
+    input.cursor.reset();
+    EXPECT_FALSE(CheckSeesActivity());
+    input.cursor = CursorPosition{5, 5};
+    EXPECT_FALSE(CheckSeesActivity());  // the last position was kept
+    input.cursor = CursorPosition{6, 5};
+    EXPECT_TRUE(CheckSeesActivity());
+
+    // Nor does it end the idle period after an action.
+    Checks(302);
+    ASSERT_EQ(action.calls.size(), 1u);
+    input.cursor.reset();
+    EXPECT_FALSE(CheckSeesActivity());
+    EXPECT_TRUE(monitor.State().ActionTaken);
+}
+
+TEST_F(IdleMonitorTest, KeysAreScannedOnlyWhenTheLastInputTickChanged) {
+    input.lastInputTick = 7;
+    Check();
+    EXPECT_EQ(input.queriedKeys.size(), 256u);
+    EXPECT_EQ(monitor.State().LastInputTick, std::optional<std::uint32_t>{7});
+
+    input.queriedKeys.clear();
+    Check();
+    EXPECT_TRUE(input.queriedKeys.empty());
+
+    // The cursor is still watched while the keys are skipped.
+    input.cursor = CursorPosition{1, 1};
+    EXPECT_TRUE(CheckSeesActivity());
+
+    // A new tick brings the scan back, and it finds the press.
+    input.Tap(0x20);
+    input.lastInputTick = 8;
+    EXPECT_TRUE(CheckSeesActivity());
+    EXPECT_EQ(input.queriedKeys.size(), 256u);
+
+    // Without a tick every check scans.
+    input.lastInputTick.reset();
+    input.queriedKeys.clear();
+    Checks(2);
+    EXPECT_EQ(input.queriedKeys.size(), 512u);
+}
+
+}  // namespace
+}  // namespace dozewarden

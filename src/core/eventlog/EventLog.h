@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace dozewarden {
 
@@ -27,5 +28,9 @@ std::int32_t NormaliseEntryType(std::int32_t entryType);
 
 // Text of the entry written at start.
 std::string StartEntryText(std::int64_t timeoutSeconds);
+
+// Text of the entry written before a timeout action; the ending names the action.
+std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
+                            std::string_view ending);
 
 }  // namespace dozewarden

@@ -1,0 +1,157 @@
+#include "window/IdleMonitor.h"
+
+#include <cmath>
+#include <limits>
+
+#include "settings/Text.h"
+
+namespace dozewarden {
+
+namespace {
+
+// Virtual-key codes queried on every scan; 256 is one past the last code and never
+// reports a key, but querying it costs nothing.
+constexpr int kFirstVirtualKey = 1;
+constexpr int kLastVirtualKey = 256;
+
+// Bit 0 of a key-state word: pressed since the previous query. It is set for a tap
+// that is already released (0x0001) as well as for a key still down (0x8001); a key
+// merely held down (0x8000) is not new activity.
+constexpr int kPressedSinceLastQuery = 0x0001;
+
+float SecondsBetween(std::uint64_t startMilliseconds, std::uint64_t nowMilliseconds) {
+    // The clock is monotonic, but never let an unsigned difference wrap to centuries.
+    const std::uint64_t elapsed =
+        nowMilliseconds >= startMilliseconds ? nowMilliseconds - startMilliseconds : 0;
+    return static_cast<float>(static_cast<double>(elapsed) / 1000.0);
+}
+
+}  // namespace
+
+std::int32_t RoundHalfEven(float value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double exact = value;
+    double rounded = std::floor(exact);
+    const double fraction = exact - rounded;
+    if (fraction > 0.5 || (fraction == 0.5 && std::fmod(rounded, 2.0) != 0.0)) {
+        rounded += 1.0;
+    }
+    constexpr double kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr double kMin = std::numeric_limits<std::int32_t>::min();
+    if (rounded >= kMax) {
+        return std::numeric_limits<std::int32_t>::max();
+    }
+    if (rounded <= kMin) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(rounded);
+}
+
+IdleMonitor::IdleMonitor(const Settings& settings, InputSource& input, Clock& clock,
+                         WarningWindow& window, TimeoutActionRunner& action)
+    : settings_(settings), input_(input), clock_(clock), window_(window), action_(action) {}
+
+void IdleMonitor::CheckIdle() {
+    // One reading serves the whole check, so every step sees the same moment.
+    const std::uint64_t now = clock_.NowMilliseconds();
+
+    if (!state_.Started) {
+        state_.IdleStart = now;
+        state_.Started = true;
+    }
+
+    state_.IdleThisTick = true;
+
+    if (KeyPressedSinceLastCheck()) {
+        state_.IdleThisTick = false;
+    }
+
+    // A failed cursor query tells nothing about movement: keep the last position.
+    if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
+        if (cursor->x != state_.LastCursorX || cursor->y != state_.LastCursorY) {
+            state_.IdleThisTick = false;
+            state_.LastCursorX = cursor->x;
+            state_.LastCursorY = cursor->y;
+        }
+    }
+
+    // Asked on every check so that a turn is reported only once.
+    if (input_.TakeWheelTurned()) {
+        state_.IdleThisTick = false;
+    }
+
+    if (state_.ActionTaken && !state_.IdleThisTick) {
+        IdleEnded();
+        state_.ActionTaken = false;
+        state_.IdleSeconds = 0;
+        state_.LastShownSeconds = 0;
+        state_.IdleStart = now;
+    }
+
+    // The status and the limit use the idle time stored at the end of the previous check.
+    const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
+    if (wholeSeconds > RoundHalfEven(state_.LastShownSeconds)) {
+        window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
+        const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
+        if (remaining <= settings_.WarningSeconds) {
+            window_.Show();
+            window_.SetFlashing(true);
+            window_.MakeTopMost();
+            window_.SetStatusText(settings_.WarningMessage);
+            window_.SetTimerText(NumberText(remaining) + " seconds remaining on " +
+                                 settings_.ComputerName);
+        }
+        state_.LastShownSeconds = state_.IdleSeconds;
+    }
+
+    // Both second counts hold 32-bit values, which a double represents exactly.
+    if (static_cast<double>(state_.IdleSeconds) >= static_cast<double>(settings_.TimeoutSeconds) &&
+        !state_.ActionTaken && state_.IdleThisTick) {
+        // Set first: the action may end the program or take long, and must not run twice.
+        state_.ActionTaken = true;
+        action_.RunTimeoutAction(RoundHalfEven(state_.IdleSeconds));
+    }
+
+    if (state_.IdleThisTick) {
+        state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
+    } else {
+        window_.SetStatusText("User pressed a key or moved the mouse");
+        state_.LastShownSeconds = 0;
+        state_.IdleStart = now;
+        state_.IdleSeconds = 0;
+        window_.MakeNotTopMost();
+        window_.SetFlashing(false);
+        window_.Hide();
+    }
+}
+
+void IdleMonitor::IdleEnded() {
+    window_.SetStatusText("Computer stopped being IDLE at " + clock_.DateTimeText());
+    window_.Hide();
+}
+
+bool IdleMonitor::KeyPressedSinceLastCheck() {
+    // Read the tick before scanning: a key pressed during the scan then changes the
+    // tick seen at the next check, which scans again rather than missing the press.
+    const std::optional<std::uint32_t> lastInputTick = input_.LastInputTick();
+    const bool noInputSinceLastCheck =
+        lastInputTick.has_value() && lastInputTick == state_.LastInputTick;
+    state_.LastInputTick = lastInputTick;
+    if (noInputSinceLastCheck) {
+        return false;
+    }
+
+    // Every key is queried, also after a press was found, because each query clears
+    // that key's pressed-since bit; a later check must not report an old press.
+    bool pressed = false;
+    for (int virtualKey = kFirstVirtualKey; virtualKey <= kLastVirtualKey; ++virtualKey) {
+        if ((input_.KeyState(virtualKey) & kPressedSinceLastQuery) != 0) {
+            pressed = true;
+        }
+    }
+    return pressed;
+}
+
+}  // namespace dozewarden

@@ -1,1 +1,177 @@
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "SettingsPrinting.h"
+#include "settings/CommandLine.h"
+#include "settings/Settings.h"
+#include "settings/StoredSettings.h"
+
+namespace dozewarden {
+namespace {
+
+// Stored values by name; a name it does not hold reads as "", as a missing value does.
+class FakeReader final : public StoredValueReader {
+public:
+    explicit FakeReader(std::map<std::string, std::string, std::less<>> values)
+        : values_(std::move(values)) {}
+
+    std::string ReadValue(std::string_view valueName) override {
+        namesRead.emplace_back(valueName);
+        const auto found = values_.find(valueName);
+        return found == values_.end() ? std::string() : found->second;
+    }
+
+    std::vector<std::string> namesRead;
+
+private:
+    std::map<std::string, std::string, std::less<>> values_;
+};
+
+// Stored values, and how the settings differ from the defaults after applying them.
+struct Row {
+    std::map<std::string, std::string, std::less<>> values;
+    std::function<void(Settings&)> expect;
+};
+
+std::string Describe(const Row& row) {
+    std::string text = "values";
+    for (const auto& [name, value] : row.values) text += " " + name + "=\"" + value + "\"";
+    return text;
+}
+
+void ExpectRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(Describe(row));
+        Settings expected;
+        row.expect(expected);
+        Settings settings;
+        FakeReader reader(row.values);
+        ApplyStoredSettings(reader, settings);
+        EXPECT_EQ(settings, expected);
+    }
+}
+
+void Unchanged(Settings&) {}
+
+TEST(ApplyStoredSettings, ReadsEachValueOnceInTheOrderOfTheNameList) {
+    FakeReader reader({});
+    Settings settings;
+    ApplyStoredSettings(reader, settings);
+    EXPECT_EQ(reader.namesRead,
+              std::vector<std::string>(kStoredValueNames.begin(), kStoredValueNames.end()));
+}
+
+TEST(ApplyStoredSettings, TakesSecondsOfTwoCharactersOrMore) {
+    ExpectRows({
+        {{}, Unchanged},
+        {{{"IDLESECONDS", "600"}}, [](Settings& s) { s.TimeoutSeconds = 600; }},
+        {{{"IDLESECONDS", "&h000258"}}, [](Settings& s) { s.TimeoutSeconds = 600; }},
+        {{{"IDLESECONDS", "  600  "}}, [](Settings& s) { s.TimeoutSeconds = 600; }},
+        {{{"IDLESECONDS", "09"}}, [](Settings& s) { s.TimeoutSeconds = 9; }},
+        {{{"IDLESECONDS", "-5"}}, [](Settings& s) { s.TimeoutSeconds = -5; }},
+        {{{"IDLESECONDS", "9"}}, Unchanged},
+        {{{"IDLESECONDS", " 9 "}}, Unchanged},
+        {{{"IDLESECONDS", ""}}, Unchanged},
+        {{{"IDLESECONDS", "abc"}}, Unchanged},
+        {{{"IDLESECONDS", "2147483648"}}, Unchanged},
+        {{{"IDLESECONDS", "&h"}}, Unchanged},
+        {{{"IdleWarningSeconds", "30"}}, [](Settings& s) { s.WarningSeconds = 30; }},
+        {{{"IdleWarningSeconds", "&h00001E"}}, [](Settings& s) { s.WarningSeconds = 30; }},
+        {{{"IdleWarningSeconds", "3"}}, Unchanged},
+        {{{"IdleWarningSeconds", "1e3"}}, Unchanged},
+        // Names are matched exactly.
+        {{{"IdleSeconds", "600"}}, Unchanged},
+    });
+}
+
+TEST(ApplyStoredSettings, TakesTextsOfTwoCharactersOrMoreUnchanged) {
+    ExpectRows({
+        {{{"TimeOutAction", "LOCK"}}, [](Settings& s) { s.TimeoutAction = "LOCK"; }},
+        {{{"TimeOutAction", "lock"}}, [](Settings& s) { s.TimeoutAction = "lock"; }},
+        {{{"TimeOutAction", "hibernate"}}, [](Settings& s) { s.TimeoutAction = "hibernate"; }},
+        {{{"TimeOutAction", "x"}}, Unchanged},
+        {{{"TimeOutWarningCaption", "  Hey you  "}},
+         [](Settings& s) { s.WarningCaption = "Hey you"; }},
+        {{{"TimeOutWarningMessage", "Bye now"}}, [](Settings& s) { s.WarningMessage = "Bye now"; }},
+        {{{"TimeOutWarningMessage", "\u00E9\u00E9"}},
+         [](Settings& s) { s.WarningMessage = "\u00E9\u00E9"; }},
+        // One character, even when it takes two bytes.
+        {{{"TimeOutWarningMessage", "\u00E9"}}, Unchanged},
+        {{{"TimeOutWarningCaption", "   "}}, Unchanged},
+        {{{"TimeOutAction", "shutdown"}, {"TimeOutWarningMessage", "Going down"}},
+         [](Settings& s) {
+             s.TimeoutAction = "shutdown";
+             s.WarningMessage = "Going down";
+         }},
+    });
+}
+
+TEST(ApplyStoredSettings, TakesColoursOfExactlySixCharacters) {
+    ExpectRows({
+        {{{"BodyBackColor", "ff0000"}}, [](Settings& s) { s.BodyBackColor = "&H0000FF"; }},
+        {{{"BodyForeColor", "123456"}}, [](Settings& s) { s.BodyForeColor = "&H563412"; }},
+        {{{"BotLineBackColor", "00ff00"}}, [](Settings& s) { s.BotLineBackColor = "&H00FF00"; }},
+        {{{"BotLineForeColor", "0000ff"}}, [](Settings& s) { s.BotLineForeColor = "&HFF0000"; }},
+        {{{"TopLineBackColor", " abcdef "}}, [](Settings& s) { s.TopLineBackColor = "&HEFCDAB"; }},
+        {{{"TopLineForeColor", "000000"}}, [](Settings& s) { s.TopLineForeColor = "&H000000"; }},
+        // Not checked for hex digits here.
+        {{{"BodyBackColor", "zzzzzz"}}, [](Settings& s) { s.BodyBackColor = "&HZZZZZZ"; }},
+        {{{"BodyBackColor", "ff000"}}, Unchanged},
+        {{{"BodyBackColor", "ff00000"}}, Unchanged},
+        {{{"BodyBackColor", "ff"}}, Unchanged},
+        {{{"BodyBackColor", "16777215"}}, Unchanged},
+        {{{"BodyBackColor", ""}}, Unchanged},
+    });
+}
+
+TEST(ApplyStoredSettings, StoredValuesBeatTheCommandLine) {
+    Settings settings;
+    ApplyCommandLine("T:60 L:lock", settings);
+    FakeReader reader({{"IDLESECONDS", "600"}, {"TimeOutAction", "reboot"}});
+    ApplyStoredSettings(reader, settings);
+    EXPECT_EQ(settings.TimeoutSeconds, 600);
+    EXPECT_EQ(settings.TimeoutAction, "reboot");
+    // The message stays the one the option chose.
+    EXPECT_EQ(settings.WarningMessage, "Your workstation will be locked when the timer expires.");
+}
+
+TEST(ApplyStoredSettings, ValuesNotSetKeepWhatTheCommandLineChose) {
+    Settings settings;
+    ApplyCommandLine("T:60 I:20", settings);
+    FakeReader reader({{"IDLESECONDS", "7"}, {"IdleWarningSeconds", "oops"}});
+    ApplyStoredSettings(reader, settings);
+    EXPECT_EQ(settings.TimeoutSeconds, 60);
+    EXPECT_EQ(settings.WarningSeconds, 20);
+}
+
+TEST(ConvertRgbText, TurnsRrggbbIntoTheBgrLiteral) {
+    struct ColourRow {
+        std::string text;
+        std::string converted;
+    };
+    const ColourRow rows[] = {
+        {"ff0000", "&H0000FF"},
+        {"123456", "&H563412"},
+        {"  abcdef ", "&HEFCDAB"},
+        {"AbCdEf", "&HEFCDAB"},
+        {"zzzzzz", "&HZZZZZZ"},
+        {"12345", "&H000000"},
+        {"1234567", "&H000000"},
+        {"", "&H000000"},
+        // Six characters, one of them two bytes: moved whole, and only ASCII upper-cased.
+        {"\u00E4bcdef", "&HEFCD\u00E4B"},
+    };
+    for (const ColourRow& row : rows) {
+        SCOPED_TRACE("\"" + row.text + "\"");
+        EXPECT_EQ(ConvertRgbText(row.text), row.converted);
+    }
+}
+
+}  // namespace
+}  // namespace dozewarden

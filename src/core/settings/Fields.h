@@ -4,7 +4,9 @@
 #include <string>
 #include <string_view>
 
-// Delimited fields of a text, as the command-line options are split.
+// Delimited fields of a text, as the command-line options are split. Positions
+// count characters. The delimiter is meant to be a single character: after a
+// longer one, the next field starts at its second character.
 namespace dozewarden {
 
 // Number of fields in the trimmed text; a trailing delimiter adds no field, an

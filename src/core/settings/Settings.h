@@ -22,6 +22,8 @@ struct Settings {
     std::string BotLineForeColor = "16777215";
     std::string TopLineBackColor = "11141120";
     std::string TopLineForeColor = "16777215";
+
+    bool operator==(const Settings&) const = default;
 };
 
 }  // namespace dozewarden

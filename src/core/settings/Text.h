@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Text routines shared by the settings sources, the window and the event texts.
 // Text is UTF-8 throughout; "characters" are Unicode code points.
@@ -18,6 +19,10 @@ std::string ToUpper(std::string_view text);
 
 // Number of characters (code points) in UTF-8 text; a malformed byte counts as one.
 std::size_t CharacterCount(std::string_view text);
+
+// Byte offsets at which the characters of UTF-8 text begin, then text.size(), so
+// character k spans [result[k], result[k + 1]). A malformed byte is one character.
+std::vector<std::size_t> CharacterBoundaries(std::string_view text);
 
 // Decimal digits with a leading minus for negative values.
 std::string NumberText(std::int64_t value);

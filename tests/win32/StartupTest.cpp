@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/WideText.h"
+#include "common/WindowsApi.h"
 #include "startup/ComputerName.h"
 
 namespace dozewarden::win32 {

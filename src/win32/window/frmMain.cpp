@@ -148,8 +148,10 @@ void frmMain::Show() {
 }
 
 void frmMain::Hide() {
-    ::ShowWindow(window_.Get(), SW_HIDE);
-    visible_ = false;
+    if (visible_) {
+        ::ShowWindow(window_.Get(), SW_HIDE);
+        visible_ = false;
+    }
 }
 
 void frmMain::SetFlashing(bool enabled) {

@@ -7,6 +7,7 @@
 #include "SettingsPrinting.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
+#include "settings/SettingsSources.h"
 
 namespace dozewarden {
 namespace {
@@ -133,6 +134,62 @@ TEST(ApplyCommandLine, SplitsAtEveryBlankOnly) {
         {"T:600\tI:30", Unchanged},
         {"\"T:600\"", Unchanged},
     });
+}
+
+// Arguments, and which fields they mark as set by the command line.
+struct SourcesRow {
+    std::string arguments;
+    std::function<void(SettingsSources&)> expect;
+};
+
+TEST(ApplyCommandLine, RecordsTheFieldsItsOptionsSet) {
+    constexpr SettingSource kCommandLine = SettingSource::kCommandLine;
+    const auto action = [](SettingsSources& s) {
+        s.TimeoutAction = kCommandLine;
+        s.WarningMessage = kCommandLine;
+    };
+    const auto timeout = [](SettingsSources& s) { s.TimeoutSeconds = kCommandLine; };
+    const auto none = [](SettingsSources&) {};
+    const SourcesRow rows[] = {
+        {"", none},
+        // L sets the message with the action, also when an unknown word means log-off.
+        {"L:lock", action},
+        {"L:hibernate", action},
+        {"L:logout", action},
+        {"T:600", timeout},
+        // Restoring the default is still the option's doing.
+        {"T::", timeout},
+        {"T:600 T:abc", timeout},
+        // Ignored values and pieces that are no options set nothing.
+        {"T:abc", none},
+        {"T:2147483648", none},
+        {"T:", none},
+        {"l:lock", none},
+        {"I:30", [](SettingsSources& s) { s.WarningSeconds = kCommandLine; }},
+        {"I:1e3", none},
+        // S sets the flag either way.
+        {"S:yes", [](SettingsSources& s) { s.HideFromTaskList = kCommandLine; }},
+        {"L:reboot T:900 I:120 S:true",
+         [&](SettingsSources& s) {
+             action(s);
+             timeout(s);
+             s.WarningSeconds = kCommandLine;
+             s.HideFromTaskList = kCommandLine;
+         }},
+    };
+    for (const SourcesRow& row : rows) {
+        SCOPED_TRACE("arguments \"" + row.arguments + "\"");
+        SettingsSources expected;
+        row.expect(expected);
+        Settings settings;
+        SettingsSources sources;
+        ApplyCommandLine(row.arguments, settings, sources);
+        EXPECT_EQ(sources, expected);
+        // Recording the sources changes nothing in what is applied.
+        Settings withoutSources;
+        ApplyCommandLine(row.arguments, withoutSources);
+        EXPECT_EQ(settings, withoutSources);
+    }
 }
 
 }  // namespace

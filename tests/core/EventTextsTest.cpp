@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "eventlog/EventLog.h"
+#include "settings/Settings.h"
+#include "settings/SettingsSources.h"
 
 namespace dozewarden {
 namespace {
@@ -21,6 +28,141 @@ TEST(NormaliseEntryType, KeepsErrorWarningAndInformationOnly) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.given);
         EXPECT_EQ(NormaliseEntryType(row.given), row.written);
+    }
+}
+
+// The settings entry of the default settings, with every source named by word.
+std::string DefaultSettingsEntry(std::string_view word) {
+    const std::string source = " (" + std::string(word) + ")\r\n";
+    std::string text =
+        "Dozewarden settings in effect, each with its source (default, command line or "
+        "registry):\r\n\r\n";
+    text += "TimeoutSeconds=300" + source;
+    text += "WarningSeconds=60" + source;
+    text += "TimeoutAction=\"logout\"" + source;
+    text += "WarningMessage=\"You will be logged out when the timer expires.\"" + source;
+    text += "WarningCaption=\"!!! WARNING !!!\"" + source;
+    text += "HideFromTaskList=false" + source;
+    text += "BodyBackColor=\"16777215\"" + source;
+    text += "BodyForeColor=\"170\"" + source;
+    text += "BotLineBackColor=\"170\"" + source;
+    text += "BotLineForeColor=\"16777215\"" + source;
+    text += "TopLineBackColor=\"11141120\"" + source;
+    text += "TopLineForeColor=\"16777215\"" + source;
+    text.resize(text.size() - 2);  // no line break after the last line
+    return text;
+}
+
+SettingsSources AllFrom(SettingSource source) {
+    return {source, source, source, source, source, source,
+            source, source, source, source, source, source};
+}
+
+// The lines of an entry text, split at CR LF.
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (true) {
+        const std::size_t end = text.find("\r\n", begin);
+        lines.push_back(text.substr(begin, end - begin));
+        if (end == std::string::npos) return lines;
+        begin = end + 2;
+    }
+}
+
+struct SourceCase {
+    SettingSource source;
+    std::string_view word;
+    std::string_view testName;
+};
+
+void PrintTo(const SourceCase& sourceCase, std::ostream* out) { *out << sourceCase.word; }
+
+class SettingsEntryTextBySource : public ::testing::TestWithParam<SourceCase> {};
+
+TEST_P(SettingsEntryTextBySource, NamesTheSourceAfterEachSetting) {
+    EXPECT_EQ(SettingsEntryText(Settings{}, AllFrom(GetParam().source)),
+              DefaultSettingsEntry(GetParam().word));
+}
+
+std::string SourceCaseName(const ::testing::TestParamInfo<SourceCase>& param) {
+    return std::string(param.param.testName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, SettingsEntryTextBySource,
+    ::testing::Values(SourceCase{SettingSource::kDefault, "default", "Default"},
+                      SourceCase{SettingSource::kCommandLine, "command line", "CommandLine"},
+                      SourceCase{SettingSource::kRegistry, "registry", "Registry"}),
+    SourceCaseName);
+
+TEST(SettingsEntryText, EachLineCarriesTheSourceOfItsOwnField) {
+    struct Field {
+        std::string_view name;
+        SettingSource SettingsSources::*source;
+    };
+    const Field fields[] = {
+        {"TimeoutSeconds", &SettingsSources::TimeoutSeconds},
+        {"WarningSeconds", &SettingsSources::WarningSeconds},
+        {"TimeoutAction", &SettingsSources::TimeoutAction},
+        {"WarningMessage", &SettingsSources::WarningMessage},
+        {"WarningCaption", &SettingsSources::WarningCaption},
+        {"HideFromTaskList", &SettingsSources::HideFromTaskList},
+        {"BodyBackColor", &SettingsSources::BodyBackColor},
+        {"BodyForeColor", &SettingsSources::BodyForeColor},
+        {"BotLineBackColor", &SettingsSources::BotLineBackColor},
+        {"BotLineForeColor", &SettingsSources::BotLineForeColor},
+        {"TopLineBackColor", &SettingsSources::TopLineBackColor},
+        {"TopLineForeColor", &SettingsSources::TopLineForeColor},
+    };
+    for (const Field& field : fields) {
+        SCOPED_TRACE(std::string(field.name));
+        SettingsSources sources;
+        sources.*field.source = SettingSource::kRegistry;
+        for (const std::string& line : LinesOf(SettingsEntryText(Settings{}, sources))) {
+            if (line.find('=') == std::string::npos) continue;  // heading and empty line
+            const bool own = line.starts_with(std::string(field.name) + "=");
+            EXPECT_TRUE(line.ends_with(own ? " (registry)" : " (default)")) << line;
+        }
+    }
+}
+
+TEST(SettingsEntryText, ShowsTheValuesAsTheProgramHoldsThem) {
+    Settings settings;
+    settings.TimeoutSeconds = -5;
+    settings.WarningSeconds = 2147483647;
+    settings.HideFromTaskList = true;
+    settings.BodyBackColor = "&H0000FF";
+    const std::vector<std::string> lines = LinesOf(SettingsEntryText(settings, SettingsSources{}));
+    EXPECT_EQ(lines[2], "TimeoutSeconds=-5 (default)");
+    EXPECT_EQ(lines[3], "WarningSeconds=2147483647 (default)");
+    EXPECT_EQ(lines[7], "HideFromTaskList=true (default)");
+    EXPECT_EQ(lines[8], "BodyBackColor=\"&H0000FF\" (default)");
+}
+
+TEST(SettingsEntryText, QuotesTextsWithJsonEscapes) {
+    struct Row {
+        std::string text;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"Lock", "\"Lock\""},
+        {"lock ", "\"lock \""},
+        {"", "\"\""},
+        {"say \"hi\" (now)", "\"say \\\"hi\\\" (now)\""},
+        {"C:\\temp", "\"C:\\\\temp\""},
+        {"one\r\ntwo", "\"one\\r\\ntwo\""},
+        {"a\tb", "\"a\\tb\""},
+        {std::string("\x01\x1F\0", 3), "\"\\u0001\\u001F\\u0000\""},
+        {"\x7F \u00E9 \U0001F600", "\"\x7F \u00E9 \U0001F600\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.shown);
+        Settings settings;
+        settings.TimeoutAction = row.text;
+        const std::vector<std::string> lines =
+            LinesOf(SettingsEntryText(settings, SettingsSources{}));
+        EXPECT_EQ(lines[4], "TimeoutAction=" + row.shown + " (default)");
     }
 }
 

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "settings/Settings.h"
+#include "settings/SettingsSources.h"
 
 namespace dozewarden {
 
@@ -16,6 +17,21 @@ inline void PrintTo(const Settings& s, std::ostream* out) {
          << "\", BotLineBackColor \"" << s.BotLineBackColor << "\", BotLineForeColor \""
          << s.BotLineForeColor << "\", TopLineBackColor \"" << s.TopLineBackColor
          << "\", TopLineForeColor \"" << s.TopLineForeColor << "\"}";
+}
+
+inline void PrintTo(SettingSource source, std::ostream* out) { *out << SourceName(source); }
+
+// Lets a failed comparison of two SettingsSources show their fields.
+inline void PrintTo(const SettingsSources& s, std::ostream* out) {
+    *out << "{TimeoutSeconds " << SourceName(s.TimeoutSeconds) << ", WarningSeconds "
+         << SourceName(s.WarningSeconds) << ", TimeoutAction " << SourceName(s.TimeoutAction)
+         << ", WarningMessage " << SourceName(s.WarningMessage) << ", WarningCaption "
+         << SourceName(s.WarningCaption) << ", HideFromTaskList " << SourceName(s.HideFromTaskList)
+         << ", BodyBackColor " << SourceName(s.BodyBackColor) << ", BodyForeColor "
+         << SourceName(s.BodyForeColor) << ", BotLineBackColor " << SourceName(s.BotLineBackColor)
+         << ", BotLineForeColor " << SourceName(s.BotLineForeColor) << ", TopLineBackColor "
+         << SourceName(s.TopLineBackColor) << ", TopLineForeColor "
+         << SourceName(s.TopLineForeColor) << "}";
 }
 
 }  // namespace dozewarden

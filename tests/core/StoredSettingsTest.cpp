@@ -10,6 +10,7 @@
 #include "SettingsPrinting.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
+#include "settings/SettingsSources.h"
 #include "settings/StoredSettings.h"
 
 namespace dozewarden {
@@ -148,6 +149,81 @@ TEST(ApplyStoredSettings, ValuesNotSetKeepWhatTheCommandLineChose) {
     ApplyStoredSettings(reader, settings);
     EXPECT_EQ(settings.TimeoutSeconds, 60);
     EXPECT_EQ(settings.WarningSeconds, 20);
+}
+
+// Stored values, and which fields they mark as set by the registry.
+struct SourcesRow {
+    std::map<std::string, std::string, std::less<>> values;
+    std::function<void(SettingsSources&)> expect;
+};
+
+TEST(ApplyStoredSettings, RecordsTheFieldsItsValuesSet) {
+    constexpr SettingSource kRegistry = SettingSource::kRegistry;
+    const auto none = [](SettingsSources&) {};
+    const SourcesRow rows[] = {
+        {{}, none},
+        {{{"IDLESECONDS", "600"}}, [](SettingsSources& s) { s.TimeoutSeconds = kRegistry; }},
+        {{{"IdleWarningSeconds", "&h00001E"}},
+         [](SettingsSources& s) { s.WarningSeconds = kRegistry; }},
+        // A stored action leaves the message to where it came from.
+        {{{"TimeOutAction", "LOCK"}}, [](SettingsSources& s) { s.TimeoutAction = kRegistry; }},
+        {{{"TimeOutWarningCaption", "Hey you"}},
+         [](SettingsSources& s) { s.WarningCaption = kRegistry; }},
+        {{{"TimeOutWarningMessage", "Bye now"}},
+         [](SettingsSources& s) { s.WarningMessage = kRegistry; }},
+        {{{"BodyBackColor", "ff0000"}}, [](SettingsSources& s) { s.BodyBackColor = kRegistry; }},
+        {{{"BodyForeColor", "ff0000"}}, [](SettingsSources& s) { s.BodyForeColor = kRegistry; }},
+        {{{"BotLineBackColor", "ff0000"}},
+         [](SettingsSources& s) { s.BotLineBackColor = kRegistry; }},
+        {{{"BotLineForeColor", "ff0000"}},
+         [](SettingsSources& s) { s.BotLineForeColor = kRegistry; }},
+        {{{"TopLineBackColor", "ff0000"}},
+         [](SettingsSources& s) { s.TopLineBackColor = kRegistry; }},
+        {{{"TopLineForeColor", "ff0000"}},
+         [](SettingsSources& s) { s.TopLineForeColor = kRegistry; }},
+        // Six characters are taken, hex digits or not.
+        {{{"BodyBackColor", "zzzzzz"}}, [](SettingsSources& s) { s.BodyBackColor = kRegistry; }},
+        // Values that count as not set set nothing.
+        {{{"IDLESECONDS", "9"},
+          {"IdleWarningSeconds", "oops"},
+          {"TimeOutAction", "x"},
+          {"TimeOutWarningCaption", "   "},
+          {"TimeOutWarningMessage", ""},
+          {"BodyBackColor", "ff000"},
+          {"TopLineForeColor", "ff00000"}},
+         none},
+    };
+    for (const SourcesRow& row : rows) {
+        SCOPED_TRACE(Describe(Row{row.values, Unchanged}));
+        SettingsSources expected;
+        row.expect(expected);
+        Settings settings;
+        SettingsSources sources;
+        FakeReader reader(row.values);
+        ApplyStoredSettings(reader, settings, sources);
+        EXPECT_EQ(sources, expected);
+        // Recording the sources changes nothing in what is applied.
+        Settings withoutSources;
+        FakeReader again(row.values);
+        ApplyStoredSettings(again, withoutSources);
+        EXPECT_EQ(settings, withoutSources);
+    }
+}
+
+TEST(ApplyStoredSettings, EachFieldKeepsTheSourceOfTheLastStepThatSetIt) {
+    Settings settings;
+    SettingsSources sources;
+    ApplyCommandLine("T:60 I:20 L:lock", settings, sources);
+    FakeReader reader(
+        {{"IDLESECONDS", "600"}, {"IdleWarningSeconds", "7"}, {"TimeOutAction", "reboot"}});
+    ApplyStoredSettings(reader, settings, sources);
+
+    SettingsSources expected;
+    expected.TimeoutSeconds = SettingSource::kRegistry;
+    expected.WarningSeconds = SettingSource::kCommandLine;  // "7" counts as not set
+    expected.TimeoutAction = SettingSource::kRegistry;
+    expected.WarningMessage = SettingSource::kCommandLine;
+    EXPECT_EQ(sources, expected);
 }
 
 TEST(ConvertRgbText, TurnsRrggbbIntoTheBgrLiteral) {

@@ -4,9 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "settings/Settings.h"
+#include "settings/SettingsSources.h"
+
 namespace dozewarden {
 
 inline constexpr std::int32_t kEventStarted = 1000;
+inline constexpr std::int32_t kEventSettings = 1001;
 inline constexpr std::int32_t kEventLoggedOff = 1020;
 inline constexpr std::int32_t kEventLocked = 1021;
 inline constexpr std::int32_t kEventRebooted = 1022;
@@ -28,6 +32,13 @@ std::int32_t NormaliseEntryType(std::int32_t entryType);
 
 // Text of the entry written at start.
 std::string StartEntryText(std::int64_t timeoutSeconds);
+
+// Text of the entry written right after the start entry: a heading line, an empty
+// line, then one line per setting, "Name=value (source)", lines ending in CR LF.
+// Numbers and true/false stand as they are; texts and colours (as held, decimal or
+// "&H" + BBGGRR) stand in double quotes with JSON escapes, so blanks, quotes and
+// control characters stay visible and the source is always the last "(...)".
+std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources);
 
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,

@@ -1,9 +1,83 @@
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "eventlog/EventLog.h"
 #include "settings/Text.h"
 
 namespace dozewarden {
+
+namespace {
+
+// The text in double quotes, escaped as a JSON string.
+std::string QuotedText(std::string_view text) {
+    constexpr char kHexDigits[] = "0123456789ABCDEF";
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        switch (c) {
+            case '"':
+                quoted += "\\\"";
+                break;
+            case '\\':
+                quoted += "\\\\";
+                break;
+            case '\n':
+                quoted += "\\n";
+                break;
+            case '\r':
+                quoted += "\\r";
+                break;
+            case '\t':
+                quoted += "\\t";
+                break;
+            default:
+                if (byte < 0x20U) {
+                    quoted += "\\u00";
+                    quoted += kHexDigits[byte >> 4];
+                    quoted += kHexDigits[byte & 0x0FU];
+                } else {
+                    quoted += c;
+                }
+                break;
+        }
+    }
+    quoted += '"';
+    return quoted;
+}
+
+// Collects the lines of the settings entry. Each line begins with CR LF, so the
+// heading's own CR LF makes the empty line and the text ends without a line break.
+class SettingsLines {
+public:
+    void Add(std::string_view name, std::string_view value, SettingSource source) {
+        text_ += "\r\n";
+        text_ += name;
+        text_ += '=';
+        text_ += value;
+        text_ += " (";
+        text_ += SourceName(source);
+        text_ += ')';
+    }
+    void AddNumber(std::string_view name, std::int64_t value, SettingSource source) {
+        Add(name, NumberText(value), source);
+    }
+    void AddText(std::string_view name, std::string_view value, SettingSource source) {
+        Add(name, QuotedText(value), source);
+    }
+    void AddBoolean(std::string_view name, bool value, SettingSource source) {
+        Add(name, value ? "true" : "false", source);
+    }
+
+    std::string Text() const { return text_; }
+
+private:
+    std::string text_ =
+        "Dozewarden settings in effect, each with its source (default, command line or "
+        "registry):\r\n";
+};
+
+}  // namespace
 
 std::int32_t NormaliseEntryType(std::int32_t entryType) {
     switch (entryType) {
@@ -20,6 +94,23 @@ std::string StartEntryText(std::int64_t timeoutSeconds) {
     // The second sentence speaks of logging off whatever the configured action is.
     return "Dozewarden has started.\r\n\r\nUser will be logged off after " +
            NumberText(timeoutSeconds) + " seconds of idle time.";
+}
+
+std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources) {
+    SettingsLines lines;
+    lines.AddNumber("TimeoutSeconds", settings.TimeoutSeconds, sources.TimeoutSeconds);
+    lines.AddNumber("WarningSeconds", settings.WarningSeconds, sources.WarningSeconds);
+    lines.AddText("TimeoutAction", settings.TimeoutAction, sources.TimeoutAction);
+    lines.AddText("WarningMessage", settings.WarningMessage, sources.WarningMessage);
+    lines.AddText("WarningCaption", settings.WarningCaption, sources.WarningCaption);
+    lines.AddBoolean("HideFromTaskList", settings.HideFromTaskList, sources.HideFromTaskList);
+    lines.AddText("BodyBackColor", settings.BodyBackColor, sources.BodyBackColor);
+    lines.AddText("BodyForeColor", settings.BodyForeColor, sources.BodyForeColor);
+    lines.AddText("BotLineBackColor", settings.BotLineBackColor, sources.BotLineBackColor);
+    lines.AddText("BotLineForeColor", settings.BotLineForeColor, sources.BotLineForeColor);
+    lines.AddText("TopLineBackColor", settings.TopLineBackColor, sources.TopLineBackColor);
+    lines.AddText("TopLineForeColor", settings.TopLineForeColor, sources.TopLineForeColor);
+    return lines.Text();
 }
 
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,

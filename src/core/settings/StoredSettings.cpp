@@ -18,50 +18,93 @@ enum class StoredKind {
     kColour,   // RRGGBB, taken when exactly six characters
 };
 
-// The setting a stored value goes to; exactly one of the two members is set.
+// The setting a stored value goes to, and its source; exactly one of seconds and
+// text is set.
 struct StoredTarget {
     StoredKind kind;
+    SettingSource SettingsSources::*source;
     std::int64_t Settings::*seconds = nullptr;
     std::string Settings::*text = nullptr;
 };
 
 // Targets of the values of kStoredValueNames, in the same order.
 constexpr std::array<StoredTarget, kStoredValueNames.size()> kStoredTargets = {{
-    {StoredKind::kSeconds, &Settings::TimeoutSeconds},        // IDLESECONDS
-    {StoredKind::kSeconds, &Settings::WarningSeconds},        // IdleWarningSeconds
-    {StoredKind::kText, nullptr, &Settings::TimeoutAction},   // TimeOutAction
-    {StoredKind::kText, nullptr, &Settings::WarningCaption},  // TimeOutWarningCaption
-    {StoredKind::kText, nullptr, &Settings::WarningMessage},  // TimeOutWarningMessage
-    {StoredKind::kColour, nullptr, &Settings::BodyBackColor},
-    {StoredKind::kColour, nullptr, &Settings::BodyForeColor},
-    {StoredKind::kColour, nullptr, &Settings::BotLineBackColor},
-    {StoredKind::kColour, nullptr, &Settings::BotLineForeColor},
-    {StoredKind::kColour, nullptr, &Settings::TopLineBackColor},
-    {StoredKind::kColour, nullptr, &Settings::TopLineForeColor},
+    {.kind = StoredKind::kSeconds,  // IDLESECONDS
+     .source = &SettingsSources::TimeoutSeconds,
+     .seconds = &Settings::TimeoutSeconds},
+    {.kind = StoredKind::kSeconds,  // IdleWarningSeconds
+     .source = &SettingsSources::WarningSeconds,
+     .seconds = &Settings::WarningSeconds},
+    {.kind = StoredKind::kText,  // TimeOutAction
+     .source = &SettingsSources::TimeoutAction,
+     .text = &Settings::TimeoutAction},
+    {.kind = StoredKind::kText,  // TimeOutWarningCaption
+     .source = &SettingsSources::WarningCaption,
+     .text = &Settings::WarningCaption},
+    {.kind = StoredKind::kText,  // TimeOutWarningMessage
+     .source = &SettingsSources::WarningMessage,
+     .text = &Settings::WarningMessage},
+    {.kind = StoredKind::kColour,
+     .source = &SettingsSources::BodyBackColor,
+     .text = &Settings::BodyBackColor},
+    {.kind = StoredKind::kColour,
+     .source = &SettingsSources::BodyForeColor,
+     .text = &Settings::BodyForeColor},
+    {.kind = StoredKind::kColour,
+     .source = &SettingsSources::BotLineBackColor,
+     .text = &Settings::BotLineBackColor},
+    {.kind = StoredKind::kColour,
+     .source = &SettingsSources::BotLineForeColor,
+     .text = &Settings::BotLineForeColor},
+    {.kind = StoredKind::kColour,
+     .source = &SettingsSources::TopLineBackColor,
+     .text = &Settings::TopLineBackColor},
+    {.kind = StoredKind::kColour,
+     .source = &SettingsSources::TopLineForeColor,
+     .text = &Settings::TopLineForeColor},
 }};
 
-void ApplyStoredValue(const StoredTarget& target, std::string value, Settings& settings) {
+// True when the value counts as set and so was stored in the settings.
+bool ApplyStoredValue(const StoredTarget& target, std::string value, Settings& settings) {
     const std::size_t length = CharacterCount(value);
     switch (target.kind) {
         case StoredKind::kSeconds:
             if (length > 1) {
-                if (const auto number = TextToNumber(value)) settings.*target.seconds = *number;
+                if (const auto number = TextToNumber(value)) {
+                    settings.*target.seconds = *number;
+                    return true;
+                }
             }
-            break;
+            return false;
         case StoredKind::kText:
-            if (length > 1) settings.*target.text = std::move(value);
-            break;
+            if (length > 1) {
+                settings.*target.text = std::move(value);
+                return true;
+            }
+            return false;
         case StoredKind::kColour:
-            if (length == 6) settings.*target.text = ConvertRgbText(value);
-            break;
+            if (length == 6) {
+                settings.*target.text = ConvertRgbText(value);
+                return true;
+            }
+            return false;
     }
+    return false;
 }
 
 }  // namespace
 
 void ApplyStoredSettings(StoredValueReader& reader, Settings& settings) {
+    SettingsSources unused;
+    ApplyStoredSettings(reader, settings, unused);
+}
+
+void ApplyStoredSettings(StoredValueReader& reader, Settings& settings, SettingsSources& sources) {
     for (std::size_t i = 0; i < kStoredValueNames.size(); ++i) {
-        ApplyStoredValue(kStoredTargets[i], Trim(reader.ReadValue(kStoredValueNames[i])), settings);
+        const StoredTarget& target = kStoredTargets[i];
+        if (ApplyStoredValue(target, Trim(reader.ReadValue(kStoredValueNames[i])), settings)) {
+            sources.*target.source = SettingSource::kRegistry;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "settings/Settings.h"
+#include "settings/SettingsSources.h"
 
 namespace dozewarden {
 
@@ -27,6 +28,9 @@ public:
 
 // Lets the stored values that count as set override the settings.
 void ApplyStoredSettings(StoredValueReader& reader, Settings& settings);
+
+// As above, and marks each field a stored value set as coming from the registry.
+void ApplyStoredSettings(StoredValueReader& reader, Settings& settings, SettingsSources& sources);
 
 // RRGGBB text to the colour literal "&H" + BBGGRR; "&H000000" unless six characters.
 std::string ConvertRgbText(std::string_view text);

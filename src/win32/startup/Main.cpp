@@ -4,6 +4,7 @@
 #include "settings/CommandLine.h"
 #include "settings/RegistryReader.h"
 #include "settings/Settings.h"
+#include "settings/SettingsSources.h"
 #include "startup/ComputerName.h"
 #include "startup/StartupError.h"
 #include "window/frmMain.h"
@@ -31,11 +32,12 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
                       MB_OK | MB_ICONERROR);
         return static_cast<int>(error.Code());
     }
-    ApplyCommandLine(FromWide(arguments), settings);
+    SettingsSources sources;
+    ApplyCommandLine(FromWide(arguments), settings, sources);
     RegistrySettingsReader registry;
-    ApplyStoredSettings(registry, settings);
+    ApplyStoredSettings(registry, settings, sources);
 
-    const frmMain window(instance, settings);
+    const frmMain window(instance, settings, sources);
     if (!window.Loaded()) {
         return 1;
     }

@@ -51,8 +51,9 @@ COLORREF ToColorRef(ColourNumber colour) { return static_cast<COLORREF>(colour &
 
 }  // namespace
 
-frmMain::frmMain(HINSTANCE instance, const Settings& settings)
+frmMain::frmMain(HINSTANCE instance, const Settings& settings, const SettingsSources& sources)
     : settings_(settings),
+      sources_(sources),
       dispatcher_(settings, *this, clock_, eventLog_, session_),
       monitor_(settings, input_, clock_, *this, dispatcher_) {
     WNDCLASSEXW windowClass{};
@@ -121,6 +122,8 @@ void frmMain::Load() {
                  "Logoff after idle " + NumberText(settings_.TimeoutSeconds) + " seconds.");
     eventLog_.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                  kEventStarted);
+    eventLog_.WriteEventLogEntry(SettingsEntryText(settings_, sources_), kEntryInformation,
+                                 kEventSettings);
     Hide();
 
     // Wheel turns move neither a key nor the cursor; raw input reports them, also

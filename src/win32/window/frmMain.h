@@ -8,6 +8,7 @@
 #include "eventlog/EventLogWriter.h"
 #include "session/WindowsSession.h"
 #include "settings/Settings.h"
+#include "settings/SettingsSources.h"
 #include "window/IdleMonitor.h"
 #include "window/SystemClock.h"
 #include "window/SystemInput.h"
@@ -31,8 +32,9 @@ inline constexpr UINT_PTR tmrFlash = 2;
 class frmMain final : public WarningWindow {
 public:
     // Creates the hidden window and runs its load sequence: colours, texts, the
-    // start entry, and tmrCheckIt running.
-    frmMain(HINSTANCE instance, const Settings& settings);
+    // start entry and the settings entry (which names the sources), and tmrCheckIt
+    // running.
+    frmMain(HINSTANCE instance, const Settings& settings, const SettingsSources& sources = {});
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
     ~frmMain() override;
@@ -68,6 +70,7 @@ private:
     void SetLabelColours(Label& label, LabelColours colours);
 
     const Settings& settings_;
+    const SettingsSources sources_;
     SystemInput input_;
     SystemClock clock_;
     WindowsEventLog eventLog_;

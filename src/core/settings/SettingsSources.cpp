@@ -1,0 +1,17 @@
+#include "settings/SettingsSources.h"
+
+namespace dozewarden {
+
+std::string_view SourceName(SettingSource source) {
+    switch (source) {
+        case SettingSource::kCommandLine:
+            return "command line";
+        case SettingSource::kRegistry:
+            return "registry";
+        case SettingSource::kDefault:
+            break;
+    }
+    return "default";
+}
+
+}  // namespace dozewarden

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string_view>
+
+namespace dozewarden {
+
+// Where a setting got the value the program runs with.
+enum class SettingSource {
+    kDefault,
+    kCommandLine,
+    kRegistry,
+};
+
+// The word the settings entry uses for a source: "default", "command line" or "registry".
+std::string_view SourceName(SettingSource source);
+
+// The source of each field of Settings that start-up fills from outside: the step
+// that last set the field, or kDefault when none did. An option or stored value
+// that is ignored sets nothing and so is no source.
+struct SettingsSources {
+    SettingSource TimeoutSeconds = SettingSource::kDefault;
+    SettingSource WarningSeconds = SettingSource::kDefault;
+    SettingSource TimeoutAction = SettingSource::kDefault;
+    SettingSource WarningMessage = SettingSource::kDefault;
+    SettingSource WarningCaption = SettingSource::kDefault;
+    SettingSource HideFromTaskList = SettingSource::kDefault;
+    SettingSource BodyBackColor = SettingSource::kDefault;
+    SettingSource BodyForeColor = SettingSource::kDefault;
+    SettingSource BotLineBackColor = SettingSource::kDefault;
+    SettingSource BotLineForeColor = SettingSource::kDefault;
+    SettingSource TopLineBackColor = SettingSource::kDefault;
+    SettingSource TopLineForeColor = SettingSource::kDefault;
+
+    bool operator==(const SettingsSources&) const = default;
+};
+
+}  // namespace dozewarden

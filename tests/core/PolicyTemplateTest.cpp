@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "settings/CommandLine.h"
+#include "settings/Settings.h"
+#include "settings/StoredSettings.h"
+
+// The Group Policy template must write exactly the values the program reads, where
+// it reads them, and its two files must agree on every name one gives the other.
+namespace dozewarden {
+namespace {
+
+using Names = std::set<std::string>;
+
+// The file's text without its XML comments, which may mention names in passing.
+std::string ReadTemplate(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file) << "cannot read " << path;
+    std::ostringstream text;
+    text << file.rdbuf();
+    static const std::regex kComment("<!--[\\s\\S]*?-->");
+    return std::regex_replace(text.str(), kComment, "");
+}
+
+// The first group of every match of pattern in text.
+Names Matches(const std::string& text, const std::string& pattern) {
+    Names names;
+    const std::regex expression(pattern);
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), expression);
+         match != std::sregex_iterator(); ++match) {
+        names.insert((*match)[1].str());
+    }
+    return names;
+}
+
+class PolicyTemplateTest : public ::testing::Test {
+protected:
+    const std::string admx_ = ReadTemplate(DOZEWARDEN_POLICY_ADMX);
+    const std::string adml_ = ReadTemplate(DOZEWARDEN_POLICY_ADML);
+};
+
+TEST_F(PolicyTemplateTest, WritesExactlyTheValuesTheProgramReads) {
+    const Names written = Matches(admx_, R"(valueName="([^"]*)\")");
+    const Names read(kStoredValueNames.begin(), kStoredValueNames.end());
+    for (const std::string& name : read) {
+        EXPECT_TRUE(written.contains(name)) << name << " is read but no policy writes it";
+    }
+    for (const std::string& name : written) {
+        EXPECT_TRUE(read.contains(name)) << name << " is written but the program never reads it";
+    }
+}
+
+TEST_F(PolicyTemplateTest, WritesUnderTheUsersSettingsKey) {
+    EXPECT_EQ(Matches(admx_, R"(key="([^"]*)\")"), Names{std::string(kSettingsSubkey)});
+    EXPECT_EQ(Matches(admx_, R"(class="([^"]*)\")"), Names{"User"});
+}
+
+TEST_F(PolicyTemplateTest, OffersTheFiveActionWordsAsTheProgramComparesThem) {
+    const Names offered = Matches(admx_, R"(<string>([^<]*)</string>)");
+    EXPECT_EQ(offered, (Names{"lock", "logout", "nothing", "reboot", "shutdown"}));
+    for (const std::string& word : offered) {
+        SCOPED_TRACE(word);
+        // The option knows its words and falls back to "logout" for any other, so a
+        // word that comes back unchanged is one of the program's own, in lower case.
+        Settings settings;
+        ApplyCommandLine("L:" + word, settings);
+        EXPECT_EQ(settings.TimeoutAction, word);
+    }
+}
+
+TEST_F(PolicyTemplateTest, EveryTextAndPresentationReferencedIsInTheLanguageFile) {
+    struct Reference {
+        const char* what;
+        std::string referenced;  // pattern in the ADMX
+        std::string defined;     // pattern in the ADML
+    };
+    const Reference references[] = {
+        {"string", R"(\$\(string\.([^)]*)\))", R"(<string\s+id="([^"]*)\")"},
+        {"presentation", R"(\$\(presentation\.([^)]*)\))", R"(<presentation\s+id="([^"]*)\")"},
+        // Each element of a policy needs a control of the same id to be entered.
+        {"element control", R"(<(?:decimal|text|enum)\s+id="([^"]*)\")", R"(refId="([^"]*)\")"},
+    };
+    for (const Reference& reference : references) {
+        SCOPED_TRACE(reference.what);
+        const Names referenced = Matches(admx_, reference.referenced);
+        const Names defined = Matches(adml_, reference.defined);
+        EXPECT_FALSE(referenced.empty());
+        for (const std::string& id : referenced) {
+            EXPECT_TRUE(defined.contains(id)) << id << " is missing from the language file";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace dozewarden

@@ -1,0 +1,106 @@
+# The timeout action named by the script's argument (lock, logout, reboot, shutdown or
+# nothing) runs once, on time: its warning text, its event-log entry, its session call
+# and what becomes of the program and of another program of the Wine session.
+source "$(dirname "$0")/lib.sh"
+action=${1:?action word}
+
+timeout_s=3
+warning_s=1
+case "$action" in
+    lock)
+        message="Your workstation will be locked when the timer expires."
+        event_id=000003fd # 1021
+        ending=". The workstation will now be LOCKED."
+        call='Call user32\.LockWorkStation\(\)'
+        ;;
+    logout)
+        message="You will be logged out when the timer expires."
+        event_id=000003fc # 1020
+        ending=". The user will now be LOGGED OFF."
+        call='Call user32\.ExitWindowsEx\(00000004,ffffffff\)'
+        ;;
+    reboot)
+        message="This workstation will be rebooted when the timer expires."
+        event_id=000003fe # 1022
+        ending=". This workstation is being rebooted."
+        call='Call user32\.ExitWindowsEx\(00000007,ffffffff\)'
+        ;;
+    shutdown)
+        message="This workstation will be shut down when the timer expires."
+        event_id=000003ff # 1023
+        ending=". This workstation is being shutdown."
+        call='Call user32\.ExitWindowsEx\(00000005,ffffffff\)'
+        ;;
+    nothing)
+        message="Timeout approaching! Do-Nothing has been configured, though."
+        ;;
+    *) fail "unknown action '$action'" ;;
+esac
+any_action_entry='ReportEventW \(.*,0x0004,0x0000,0x000003f[c-f],'
+any_session_call='Call user32\.(ExitWindowsEx|LockWorkStation)'
+
+reset_settings
+start_bystander
+start_program "L:$action" "T:$timeout_s" "I:$warning_s"
+wait_for_activity_check 3000 "the first check did not see the cursor as moved"
+
+wait_for visible 5000 "the warning did not appear"
+expect_warning_timing $(($(now_ms) - activity_ms)) "$timeout_s" "$warning_s"
+expect_value status "$message"
+expect_value timer "$warning_s seconds remaining on $(probe_value computer)"
+pass "warning: $message"
+
+if [ "$action" = nothing ]; then
+    wait_gone "$program_pid" $(((timeout_s + 3) * 1000)) "dozewarden.exe"
+    # On the check one or two after the limit; see expect_action_timing.
+    expect_between "program ended" $(($(now_ms) - activity_ms)) \
+        $((timeout_s * 1000 + 500)) $(((timeout_s + 2) * 1000 + 700))
+    program_pid=""
+    sleep 0.3 # time for anything the program might still have caused
+    [ "$(trace_count "$any_action_entry")" -eq 0 ] || fail "an action entry was written"
+    [ "$(trace_count "$any_session_call")" -eq 0 ] || fail "a session call was made"
+    probe
+    expect_value found 0
+    process_alive "$bystander_pid" || fail "the other program of the session has ended"
+    pass "ended without an entry or a session call; the session goes on"
+    exit 0
+fi
+
+wait_for_trace "ReportEventW \(.*,0x0004,0x0000,0x$event_id," $(((timeout_s + 3) * 1000)) "entry $event_id"
+entry_ms=$(now_ms)
+entry_text="trace:eventlog:ReportEventW L\"The computer was declared idle at [^\"]+, after [0-9]+${ending//./\\.}\""
+grep -qE "$entry_text" "$trace" || fail "entry text does not match: $entry_text"
+idle_seconds=$(grep -oE "$entry_text" "$trace" | grep -oE 'after [0-9]+' | grep -oE '[0-9]+')
+expect_action_timing "action entry written" $((entry_ms - activity_ms)) "$idle_seconds" "$timeout_s"
+pass "entry 0x$event_id: $(grep -oE "$entry_text" "$trace")"
+wait_for_trace "$call" 2000 "session call"
+[ "$(trace_line "$entry_text")" -lt "$(trace_line "$call")" ] || fail "the session call came before the entry"
+pass "then $(grep -oE "$call" "$trace" | head -n 1)"
+
+if [ "$action" = lock ]; then
+    # The relay trace is limited to the session calls (RelayInclude of the prefix).
+    [ "$(trace_count 'Call user32\.GetAsyncKeyState')" -eq 0 ] || fail "the relay trace is not limited"
+    # LockWorkStation does nothing under Wine: the program keeps watching, with the
+    # warning up, and runs the action only once in this idle period.
+    sleep 1.5
+    process_alive "$program_pid" || fail "dozewarden.exe ended after locking"
+    probe
+    expect_value visible 1
+    [ "$(trace_count "$any_action_entry")" -eq 1 ] || fail "the action ran more than once"
+    [ "$(trace_count "$any_session_call")" -eq 1 ] || fail "more than one session call"
+    pass "still running after the lock, action taken once: $(probe_value timer)"
+    inject tap A
+    wait_for hidden 2500 "the user's return did not hide the warning"
+    expect_value status "User pressed a key or moved the mouse"
+    pass "the user's return hides the warning"
+    exit 0
+fi
+
+# Logging off, rebooting and shutting down end every program of the Wine session.
+wait_gone "$program_pid" 8000 "dozewarden.exe after $action"
+program_pid=""
+wait_gone "$bystander_pid" 8000 "the other program of the session after $action"
+bystander_pid=""
+[ "$(trace_count "$any_action_entry")" -eq 1 ] || fail "more than one action entry"
+pass "the session has ended: dozewarden.exe and the other program are gone"
+restart_wine_session

@@ -1,0 +1,237 @@
+# Sourced by every end-to-end test script. The scripts are called as
+#   bash SCRIPT DOZEWARDEN_EXE PROBE_EXE INJECTOR_EXE [ARGS...]
+# and drive the real program under Wine in the display named by DISPLAY, in a Wine
+# prefix of their own, DOZEWARDEN_E2E_PREFIX (a log-off there ends every process of
+# that Wine session only).
+set -euo pipefail
+
+if [ $# -lt 3 ]; then
+    echo "usage: bash $0 DOZEWARDEN_EXE PROBE_EXE INJECTOR_EXE [ARGS...]" >&2
+    exit 2
+fi
+dozewarden_exe=$1
+probe_exe=$2
+injector_exe=$3
+shift 3
+
+e2e_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=../../scripts/wine-session.sh
+source "$e2e_root/scripts/wine-session.sh"
+export WINEPREFIX="${DOZEWARDEN_E2E_PREFIX:-$e2e_root/build/windows/wine-e2e}"
+export WINEDEBUG=-all
+# Channels of the program's own trace: event-log entries and the two session calls
+# (the prefix's RelayInclude keeps +relay to ExitWindowsEx and LockWorkStation).
+trace_channels="-all,+eventlog,fixme+advapi,+relay"
+settings_key='HKCU\software\tallowmere\dzw'
+
+artifacts="${E2E_ARTIFACTS:-${TMPDIR:-/tmp}/dozewarden-e2e/$(basename "$0" .sh)}"
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+trace="$artifacts/trace.log"
+: >"$trace"
+
+last_probe="(no probe run yet)"
+last_inject=""
+activity_ms=0
+program_pid=""
+bystander_pid=""
+# Further processes of the test, ended with it.
+other_pids=()
+# Commands a test wants run when it ends, whether it passes or fails.
+at_exit=""
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+log() { echo "[$(date +%T.%3N)] $*"; }
+
+# The Wine trace without the noise of window procedures and module loading.
+trace_digest() {
+    grep -vE 'window proc|PE DLL|TLS callback|load_list|Starting thread' "$trace" || true
+}
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- last probe output:"
+    echo "$last_probe"
+    echo "--- tail of the Wine trace ($trace):"
+    trace_digest | tail -n 25
+    echo "--- artifacts: $artifacts"
+    exit 1
+}
+
+pass() { log "ok: $*"; }
+
+# Runs the probe with the given arguments; its output stays in last_probe.
+probe() {
+    local status=0
+    last_probe=$(wine "$probe_exe" "$@" </dev/null 2>&1) || status=$?
+    [ -n "$last_probe" ] || last_probe="(probe $* printed nothing, exit code $status)"
+    return "$status"
+}
+
+# A value of the last probe output, e.g. probe_value timer.
+probe_value() { sed -n "s/^$1=//p" <<<"$last_probe" | head -n 1; }
+
+# Waits for a probe condition (see tools/probe.cpp) or fails with the given message.
+wait_for() {
+    local condition=$1 timeout_ms=$2
+    shift 2
+    probe --wait "$condition" --timeout "$timeout_ms" || fail "$* (waited ${timeout_ms} ms for $condition)"
+}
+
+expect_value() {
+    local key=$1 expected=$2 actual
+    actual=$(probe_value "$key")
+    [ "$actual" = "$expected" ] || fail "$key is '$actual', expected '$expected'"
+}
+
+# Plays the user; the injector's report (cursor before and after) stays in last_inject.
+inject() {
+    last_inject=$(wine "$injector_exe" "$@" </dev/null 2>&1) || fail "injector $* failed: $last_inject"
+    log "injected $*: $(tr '\n' ' ' <<<"$last_inject")"
+}
+
+inject_value() { sed -n "s/^$1=//p" <<<"$last_inject" | head -n 1; }
+
+# Waits until the program's trace has a line matching an extended regular expression.
+wait_for_trace() {
+    local pattern=$1 timeout_ms=$2 what=$3 deadline
+    deadline=$(($(now_ms) + timeout_ms))
+    until grep -qE "$pattern" "$trace"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$what: no trace line matching '$pattern' within ${timeout_ms} ms"
+        sleep 0.05
+    done
+}
+
+trace_count() { grep -cE "$1" "$trace" || true; }
+
+# Number of the first trace line matching a pattern.
+trace_line() { grep -nE "$1" "$trace" | head -n 1 | cut -d: -f1; }
+
+process_alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
+
+# Waits until a process has ended.
+wait_gone() {
+    local pid=$1 timeout_ms=$2 what=$3 deadline
+    deadline=$(($(now_ms) + timeout_ms))
+    while process_alive "$pid"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$what is still running after ${timeout_ms} ms"
+        sleep 0.05
+    done
+}
+
+# Makes sure that the Wine session's background processes run, started from here and
+# detached: started by the program, they would hold on to its trace file.
+wine_ready() {
+    wine "$probe_exe" </dev/null >/dev/null 2>&1 || true
+}
+
+# Removes the program's settings key, so that only the test's options count.
+reset_settings() {
+    wine reg delete "$settings_key" /f </dev/null >/dev/null 2>&1 || true
+}
+
+# Starts dozewarden.exe with the given options, traced, and waits for its window.
+start_program() {
+    require_display
+    wine_ready
+    log "starting dozewarden.exe $*"
+    WINEDEBUG="$trace_channels" wine "$dozewarden_exe" "$@" </dev/null >"$trace" 2>&1 &
+    program_pid=$!
+    wait_for present 10000 "the program's window did not appear"
+    process_alive "$program_pid" || fail "dozewarden.exe ended at start-up"
+}
+
+# Waits for the check that sees activity (the body text says so) and keeps the time it
+# was seen in activity_ms. The first check after start-up sees the cursor, which stands
+# away from (0, 0), as moved.
+wait_for_activity_check() {
+    wait_for "status=User pressed a key or moved the mouse" "$1" "$2"
+    activity_ms=$(now_ms)
+}
+
+# A process of the Wine session that only waits, to show whether the session survives.
+start_bystander() {
+    wine "$injector_exe" wait 120000 </dev/null >/dev/null 2>&1 &
+    bystander_pid=$!
+    sleep 0.3
+    process_alive "$bystander_pid" || fail "the bystander process did not start"
+}
+
+# After an action that ends or restarts the Wine session, the session's new processes
+# carry the program's trace settings and output: start the session afresh.
+restart_wine_session() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    start_wine "$WINEPREFIX"
+}
+
+# Asserts that a measured delay lies within [low, high] milliseconds.
+expect_between() {
+    local what=$1 actual=$2 low=$3 high=$4
+    [ "$actual" -ge "$low" ] && [ "$actual" -le "$high" ] ||
+        fail "$what took $actual ms, expected $low to $high ms"
+    pass "$what after $actual ms (expected $low to $high)"
+}
+
+# Sets left, top, right, bottom, width and height from the last probe's rectangle, and
+# the screen regions (ImageMagick geometries) inside the window's three lines.
+read_window_rect() {
+    IFS=, read -r left top right bottom <<<"$(probe_value rect)"
+    width=$((right - left))
+    height=$((bottom - top))
+    top_line="${width}x$((height / 5 - 2))+$left+$((top + 2))"
+    body="${width}x$((height / 2))+$left+$((top + height / 4))"
+    bottom_line="${width}x$((height / 5 - 2))+$left+$((top + height * 4 / 5))"
+}
+
+screenshot() { import -window root "$1" || fail "screenshot $1 failed"; }
+
+# The colour of one pixel of a screenshot, as #RRGGBB.
+pixel() { convert "$1" -crop "1x1+$2+$3" -depth 8 txt:- | grep -oE '#[0-9A-F]{6}' | head -n 1; }
+
+# The two most frequent colours of a region of a screenshot: its background, then its text.
+region_colours() {
+    convert "$1" -crop "$2" +repage -depth 8 -format %c histogram:info:- |
+        sort -rn | head -n 2 | grep -oE '#[0-9A-F]{6}' | paste -sd ' '
+}
+
+# Checks that the warning came on time after the activity check: on the check at which
+# the idle time measured by the previous check, rounded, has reached the limit minus the
+# warning period, that is one check after that many seconds.
+expect_warning_timing() {
+    local elapsed_ms=$1 timeout_s=$2 warning_s=$3
+    expect_between "warning shown" "$elapsed_ms" \
+        $(((timeout_s - warning_s) * 1000 + 500)) $(((timeout_s - warning_s + 1) * 1000 + 600))
+}
+
+# Checks the moment of a timeout action against the whole idle seconds its entry names:
+# the action runs on the check at which the idle time measured by the previous check
+# has reached the limit, so n seconds are reported one check, n + 1 seconds, after the
+# activity. Check intervals jitter around 1000 ms: a previous measurement of 2.999 s
+# is short of a limit of 3, and the limit is then reached one check later, as 4.
+expect_action_timing() {
+    local what=$1 elapsed_ms=$2 seconds=$3 timeout_s=$4
+    [ "$seconds" -eq "$timeout_s" ] || [ "$seconds" -eq $((timeout_s + 1)) ] ||
+        fail "$what after $seconds idle seconds, expected $timeout_s or $((timeout_s + 1))"
+    expect_between "$what (after $seconds idle seconds)" "$elapsed_ms" \
+        $(((seconds + 1) * 1000 - 500)) $(((seconds + 1) * 1000 + 700))
+}
+
+e2e_cleanup() {
+    local status=$?
+    eval "$at_exit"
+    for pid in "$program_pid" "$bystander_pid" "${other_pids[@]}"; do
+        if process_alive "$pid"; then
+            kill "$pid" 2>/dev/null || true
+            wait "$pid" 2>/dev/null || true
+        fi
+    done
+    exit "$status"
+}
+trap e2e_cleanup EXIT
+
+require_display() {
+    [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 ||
+        fail "no X display: DISPLAY='${DISPLAY:-}' (run through scripts/test.sh, which starts Xvfb)"
+}

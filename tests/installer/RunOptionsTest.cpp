@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "customaction/RunOptions.h"
+#include "settings/CommandLine.h"
+#include "settings/Settings.h"
+
+namespace dozewarden::installer {
+namespace {
+
+const OptionProperties kNone{};
+
+struct AcceptedCase {
+    OptionProperties given;
+    std::string options;
+};
+
+TEST(RunOptions, UsableValuesBecomeOptionsInOrder) {
+    const std::vector<AcceptedCase> cases = {
+        {{}, ""},
+        {{"lock", "600", "120", "true"}, " L:lock T:600 I:120 S:true"},
+        {{"", "", "30", ""}, " I:30"},
+        {{"Logout", "", "", "FALSE"}, " L:logout S:false"},
+        {{"REBOOT"}, " L:reboot"},
+        {{"shutdown"}, " L:shutdown"},
+        {{"nothing"}, " L:nothing"},
+        {{"", "0600", "-0"}, " T:600 I:0"},
+        {{"", "2147483647", "-2147483648"}, " T:2147483647 I:-2147483648"},
+        {{"", "-5", "0"}, " T:-5 I:0"},
+    };
+    for (const AcceptedCase& c : cases) {
+        SCOPED_TRACE("expected \"" + c.options + "\"");
+        const RunOptions result = ComposeRunOptions(c.given, kNone);
+        EXPECT_TRUE(result.errors.empty());
+        EXPECT_EQ(result.text, c.options);
+    }
+}
+
+struct RejectedCase {
+    OptionProperties given;
+    std::string error;
+};
+
+TEST(RunOptions, UnusableValueIsNamedAndGivesNoOption) {
+    const std::string action = "\" but must be lock, logout, reboot, shutdown or nothing.";
+    const std::string seconds =
+        "\" but must be a whole number of seconds from -2147483648 to 2147483647.";
+    const std::string boolean = "\" but must be true or false.";
+    const std::vector<RejectedCase> cases = {
+        {{"explode"}, "IDLEACTION is \"explode" + action},
+        {{"lock T:0"}, "IDLEACTION is \"lock T:0" + action},
+        {{" lock"}, "IDLEACTION is \" lock" + action},
+        {{"logoff"}, "IDLEACTION is \"logoff" + action},
+        {{"", "abc"}, "TIMEOUT is \"abc" + seconds},
+        {{"", "60 L:nothing"}, "TIMEOUT is \"60 L:nothing" + seconds},
+        {{"", "1.5"}, "TIMEOUT is \"1.5" + seconds},
+        {{"", "+5"}, "TIMEOUT is \"+5" + seconds},
+        {{"", "&H10"}, "TIMEOUT is \"&H10" + seconds},
+        {{"", "-"}, "TIMEOUT is \"-" + seconds},
+        {{"", "2147483648"}, "TIMEOUT is \"2147483648" + seconds},
+        {{"", "-2147483649"}, "TIMEOUT is \"-2147483649" + seconds},
+        {{"", "99999999999999999999999"}, "TIMEOUT is \"99999999999999999999999" + seconds},
+        {{"", "", "60:"}, "WARNING is \"60:" + seconds},
+        {{"", "", " 60"}, "WARNING is \" 60" + seconds},
+        {{"", "", "", "maybe"}, "HIDE is \"maybe" + boolean},
+        {{"", "", "", "1"}, "HIDE is \"1" + boolean},
+        {{"", "", "", "true S:false"}, "HIDE is \"true S:false" + boolean},
+    };
+    for (const RejectedCase& c : cases) {
+        SCOPED_TRACE(c.error);
+        const RunOptions result = ComposeRunOptions(c.given, kNone);
+        EXPECT_EQ(result.errors, std::vector<std::string>{c.error});
+        EXPECT_EQ(result.text, "");
+    }
+}
+
+TEST(RunOptions, EveryUnusableValueIsNamed) {
+    const RunOptions result = ComposeRunOptions({"explode", "600", "abc", "maybe"}, kNone);
+    ASSERT_EQ(result.errors.size(), 3u);
+    EXPECT_TRUE(result.errors[0].starts_with("IDLEACTION is \"explode\""));
+    EXPECT_TRUE(result.errors[1].starts_with("WARNING is \"abc\""));
+    EXPECT_TRUE(result.errors[2].starts_with("HIDE is \"maybe\""));
+}
+
+struct EarlierCase {
+    const char* name;
+    OptionProperties given;
+    OptionProperties earlier;
+    std::string options;
+};
+
+TEST(RunOptions, PropertyNotGivenKeepsTheEarlierOption) {
+    const std::vector<EarlierCase> cases = {
+        {"all kept", {}, {"lock", "600", "120", "true"}, " L:lock T:600 I:120 S:true"},
+        {"given wins", {"", "900"}, {"lock", "600"}, " L:lock T:900"},
+        {"given adds", {"", "", "", "true"}, {"", "600"}, " T:600 S:true"},
+        {"unusable earlier dropped", {}, {"explode", "1.5", "30", "maybe"}, " I:30"},
+        {"kept in its written form", {}, {"LOCK", "007"}, " L:lock T:7"},
+    };
+    for (const EarlierCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunOptions result = ComposeRunOptions(c.given, c.earlier);
+        EXPECT_TRUE(result.errors.empty());
+        EXPECT_EQ(result.text, c.options);
+    }
+}
+
+struct CommandCase {
+    const char* command;
+    OptionProperties options;
+};
+
+void ExpectSameProperties(const OptionProperties& actual, const OptionProperties& expected) {
+    EXPECT_EQ(actual.idleAction, expected.idleAction);
+    EXPECT_EQ(actual.timeout, expected.timeout);
+    EXPECT_EQ(actual.warning, expected.warning);
+    EXPECT_EQ(actual.hide, expected.hide);
+}
+
+TEST(RunOptions, OptionsOfRunCommandAreReadLikeTheProgramReadsThem) {
+    const std::vector<CommandCase> cases = {
+        {R"("C:\Program Files\Dozewarden\dozewarden.exe" L:lock T:600 I:120 S:true)",
+         {"lock", "600", "120", "true"}},
+        {R"("C:\Program Files\Dozewarden\dozewarden.exe")", {}},
+        {"", {}},
+        {R"(C:\dz\dozewarden.exe T:5)", {"", "5"}},
+        {R"("C:\dz\dozewarden.exe"   I:7	S:TRUE  )", {"", "", "7", "TRUE"}},
+        {R"("C:\dz\dozewarden.exe" T:5 T:7)", {"", "7"}},
+        {R"("C:\dz\dozewarden.exe" t:5 X:1 loose L: T)", {}},
+        {R"("C:\L:reboot\dozewarden.exe" T:5)", {"", "5"}},
+        {R"("C:\dz\dozewarden.exe T:5)", {}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        ExpectSameProperties(OptionsOfRunCommand(c.command), c.options);
+    }
+}
+
+// The options read back from the value they were written into give the same options:
+// a repair or an upgrade without properties changes nothing.
+TEST(RunOptions, WrittenOptionsSurviveBeingReadBack) {
+    const RunOptions written = ComposeRunOptions({"Lock", "0600", "-1", "True"}, kNone);
+    const std::string runValue = R"("C:\Program Files\Dozewarden\dozewarden.exe")" + written.text;
+    EXPECT_EQ(ComposeRunOptions(kNone, OptionsOfRunCommand(runValue)).text, written.text);
+}
+
+struct ProgramCase {
+    OptionProperties given;
+    std::string action;
+    std::int64_t timeout;
+    std::int64_t warning;
+    bool hide;
+};
+
+// What the program makes of the options: the command line it is started with is the
+// quoted path and these options, and it reads everything after the path.
+TEST(RunOptions, ProgramReadsTheOptionsAsGiven) {
+    const Settings defaults;
+    const std::vector<ProgramCase> cases = {
+        {{"Lock", "600", "120", "TRUE"}, "lock", 600, 120, true},
+        {{"shutdown", "-5", "0", "false"}, "shutdown", -5, 0, false},
+        {{"", "2147483647"}, defaults.TimeoutAction, 2147483647, defaults.WarningSeconds, false},
+        {{}, defaults.TimeoutAction, defaults.TimeoutSeconds, defaults.WarningSeconds, false},
+    };
+    for (const ProgramCase& c : cases) {
+        const RunOptions options = ComposeRunOptions(c.given, kNone);
+        SCOPED_TRACE("options \"" + options.text + "\"");
+        Settings settings;
+        ApplyCommandLine(options.text, settings);
+        EXPECT_EQ(settings.TimeoutAction, c.action);
+        EXPECT_EQ(settings.TimeoutSeconds, c.timeout);
+        EXPECT_EQ(settings.WarningSeconds, c.warning);
+        EXPECT_EQ(settings.HideFromTaskList, c.hide);
+    }
+}
+
+}  // namespace
+}  // namespace dozewarden::installer

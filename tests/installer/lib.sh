@@ -1,0 +1,126 @@
+# shellcheck shell=bash disable=SC2034  # the variables are for the scripts that source this
+# Sourced by the installer test scripts. They run Windows Installer under Wine in a
+# prefix of their own, made afresh for each script, so that nothing an earlier run
+# installed can hide a fault:
+#   bash SCRIPT MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION UPGRADE_CODE
+# NEXT_MSI is the same package with a higher version; the three tools are the console
+# exes of tests/installer/tools.
+set -euo pipefail
+
+if [ $# -ne 6 ]; then
+    echo "usage: bash $0 MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION UPGRADE_CODE" >&2
+    exit 2
+fi
+msi=$1
+next_msi=$2
+message_check_exe=$3
+installed_products_exe=$4
+file_version_exe=$5
+upgrade_code=$6
+
+installer_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+# shellcheck source=../../scripts/wine-session.sh
+source "$installer_root/scripts/wine-session.sh"
+export WINEDEBUG=-all
+
+prefix="${DOZEWARDEN_MSI_PREFIX:-$installer_root/build/wine/msi}"
+logs="${MSI_TEST_LOGS:-$PWD/artifacts/$(basename "$0" .sh)}"
+rm -rf "$logs"
+mkdir -p "$logs"
+
+run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Dozewarden'
+settings_key='HKCU\software\tallowmere\dzw'
+install_dir_windows='C:\Program Files\Dozewarden'
+installed_exe_windows="$install_dir_windows\\dozewarden.exe"
+
+# msiexec's exit code as the shell sees it: Wine passes on only its low 8 bits.
+exit_install_failure=$((1603 % 256))
+
+log() { echo "[$(date +%T.%3N)] $*"; }
+pass() { log "ok: $*"; }
+fail() {
+    echo "FAIL: $*"
+    echo "--- msiexec logs: $logs"
+    exit 1
+}
+
+fresh_prefix() {
+    WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+    rm -rf "$prefix"
+    start_wine "$prefix"
+    trap stop_wine EXIT
+    installed_dir_unix="$prefix/drive_c/Program Files/Dozewarden"
+}
+
+msiexec_status=0
+# Runs msiexec with the given arguments and a verbose log named after the step; its exit
+# code is left in msiexec_status.
+msiexec_step() {
+    local step=$1
+    shift
+    msiexec_status=0
+    wine msiexec "$@" /qn /l*v "$(winepath -w "$logs/$step.log")" </dev/null \
+        >"$logs/$step.out" 2>&1 || msiexec_status=$?
+    log "msiexec $* -> $msiexec_status"
+}
+
+install_ok() {
+    local step=$1
+    shift
+    msiexec_step "$step" "$@"
+    [ "$msiexec_status" -eq 0 ] || fail "msiexec $* ended with $msiexec_status (log $logs/$step.log)"
+}
+
+# "TYPE DATA" of a registry value, or nothing (and status 1) when it is not there.
+registry_value() {
+    local key=$1 name=$2 output
+    output=$(wine reg query "$key" /v "$name" </dev/null 2>/dev/null | tr -d '\r') || return 1
+    sed -n "s/^    $name    \(REG_[A-Z_]*\)    \(.*\)\$/\1 \2/p" <<<"$output"
+}
+
+expect_value() {
+    local key=$1 name=$2 expected=$3 actual
+    actual=$(registry_value "$key" "$name") || actual="(missing)"
+    [ "$actual" = "$expected" ] || fail "$key\\$name is '$actual', expected '$expected'"
+}
+
+expect_no_key() {
+    wine reg query "$1" </dev/null >/dev/null 2>&1 && fail "$1 is still there"
+    return 0
+}
+
+expect_no_value() {
+    local key=$1 name=$2
+    registry_value "$key" "$name" >/dev/null && fail "$key\\$name is still there"
+    return 0
+}
+
+# Runs one of the test's console tools; Wine's own messages go to a file of the logs.
+run_tool() {
+    wine "$@" </dev/null 2>>"$logs/tools.err" | tr -d '\r'
+}
+
+# The installed products of the package's upgrade code, one "code version" line each.
+installed_products() {
+    run_tool "$installed_products_exe" "{$upgrade_code}"
+}
+
+# The versions of the installed products, blank-separated.
+installed_versions() {
+    installed_products | awk '{ print $2 }' | paste -sd' '
+}
+
+expect_products() {
+    local expected=$1 actual
+    actual=$(installed_versions)
+    [ "$actual" = "$expected" ] || fail "installed versions are '$actual', expected '$expected'"
+}
+
+# Nothing of the package is on the machine.
+expect_nothing_installed() {
+    [ ! -e "$installed_dir_unix" ] || fail "$install_dir_windows is still there: $(ls "$installed_dir_unix")"
+    expect_no_value "$run_key" Dozewarden
+    expect_no_key "$event_source_key"
+    expect_products ""
+}

@@ -35,7 +35,8 @@ expect_value title Dozewarden
 expect_value label1 '!!! WARNING !!!'
 expect_value status 'You will be logged out when the timer expires.'
 expect_value timer "$warning_s seconds remaining on $computer"
-pass "visible, topmost, texts: $(probe_value timer)"
+[ "$(probe_value foreground)" != DozewardenWarning ] || fail "the warning took the keyboard focus"
+pass "visible, topmost, without the focus, texts: $(probe_value timer)"
 
 read_window_rect
 # 6015 x 3360 twips at 96 dots per inch, in the middle of the screen.

@@ -19,6 +19,13 @@ start_program L:lock T:600 "I:$warning_s"
 wait_for "status=Logoff after idle $stored_timeout_s seconds." 3000 "the load text does not name the stored limit"
 wait_for_trace "User will be logged off after $stored_timeout_s seconds of idle time" 1000 "start entry"
 pass "start-up took the stored limit"
+# The settings entry names where each setting came from.
+wait_for_trace 'ReportEventW \(.*,0x0004,0x0000,0x000003e9,' 1000 "settings entry 1001"
+for line in "TimeoutSeconds=$stored_timeout_s (registry)" "WarningSeconds=$warning_s (command line)" \
+    'TimeoutAction=\"lock\" (command line)'; do
+    grep -qF "$line" "$trace" || fail "settings entry lacks: $line"
+done
+pass "settings entry 1001 names the sources"
 wait_for_activity_check 3000 "the first check did not see the cursor as moved"
 
 wait_for visible 6000 "the warning did not appear"

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (the fuzz preset) and runs each in turn, starting from
+# the committed seeds. New inputs go to build/fuzz/runs/<target>/corpus, inputs
+# that break something to build/fuzz/runs/<target>/artifacts.
+#
+#   tests/fuzz/run.sh [seconds per target, default 60] [target ...]
+#
+# Needs only cmake, ninja and clang with its fuzzer runtime; installs any that
+# are missing with apt-get.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$root"
+
+all_targets=(command_line_fuzzer stored_values_fuzzer registry_values_fuzzer text_to_number_fuzzer)
+seconds="${1:-60}"
+[ $# -gt 0 ] && shift
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+
+install_packages() {
+    echo "Fuzzing needs Debian packages that are missing; installing: $*"
+    local sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update -q
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "$@"
+}
+
+# True when clang++ can link a fuzz target with the sanitizers.
+fuzzer_runtime_works() {
+    local probe
+    probe="$(mktemp -d)"
+    echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, unsigned long) { return 0; }' \
+        >"$probe/probe.cpp"
+    local status=0
+    clang++ -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" \
+        >/dev/null 2>&1 || status=1
+    rm -rf "$probe"
+    return $status
+}
+
+missing=()
+command -v cmake >/dev/null || missing+=(cmake)
+command -v ninja >/dev/null || missing+=(ninja-build)
+command -v clang++ >/dev/null || missing+=(clang)
+[ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
+if ! fuzzer_runtime_works; then
+    # The fuzzer and sanitizer libraries come apart from clang itself.
+    install_packages "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+    fuzzer_runtime_works || { echo "clang++ still cannot link a fuzz target" >&2; exit 1; }
+fi
+
+cmake --preset fuzz
+cmake --build --preset fuzz
+
+failed=()
+for target in "${targets[@]}"; do
+    work="build/fuzz/runs/$target"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    options=()
+    # Room for all eleven values at the reader's 2048-byte limit, each with its header.
+    [ "$target" = registry_values_fuzzer ] && options+=(-max_len=$((11 * (3 + 2048))))
+    echo "=== $target for ${seconds} s"
+    # The first directory takes the new inputs, so the committed seeds stay as they are.
+    if ! "build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+        -dict=tests/fuzz/settings.dict -artifact_prefix="$work/artifacts/" "${options[@]}" \
+        "$work/corpus" "tests/fuzz/corpus/$target"; then
+        failed+=("$target")
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "Failed: ${failed[*]}; the inputs are in build/fuzz/runs/<target>/artifacts" >&2
+    exit 1
+fi
+echo "No failures in: ${targets[*]}"

@@ -79,7 +79,7 @@ frmMain::frmMain(HINSTANCE instance, const Settings& settings, const SettingsSou
     captionFont_ = CreateLabelFont(kLabel1Layout, dpi);
     statusFont_ = CreateLabelFont(kStatusLayout, dpi);
     timerFont_ = CreateLabelFont(kTimerLayout, dpi);
-    CreateControls(instance);
+    CreateControls(instance, dpi);
     Load();
 }
 
@@ -88,8 +88,7 @@ frmMain::~frmMain() {
     window_.Reset();
 }
 
-void frmMain::CreateControls(HINSTANCE instance) {
-    const int dpi = ScreenDpi();
+void frmMain::CreateControls(HINSTANCE instance, int dpi) {
     const int width = TwipsToPixels(kClientWidthTwips, dpi);
     const auto create = [&](const LabelLayout& layout, const UniqueFont& font) {
         // SS_CENTER wraps long text and, like the labels always did, shows "&&"

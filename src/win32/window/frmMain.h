@@ -60,7 +60,7 @@ private:
                                        LPARAM lParam) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
-    void CreateControls(HINSTANCE instance);
+    void CreateControls(HINSTANCE instance, int dpi);
     void Load();
     void Flash();
     void OnRawInput(LPARAM lParam);

@@ -1,38 +1,15 @@
 #include "settings/CommandLine.h"
 
-#include <array>
 #include <cstdint>
 #include <string>
 
+#include "session/ActionTable.h"
 #include "settings/Fields.h"
 #include "settings/Text.h"
 
 namespace dozewarden {
 
 namespace {
-
-struct ActionChoice {
-    std::string_view word;
-    std::string_view message;
-};
-
-constexpr ActionChoice kLogout = {"logout", "You will be logged out when the timer expires."};
-
-constexpr std::array<ActionChoice, 5> kActionChoices = {{
-    {"lock", "Your workstation will be locked when the timer expires."},
-    kLogout,
-    {"nothing", "Timeout approaching! Do-Nothing has been configured, though."},
-    {"reboot", "This workstation will be rebooted when the timer expires."},
-    {"shutdown", "This workstation will be shut down when the timer expires."},
-}};
-
-// The choice named by an already lower-cased action word; an unknown word logs out.
-const ActionChoice& FindActionChoice(std::string_view word) {
-    for (const ActionChoice& choice : kActionChoices) {
-        if (choice.word == word) return choice;
-    }
-    return kLogout;
-}
 
 // An empty value restores the default; a value that is no 32-bit number leaves
 // the setting as it was. True when the setting was set.
@@ -52,9 +29,11 @@ void ApplyOption(std::string_view key, std::string_view value, Settings& setting
                  SettingsSources& sources) {
     constexpr SettingSource kCommandLine = SettingSource::kCommandLine;
     if (key == "L") {
-        const ActionChoice& choice = FindActionChoice(ToLower(value));
-        settings.TimeoutAction = choice.word;
-        settings.WarningMessage = choice.message;
+        // An unknown word logs out.
+        const ActionDefinition* found = FindAction(ToLower(value));
+        const ActionDefinition& action = found ? *found : DefaultAction();
+        settings.TimeoutAction = action.word;
+        settings.WarningMessage = action.warningMessage;
         sources.TimeoutAction = kCommandLine;
         sources.WarningMessage = kCommandLine;
     } else if (key == "T") {

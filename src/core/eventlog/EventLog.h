@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 
@@ -15,7 +16,11 @@ inline constexpr std::int32_t kEventLoggedOff = 1020;
 inline constexpr std::int32_t kEventLocked = 1021;
 inline constexpr std::int32_t kEventRebooted = 1022;
 inline constexpr std::int32_t kEventShutDown = 1023;
+inline constexpr std::int32_t kEventActionFailed = 1030;
+inline constexpr std::int32_t kEventActionRetrySucceeded = 1031;
 
+inline constexpr std::int32_t kEntryError = 1;
+inline constexpr std::int32_t kEntryWarning = 2;
 inline constexpr std::int32_t kEntryInformation = 4;
 
 // Writes entries under the program's event source.
@@ -43,5 +48,18 @@ std::string SettingsEntryText(const Settings& settings, const SettingsSources& s
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
                             std::string_view ending);
+
+// A failed action is tried again after this many further idle seconds.
+inline constexpr std::int32_t kActionRetrySeconds = 60;
+
+// Error entry after a lock or session end that Windows refused.
+std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result);
+
+// Status line of the warning after such a failure.
+std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure);
+
+// Entry when a retry of a failed action succeeds.
+std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
+                                     std::int32_t secondsAfterFirstAttempt);
 
 }  // namespace dozewarden

@@ -77,6 +77,13 @@ private:
         "registry):\r\n";
 };
 
+// "LockWorkStation returned error 120 (This function is not supported on this system.)"
+std::string FailureText(const CallFailure& failure) {
+    std::string text = failure.call + " returned error " + std::to_string(failure.error);
+    if (!failure.message.empty()) text += " (" + failure.message + ")";
+    return text;
+}
+
 }  // namespace
 
 std::int32_t NormaliseEntryType(std::int32_t entryType) {
@@ -122,6 +129,29 @@ std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
     text += NumberText(seconds);
     text += ending;
     return text;
+}
+
+std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result) {
+    std::string text = "The action \"" + std::string(actionWord) + "\" failed: ";
+    text += result.failure ? FailureText(*result.failure) : "no error was reported";
+    text += ". It is tried again once a minute while the user stays away.";
+    if (result.privilegeFailure) {
+        text += " The shutdown privilege could not be enabled: " +
+                FailureText(*result.privilegeFailure) + ".";
+    }
+    return text;
+}
+
+std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure) {
+    return "The action " + std::string(actionWord) + " failed: " + failure.call +
+           " returned error " + std::to_string(failure.error) + ". Trying again every minute.";
+}
+
+std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
+                                     std::int32_t secondsAfterFirstAttempt) {
+    return "The action \"" + std::string(actionWord) + "\" succeeded at attempt " +
+           std::to_string(attempt) + ", " + NumberText(secondsAfterFirstAttempt) +
+           " seconds after the first attempt failed.";
 }
 
 }  // namespace dozewarden

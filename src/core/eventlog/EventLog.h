@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace dozewarden {
 
 inline constexpr std::int32_t kEventStarted = 1000;
 inline constexpr std::int32_t kEventSettings = 1001;
+inline constexpr std::int32_t kEventSettingsWarning = 1002;
+inline constexpr std::int32_t kEventWatchWeakened = 1003;
+inline constexpr std::int32_t kEventStartupFailed = 1004;
 inline constexpr std::int32_t kEventLoggedOff = 1020;
 inline constexpr std::int32_t kEventLocked = 1021;
 inline constexpr std::int32_t kEventRebooted = 1022;
@@ -48,6 +52,22 @@ std::string SettingsEntryText(const Settings& settings, const SettingsSources& s
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
                             std::string_view ending);
+
+// Warning after the settings entry when the action word names no action, so that
+// the idle limit would pass without effect; empty when it names one.
+std::optional<std::string> UnknownActionWarning(const Settings& settings,
+                                                const SettingsSources& sources);
+
+// Warning after the settings entry when a settings key exists but cannot be read.
+std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failure);
+
+// Warnings when part of the watch could not be set up and the program goes on.
+std::string FontsMissingText(const CallFailure& failure);
+std::string WheelUnwatchedText(const CallFailure& failure);
+std::string GuardMutexMissingText(const CallFailure& failure);
+
+// Error entry when start-up cannot go on.
+std::string StartupFailedText(const CallFailure& failure);
 
 // A failed action is tried again after this many further idle seconds.
 inline constexpr std::int32_t kActionRetrySeconds = 60;

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "eventlog/EventLog.h"
+#include "session/ActionTable.h"
 #include "settings/Text.h"
 
 namespace dozewarden {
@@ -152,6 +153,43 @@ std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
     return "The action \"" + std::string(actionWord) + "\" succeeded at attempt " +
            std::to_string(attempt) + ", " + NumberText(secondsAfterFirstAttempt) +
            " seconds after the first attempt failed.";
+}
+
+std::optional<std::string> UnknownActionWarning(const Settings& settings,
+                                                const SettingsSources& sources) {
+    if (FindAction(settings.TimeoutAction)) return std::nullopt;
+    return "The action " + QuotedText(settings.TimeoutAction) + " (" +
+           std::string(SourceName(sources.TimeoutAction)) +
+           ") is none of the words lock, logout, reboot, shutdown and nothing, which must match "
+           "exactly, in lower case. At the idle limit the program will show the warning and "
+           "count on, but it will not lock, log off, reboot or shut down.";
+}
+
+std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failure) {
+    return "The settings key " + std::string(keyPath) + " exists but cannot be read: " +
+           FailureText(failure) +
+           ". Its values are not applied; the program runs with the settings above.";
+}
+
+std::string FontsMissingText(const CallFailure& failure) {
+    return "The warning's fonts could not be created: " + FailureText(failure) +
+           ". The warning is shown in the system font.";
+}
+
+std::string WheelUnwatchedText(const CallFailure& failure) {
+    return "The mouse wheel cannot be watched: " + FailureText(failure) +
+           ". Keys, buttons and the cursor are still watched; a wheel turn alone may not count "
+           "as activity.";
+}
+
+std::string GuardMutexMissingText(const CallFailure& failure) {
+    return "Whether another guard runs in this session cannot be told: " + FailureText(failure) +
+           ". This one runs all the same.";
+}
+
+std::string StartupFailedText(const CallFailure& failure) {
+    return "Dozewarden could not start: " + FailureText(failure) +
+           ". The program ends; this session is not guarded.";
 }
 
 }  // namespace dozewarden

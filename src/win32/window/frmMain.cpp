@@ -1,5 +1,7 @@
 #include "window/frmMain.h"
 
+#include <algorithm>
+
 #include "common/Api.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
@@ -128,6 +130,41 @@ void frmMain::CreateControls(HINSTANCE instance, int dpi) {
     Label1.handle = create(kLabel1Layout, captionFont_);
     lblStatus.handle = create(kStatusLayout, statusFont_);
     lblTimer.handle = create(kTimerLayout, timerFont_);
+    // The labels answer for their texts themselves, so a text kept back while the
+    // window is hidden is still the one that anybody asking is told.
+    for (Label* label : {&Label1, &lblStatus, &lblTimer}) {
+        ::SetWindowLongPtrW(label->handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(label));
+        label->staticProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+            label->handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frmMain::LabelProc)));
+    }
+}
+
+LRESULT CALLBACK frmMain::LabelProc(HWND control, UINT message, WPARAM wParam,
+                                    LPARAM lParam) noexcept {
+    auto* label = reinterpret_cast<Label*>(::GetWindowLongPtrW(control, GWLP_USERDATA));
+    if (!label || !label->staticProc) {
+        return ::DefWindowProcW(control, message, wParam, lParam);
+    }
+    if (!label->written && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH)) {
+        try {
+            const std::wstring text = ToWide(label->text);
+            if (message == WM_GETTEXTLENGTH) {
+                return static_cast<LRESULT>(text.size());
+            }
+            const auto capacity = static_cast<std::size_t>(wParam);
+            if (capacity == 0 || lParam == 0) {
+                return 0;
+            }
+            const std::size_t copied = std::min(text.size(), capacity - 1);
+            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+            text.copy(buffer, copied);
+            buffer[copied] = L'\0';
+            return static_cast<LRESULT>(copied);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return ::CallWindowProcW(label->staticProc, control, message, wParam, lParam);
 }
 
 void frmMain::ApplySettings() {

@@ -69,12 +69,15 @@ private:
         HWND handle = nullptr;
         LabelColours colours;
         std::string text;
-        bool written = true;  // the control shows text
+        bool written = true;  // the control holds text
+        WNDPROC staticProc = nullptr;
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                        LPARAM lParam) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam,
+                                      LPARAM lParam) noexcept;
 
     void CreateControls(HINSTANCE instance, int dpi);
     void ApplySettings();

@@ -146,8 +146,8 @@ RunOptions ComposeRunOptions(const OptionProperties& given, const OptionProperti
             }
         } else if (earlierValue.empty()) {
             result.decisions.push_back(option + " none: " + std::string(rule.property) +
-                                       " not given and no " + option +
-                                       " in the Run value already there; " + usesDefault);
+                                       " not given, and the Run value already there has no " +
+                                       option + " option that the program takes; " + usesDefault);
         } else if (const std::optional<std::string> value = rule.check(earlierValue)) {
             result.text.append(" ").append(option).append(*value);
             result.decisions.push_back(option + *value +

@@ -142,8 +142,37 @@ RunValue ReadRunValue() {
     return {{}, "the value Dozewarden kept changing while it was read"};
 }
 
+// The text as it stands, with each control character shown as \t, \r, \n or \xNN: a tab
+// in the Run value looks like a blank in the log, but the program does not take it as one.
+std::string Visible(const std::string& text) {
+    std::string visible;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            visible += "\\t";
+        } else if (c == '\r') {
+            visible += "\\r";
+        } else if (c == '\n') {
+            visible += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            visible += "\\x";
+            visible += kHex[byte >> 4];
+            visible += kHex[byte & 0xF];
+        } else {
+            visible += c;
+        }
+    }
+    return visible;
+}
+
+// A property's value as the log shows it.
 std::string Shown(const std::string& value) {
-    return value.empty() ? "(not given)" : "\"" + value + "\"";
+    if (value.empty()) return "(not given)";
+    // Appended rather than "\"" + ...: GCC 12 warns falsely (-Wrestrict) about the latter.
+    std::string shown = "\"";
+    shown.append(Visible(value)).append("\"");
+    return shown;
 }
 
 UINT CheckAndSetRunOptions(MSIHANDLE install) {
@@ -159,8 +188,8 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
 
     const RunValue runValue = ReadRunValue();
     if (runValue.absence.empty()) {
-        Log(install, "the Run value already there is " + Shown(runValue.command) +
-                         "; its options are read as the program reads them.");
+        Log(install, "the Run value already there is: " + Visible(runValue.command) +
+                         " (its options are read as the program reads them).");
     } else {
         Log(install, runValue.absence + "; no earlier options to keep.");
     }

@@ -202,6 +202,12 @@ struct DecisionCase {
 
 // The install log says for every option where it came from or why there is none.
 TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
+    const auto none = [](const std::string& key, const std::string& property,
+                         const std::string& programDefault) {
+        return key + ": none: " + property + " not given, and the Run value already there has no " +
+               key + ": option that the program takes; the program uses its default, " +
+               programDefault + ".";
+    };
     const std::vector<DecisionCase> cases = {
         {"given, kept, dropped, default",
          {"Lock"},
@@ -210,19 +216,12 @@ TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
           "T:600, kept from the Run value already there (TIMEOUT not given).",
           "I: none: the Run value already there has \"maybe\", which is not a whole number of "
           "seconds from -2147483648 to 2147483647; the program uses its default, 60 seconds.",
-          "S: none: HIDE not given and no S: in the Run value already there; the program uses "
-          "its default, false."}},
+          none("S", "HIDE", "false")}},
         {"nothing anywhere",
          {},
          {},
-         {"L: none: IDLEACTION not given and no L: in the Run value already there; the program "
-          "uses its default, logout.",
-          "T: none: TIMEOUT not given and no T: in the Run value already there; the program uses "
-          "its default, 300 seconds.",
-          "I: none: WARNING not given and no I: in the Run value already there; the program uses "
-          "its default, 60 seconds.",
-          "S: none: HIDE not given and no S: in the Run value already there; the program uses "
-          "its default, false."}},
+         {none("L", "IDLEACTION", "logout"), none("T", "TIMEOUT", "300 seconds"),
+          none("I", "WARNING", "60 seconds"), none("S", "HIDE", "false")}},
         {"refused values are errors, not decisions",
          {"explode", "abc", "5", "true"},
          {},

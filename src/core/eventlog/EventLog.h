@@ -40,6 +40,18 @@ std::string StartEntryText(std::int64_t timeoutSeconds);
 // control characters stay visible and the source is always the last "(...)".
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources);
 
+// Why a settings entry is written.
+enum class SettingsOccasion {
+    kStart,          // at start, right after the start entry
+    kPolicyChanged,  // the stored values or policy changed while the program runs
+};
+
+// As above, with a heading that names the Windows session the settings guard and the
+// occasion of the entry.
+std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
+                              std::uint32_t sessionId,
+                              SettingsOccasion occasion = SettingsOccasion::kStart);
+
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
                             std::string_view ending);

@@ -16,4 +16,7 @@ inline constexpr std::uint32_t kGuardExitNothingAction = 0x2000D001U;
 // guarded, but not by a process the service can watch.
 inline constexpr std::uint32_t kGuardExitAlreadyRunning = 0x2000D002U;
 
+// The code the service ends its guards with when it stops.
+inline constexpr std::uint32_t kGuardExitServiceStopped = 0x2000D003U;
+
 }  // namespace dozewarden

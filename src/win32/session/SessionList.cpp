@@ -8,6 +8,7 @@
 #include "common/UniqueHandle.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
+#include "service/ServiceTexts.h"
 
 // After <windows.h>, which it relies on.
 #include <wtsapi32.h>
@@ -108,6 +109,10 @@ SessionList ListSessions() {
         list.sessions.push_back(std::move(info));
     }
     return list;
+}
+
+std::string SessionUserName(std::uint32_t sessionId) {
+    return QualifiedUserName(QueryText(sessionId, WTSDomainName), QueryText(sessionId, WTSUserName));
 }
 
 std::uint32_t OwnSessionId() {

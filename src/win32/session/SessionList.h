@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "session/OtherSessions.h"
 
@@ -10,6 +11,10 @@ namespace dozewarden::win32 {
 // (WTSEnumerateSessionsW, then WTSQuerySessionInformationW for each). A session whose
 // details cannot be queried is listed with what is known: no user, not remote.
 SessionList ListSessions();
+
+// "DOMAIN\user" of the session's logged-on user, "(no user)" when there is none or it
+// cannot be queried.
+std::string SessionUserName(std::uint32_t sessionId);
 
 // The Windows session this process runs in; 0xFFFFFFFF when it cannot be told.
 std::uint32_t OwnSessionId();

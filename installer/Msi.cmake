@@ -1,6 +1,6 @@
 # dozewarden_add_msi(<target> VERSION <major.minor.patch> OUTPUT <file.msi>)
 #
-# A target of the default build that packs dozewarden.exe and the custom action into an
+# A target of the default build that packs dozewarden.exe, the service and the custom action into an
 # MSI of the given version. Every version shares the one UpgradeCode, so each replaces
 # the one before. The ProductCode is derived from the UpgradeCode and the
 # version: rebuilding a version gives the same product, a new version a new one, as a
@@ -15,9 +15,10 @@ function(dozewarden_add_msi target)
     add_custom_command(
         OUTPUT ${msi_OUTPUT}
         COMMAND bash ${sources}/build-msi.sh ${sources}/dozewarden.wxs
-                $<TARGET_FILE:dozewarden> $<TARGET_FILE:dozewarden_custom_actions>
+                $<TARGET_FILE:dozewarden> $<TARGET_FILE:dozewarden_service>
+                $<TARGET_FILE:dozewarden_custom_actions>
                 ${msi_VERSION} ${product_code} ${upgrade_code} ${msi_OUTPUT}
-        DEPENDS dozewarden dozewarden_custom_actions
+        DEPENDS dozewarden dozewarden_service dozewarden_custom_actions
                 ${sources}/dozewarden.wxs ${sources}/build-msi.sh
         COMMENT "Building ${msi_OUTPUT}"
         VERBATIM

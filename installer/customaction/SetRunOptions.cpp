@@ -1,8 +1,8 @@
-// The MSI's custom action: checks the administrator's properties and gives the Run
-// value its options through the property RunOptions, or stops the install with a
-// message naming every property that cannot be used. The options of the Run value
-// already there are read straight from the registry (this DLL is 64-bit, so it sees
-// the 64-bit view the MSI writes): Wine's AppSearch cuts a quoted text short.
+// The MSI's custom action: checks the administrator's properties and gives the service's
+// command line the guards' options through the property RunOptions, or stops the install
+// with a message naming every property that cannot be used. The options already there
+// are read straight from the registry (this DLL is 64-bit, so it sees the 64-bit view
+// the MSI writes): Wine's AppSearch cuts a quoted text short.
 #include <string>
 #include <string_view>
 
@@ -77,8 +77,17 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
         GetProperty(install, L"WARNING"),
         GetProperty(install, L"HIDE"),
     };
-    const OptionProperties earlier = OptionsOfRunCommand(ReadRegistryValue(
-        HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dozewarden"));
+    // The guards' command line is a value of the service's; versions before the service
+    // kept the same text in the Run value, which an upgrade from them still finds.
+    std::string earlierCommand =
+        ReadRegistryValue(HKEY_LOCAL_MACHINE,
+                          "SYSTEM\\CurrentControlSet\\Services\\Dozewarden\\Parameters",
+                          "GuardCommandLine");
+    if (earlierCommand.empty()) {
+        earlierCommand = ReadRegistryValue(
+            HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dozewarden");
+    }
+    const OptionProperties earlier = OptionsOfRunCommand(earlierCommand);
     const RunOptions options = ComposeRunOptions(given, earlier);
 
     if (!options.errors.empty()) {
@@ -92,7 +101,7 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
     }
 
     ReportToInstaller(install, INSTALLMESSAGE_INFO,
-                      "Dozewarden: options of the Run value:" +
+                      "Dozewarden: options of the guards:" +
                           (options.text.empty() ? std::string(" (none)") : options.text));
     if (::MsiSetPropertyW(install, L"RunOptions", ToWide(options.text).c_str()) != ERROR_SUCCESS) {
         return ERROR_INSTALL_FAILURE;

@@ -1,12 +1,15 @@
 // The Dozewarden service's entry. Started by the service control manager, it keeps a
 // guard (dozewarden.exe, beside this file) running in every session with a logged-on
-// user; the text after its own path on its command line is the guards' options.
+// user. The guards' options are those of the command line the installer writes to the
+// service's Parameters key; without that value, the text after the service's own path on
+// its command line.
 #include <cstdio>
 #include <string>
 
 #include "GuardService.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
+#include "settings/RegistryReader.h"
 #include "service/ServiceTexts.h"
 
 namespace {
@@ -17,8 +20,8 @@ using dozewarden::win32::FromWide;
 using dozewarden::win32::GuardService;
 using dozewarden::win32::ToWide;
 
-// The guard's full path: the service's own directory and kGuardFileName.
-std::wstring GuardPath() {
+// The service's own full path.
+std::wstring ModulePath() {
     std::wstring path(MAX_PATH, L'\0');
     while (true) {
         const DWORD length =
@@ -30,8 +33,14 @@ std::wstring GuardPath() {
         }
         path.resize(path.size() * 2);
     }
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return path.substr(0, slash + 1) + ToWide(kGuardFileName);
+    return path;
+}
+
+// The guard's full path: the service's own directory and kGuardFileName.
+std::wstring GuardPath(const std::wstring& modulePath) {
+    const std::size_t slash = modulePath.find_last_of(L"\\/");
+    return modulePath.substr(0, slash == std::wstring::npos ? 0 : slash + 1) +
+           ToWide(kGuardFileName);
 }
 
 DWORD g_exitCode = 0;
@@ -39,8 +48,16 @@ DWORD g_exitCode = 0;
 void WINAPI ServiceMain(DWORD, LPWSTR*) {
     // The start parameters of `sc start` are ignored: the options come from the service's
     // configured command line, which only administrators can change.
-    const std::string options(dozewarden::ArgumentsAfterProgram(FromWide(::GetCommandLineW())));
-    GuardService service(GuardPath(), ToWide(options));
+    const std::wstring modulePath = ModulePath();
+    const std::string configured = dozewarden::win32::ReadRegistryValue(
+        HKEY_LOCAL_MACHINE, dozewarden::kServiceParametersSubkey,
+        dozewarden::kGuardCommandLineValue);
+    // The path in the value is not used: the guard is always the file beside the service.
+    const std::string options(
+        configured.empty() ? dozewarden::ArgumentsAfterProgram(FromWide(::GetCommandLineW()),
+                                                               FromWide(modulePath))
+                           : dozewarden::ArgumentsAfterProgram(configured));
+    GuardService service(GuardPath(modulePath), ToWide(options));
     g_exitCode = service.Run();
 }
 

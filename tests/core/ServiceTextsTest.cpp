@@ -24,6 +24,24 @@ TEST(ArgumentsAfterProgram, DropsTheProgramNameAsWindowsSplitsIt) {
     }
 }
 
+TEST(ArgumentsAfterProgram, DropsTheWholeUnquotedPathOfTheProgramItself) {
+    const std::string path = "C:\\Program Files\\Dozewarden\\dozewarden-service.exe";
+    const std::pair<std::string, std::string> rows[] = {
+        {path + "  L:lock T:600", "L:lock T:600"},
+        {"c:\\program files\\DOZEWARDEN\\dozewarden-service.exe L:lock", "L:lock"},
+        {path, ""},
+        {"\"" + path + "\" L:lock", "L:lock"},
+        // Not the program's path: split as Windows splits.
+        {path + "x L:lock", "Files\\Dozewarden\\dozewarden-service.exex L:lock"},
+        {"C:\\Program L:lock", "L:lock"},
+    };
+    for (const auto& [line, arguments] : rows) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(ArgumentsAfterProgram(line, path), arguments);
+    }
+    EXPECT_EQ(ArgumentsAfterProgram("x.exe L:lock", ""), "L:lock");
+}
+
 TEST(GuardCommandLine, QuotesThePathAndKeepsTheOptions) {
     EXPECT_EQ(GuardCommandLine("C:\\Program Files\\Dozewarden\\dozewarden.exe", "L:lock T:600"),
               "\"C:\\Program Files\\Dozewarden\\dozewarden.exe\" L:lock T:600");

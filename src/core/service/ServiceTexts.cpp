@@ -1,5 +1,7 @@
 #include "service/ServiceTexts.h"
 
+#include <algorithm>
+
 #include "settings/Text.h"
 
 namespace dozewarden {
@@ -48,6 +50,20 @@ std::string_view ArgumentsAfterProgram(std::string_view commandLine) {
     } else {
         while (at < commandLine.size() && !IsBlank(commandLine[at])) ++at;
     }
+    while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;
+    return commandLine.substr(at);
+}
+
+std::string_view ArgumentsAfterProgram(std::string_view commandLine,
+                                       std::string_view programPath) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const bool startsWithPath =
+        !programPath.empty() && commandLine.size() >= programPath.size() &&
+        std::equal(programPath.begin(), programPath.end(), commandLine.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }) &&
+        (commandLine.size() == programPath.size() || IsBlank(commandLine[programPath.size()]));
+    if (!startsWithPath) return ArgumentsAfterProgram(commandLine);
+    std::size_t at = programPath.size();
     while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;
     return commandLine.substr(at);
 }

@@ -12,6 +12,12 @@ namespace dozewarden {
 inline constexpr std::string_view kServiceName = "Dozewarden";
 inline constexpr std::string_view kGuardFileName = "dozewarden.exe";
 
+// Where the installer writes the guards' command line (quoted path, then the options),
+// under HKEY_LOCAL_MACHINE: the service's own key, which only administrators can write.
+inline constexpr std::string_view kServiceParametersSubkey =
+    "SYSTEM\\CurrentControlSet\\Services\\Dozewarden\\Parameters";
+inline constexpr std::string_view kGuardCommandLineValue = "GuardCommandLine";
+
 // Entries of the service (the program's event source; the guard's message table).
 inline constexpr std::int32_t kEventServiceStarted = 1041;
 inline constexpr std::int32_t kEventServiceStopping = 1042;
@@ -27,6 +33,12 @@ inline constexpr std::int32_t kEventServiceFailed = 1049;
 // dropped: the name ends at its closing quote when it begins with one, otherwise at
 // the first blank or tab (as Windows splits the first argument).
 std::string_view ArgumentsAfterProgram(std::string_view commandLine);
+
+// As above, but a command line that begins with programPath itself, unquoted and followed
+// by a blank or nothing, loses all of it, blanks in the path included: some installers
+// write a service's image path without quotes. The path compares without regard to
+// ASCII case.
+std::string_view ArgumentsAfterProgram(std::string_view commandLine, std::string_view programPath);
 
 // The guard's command line: its path in quotes, then the options as they are.
 std::string GuardCommandLine(std::string_view guardPath, std::string_view options);

@@ -82,10 +82,13 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
     std::string earlierCommand =
         ReadRegistryValue(HKEY_LOCAL_MACHINE,
                           "SYSTEM\\CurrentControlSet\\Services\\Dozewarden\\Parameters",
-                          "GuardCommandLine");
+                          "GuardCommandLine")
+            .text;
     if (earlierCommand.empty()) {
-        earlierCommand = ReadRegistryValue(
-            HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dozewarden");
+        earlierCommand = ReadRegistryValue(HKEY_LOCAL_MACHINE,
+                                           "Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                                           "Dozewarden")
+                             .text;
     }
     const OptionProperties earlier = OptionsOfRunCommand(earlierCommand);
     const RunOptions options = ComposeRunOptions(given, earlier);

@@ -4,11 +4,11 @@
 #include <array>
 
 #include "GuardStarter.h"
-#include "SystemMessage.h"
+#include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/EventLogWriter.h"
-#include "service/GuardExitCodes.h"
+#include "startup/ExitCodes.h"
 #include "service/ServiceTexts.h"
 #include "session/SessionList.h"
 
@@ -19,8 +19,6 @@ namespace dozewarden::win32 {
 
 namespace {
 
-constexpr std::int32_t kEntryError = 1;
-constexpr std::int32_t kEntryWarning = 2;
 
 // The stop event, the session-change event, then one handle per guard.
 constexpr DWORD kFixedHandles = 2;
@@ -88,7 +86,7 @@ void GuardService::SetStatus(DWORD state, DWORD exitCode, DWORD waitHint) {
 }
 
 DWORD GuardService::Fail(const char* step, DWORD error) {
-    Write(ServiceFailedText(step, error, SystemMessageText(error)), kEntryError,
+    Write(ServiceFailedText(step, error, SystemMessage(error)), kEntryError,
           kEventServiceFailed);
     return error;
 }
@@ -209,7 +207,7 @@ void GuardService::StartDueGuards(ServiceTime now) {
         }
         if (keeper_.StartDone(request.sessionId, start.outcome, now)) {
             Write(GuardStartFailedText(request.sessionId, user, start.failedStep, start.error,
-                                       SystemMessageText(start.error)),
+                                       SystemMessage(start.error)),
                   kEntryError, kEventGuardStartFailed);
         }
     }
@@ -255,7 +253,7 @@ std::size_t GuardService::EndAllGuards() {
     // the files in an upgrade) ends them, and the next start of the service starts new ones.
     std::size_t ended = 0;
     for (auto& [sessionId, guard] : guards_) {
-        if (::TerminateProcess(guard.process.Get(), kGuardExitServiceStopped)) ++ended;
+        if (::TerminateProcess(guard.process.Get(), kExitCodeEndedByService)) ++ended;
     }
     guards_.clear();
     return ended;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "KernelHandles.h"
+#include "common/Handles.h"
 #include "common/WindowsApi.h"
 #include "service/GuardKeeper.h"
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "KernelHandles.h"
+#include "common/Handles.h"
 #include "service/GuardKeeper.h"
 
 namespace dozewarden::win32 {

@@ -51,7 +51,7 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
     const std::wstring modulePath = ModulePath();
     const std::string configured = dozewarden::win32::ReadRegistryValue(
         HKEY_LOCAL_MACHINE, dozewarden::kServiceParametersSubkey,
-        dozewarden::kGuardCommandLineValue);
+        dozewarden::kGuardCommandLineValue).text;
     // The path in the value is not used: the guard is always the file beside the service.
     const std::string options(
         configured.empty() ? dozewarden::ArgumentsAfterProgram(FromWide(::GetCommandLineW()),

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "service/GuardExitCodes.h"
+#include "startup/ExitCodes.h"
 #include "service/GuardKeeper.h"
 #include "session/OtherSessions.h"
 
@@ -134,7 +134,7 @@ TEST_F(GuardKeeperTest, AGuardThatEndsIsStartedAgainAfterTheShortDelay) {
 TEST_F(GuardKeeperTest, TheNothingActionEndsTheGuardUntilTheNextLogon) {
     LogOnAndStart();
     now_ += 300000;
-    const ExitDecision decision = keeper_.GuardEnded(kSession, kGuardExitNothingAction, now_);
+    const ExitDecision decision = keeper_.GuardEnded(kSession, kExitCodeEndedByAction, now_);
     EXPECT_EQ(decision.verdict, ExitVerdict::kNotRestarted);
     EXPECT_TRUE(decision.report);
     EXPECT_EQ(keeper_.TimeUntilNextStart(now_), std::nullopt);
@@ -186,7 +186,7 @@ TEST_F(GuardKeeperTest, AnotherGuardInTheSessionIsLookedAtAgainLessAndLessOften)
     std::vector<bool> reported;
     for (int i = 0; i < 6; ++i) {
         const ExitDecision decision =
-            EndAndRestart(50, kGuardExitAlreadyRunning, ExitVerdict::kOtherGuard,
+            EndAndRestart(50, kExitCodeAlreadyRunning, ExitVerdict::kOtherGuard,
                           StartReason::kRetry);
         delays.push_back(decision.restartAfter);
         reported.push_back(decision.report);
@@ -198,7 +198,7 @@ TEST_F(GuardKeeperTest, AnotherGuardInTheSessionIsLookedAtAgainLessAndLessOften)
     const ExitDecision decision =
         EndAndRestart(50, kKilled, ExitVerdict::kRestart, StartReason::kRestart);
     EXPECT_EQ(decision.restartAfter, timings_.restartDelay);
-    const ExitDecision again = EndAndRestart(50, kGuardExitAlreadyRunning,
+    const ExitDecision again = EndAndRestart(50, kExitCodeAlreadyRunning,
                                              ExitVerdict::kOtherGuard, StartReason::kRetry);
     EXPECT_EQ(again.restartAfter, timings_.otherGuardFirstRetry);
     EXPECT_TRUE(again.report);
@@ -264,7 +264,7 @@ TEST_F(GuardKeeperTest, SessionsAreKeptApartAndTheWakeUpIsTheEarliestDue) {
     keeper_.StartDone(1, StartOutcome::kStarted, now_);
     keeper_.StartDone(3, StartOutcome::kStarted, now_);
     now_ += 100000;
-    keeper_.GuardEnded(3, kGuardExitAlreadyRunning, now_);  // retry in 2 s
+    keeper_.GuardEnded(3, kExitCodeAlreadyRunning, now_);  // retry in 2 s
     now_ += 500;
     keeper_.GuardEnded(1, kKilled, now_);  // restart in 1 s
     EXPECT_EQ(keeper_.TimeUntilNextStart(now_), 1000);

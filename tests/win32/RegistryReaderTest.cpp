@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ApiPatch.h"
 #include "ScratchKey.h"
 #include "settings/RegistryReader.h"
 #include "settings/StoredSettings.h"
@@ -17,7 +18,7 @@ protected:
     testing::ScratchKey key_{L"Software\\DozewardenTests\\Reader"};
 
     std::string Read(const char* name) {
-        return ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, name);
+        return ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, name).text;
     }
 };
 
@@ -54,12 +55,14 @@ TEST_F(RegistryReaderTest, TakesTextsUpToTheLimitIncludingTheTerminatingNul) {
 }
 
 TEST(RegistryReader, MissingKeyReadsAsEmpty) {
-    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, "Software\\DozewardenTests\\NoSuchKey", "A"),
-              "");
+    const RegistryRead read =
+        ReadRegistryValue(HKEY_CURRENT_USER, "Software\\DozewardenTests\\NoSuchKey", "A");
+    EXPECT_EQ(read.text, "");
+    EXPECT_FALSE(read.keyFailure);
 }
 
 TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
-    testing::ScratchKey key{L"software\\tallowmere\\dzw"};
+    testing::ScratchKey key{L"Software\\DozewardenTests\\Settings"};
     key.SetNumber(L"IDLESECONDS", 600);
     key.SetText(L"TimeOutAction", L"lock");
     key.SetText(L"TopLineBackColor", L"ff0000");
@@ -67,13 +70,42 @@ TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
 
     Settings settings;
     settings.TimeoutSeconds = 60;
-    RegistrySettingsReader reader;
+    RegistrySettingsReader reader(HKEY_CURRENT_USER, "Software\\DozewardenTests\\Settings");
     ApplyStoredSettings(reader, settings);
 
     EXPECT_EQ(settings.TimeoutSeconds, 600);
     EXPECT_EQ(settings.TimeoutAction, "lock");
     EXPECT_EQ(settings.TopLineBackColor, "&H0000FF");
     EXPECT_EQ(settings.WarningMessage, "Bitte bewegen Sie die Maus \xE2\x80\x94 danke");
+}
+
+TEST_F(RegistryReaderTest, AKeyThatCannotBeReadIsReportedAndAFailedQueryIsNotSet) {
+    key_.SetText(L"Text", L"600");
+    const testing::ApiPatch restore;
+
+    // Too long for the buffer, or refused: the value counts as not set, the key is fine.
+    for (const LSTATUS status : {LSTATUS{ERROR_MORE_DATA}, LSTATUS{ERROR_ACCESS_DENIED}}) {
+        static LSTATUS queryStatus;
+        queryStatus = status;
+        Api().RegQueryValueExW = [](HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD) -> LSTATUS {
+            return queryStatus;
+        };
+        const RegistryRead read = ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, "Text");
+        EXPECT_EQ(read.text, "");
+        EXPECT_FALSE(read.keyFailure);
+    }
+
+    Api().RegOpenKeyExW = [](HKEY, LPCWSTR, DWORD, REGSAM, PHKEY) -> LSTATUS {
+        return ERROR_ACCESS_DENIED;
+    };
+    RegistrySettingsReader reader(HKEY_CURRENT_USER, kSubkey);
+    Settings settings;
+    ApplyStoredSettings(reader, settings);
+    EXPECT_EQ(settings, Settings{});
+    ASSERT_TRUE(reader.KeyFailure());
+    EXPECT_EQ(reader.KeyFailure()->call, "RegOpenKeyExW");
+    EXPECT_EQ(reader.KeyFailure()->error, 5u);
+    EXPECT_FALSE(reader.KeyFailure()->message.empty());
 }
 
 }  // namespace

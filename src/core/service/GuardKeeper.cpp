@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "service/GuardExitCodes.h"
+#include "startup/ExitCodes.h"
 
 namespace dozewarden {
 
@@ -112,13 +112,13 @@ ExitDecision GuardKeeper::GuardEnded(std::uint32_t sessionId, std::uint32_t exit
     decision.ranFor = now - session.startedAt;
     decision.report = true;
 
-    if (exitCode == kGuardExitNothingAction) {
+    if (exitCode == kExitCodeEndedByAction) {
         session.phase = Phase::kIdle;
         session.nothingRan = true;
         decision.verdict = ExitVerdict::kNotRestarted;
         return decision;
     }
-    if (exitCode == kGuardExitAlreadyRunning) {
+    if (exitCode == kExitCodeAlreadyRunning) {
         // Not a quick end of the keeper's guard: the session is guarded by someone else's.
         decision.report = session.otherGuardRetry == 0;
         session.otherGuardRetry =

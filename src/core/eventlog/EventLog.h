@@ -85,6 +85,7 @@ std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failu
 std::string FontsMissingText(const CallFailure& failure);
 std::string WheelUnwatchedText(const CallFailure& failure);
 std::string GuardMutexMissingText(const CallFailure& failure);
+std::string PolicyUnwatchedText(const CallFailure& failure);
 
 // Error entry when start-up cannot go on.
 std::string StartupFailedText(const CallFailure& failure);

@@ -208,6 +208,11 @@ std::string GuardMutexMissingText(const CallFailure& failure) {
            ". This one runs all the same.";
 }
 
+std::string PolicyUnwatchedText(const CallFailure& failure) {
+    return "Changes of the settings keys and policy cannot be watched: " + FailureText(failure) +
+           ". The settings in effect stay until the next start.";
+}
+
 std::string StartupFailedText(const CallFailure& failure) {
     return "Dozewarden could not start: " + FailureText(failure) +
            ". The program ends; this session is not guarded.";

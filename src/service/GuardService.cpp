@@ -26,8 +26,16 @@ constexpr DWORD kMaxGuards = MAXIMUM_WAIT_OBJECTS - kFixedHandles;
 
 ServiceTime Now() { return static_cast<ServiceTime>(::GetTickCount64()); }
 
+// An entry of the service itself, as the system.
 void Write(const std::string& text, std::int32_t type, std::int32_t id) {
     WriteEventLogEntry(text, type, id);
+}
+
+// An entry about a session, as the session's user: Event Viewer's User column then
+// names whose session it was.
+void WriteFor(std::uint32_t sessionId, const std::string& text, std::int32_t type,
+              std::int32_t id) {
+    WriteEventLogEntry(text, type, id, SessionUserSid(sessionId));
 }
 
 std::wstring DirectoryOf(const std::wstring& path) {
@@ -184,7 +192,8 @@ void GuardService::StartDueGuards(ServiceTime now) {
         if (guards_.size() >= kMaxGuards && !guards_.contains(request.sessionId)) {
             // One wait covers at most this many guards; more sessions wait for a free slot.
             if (keeper_.StartDone(request.sessionId, StartOutcome::kFailed, now)) {
-                Write(GuardStartFailedText(request.sessionId, user, "WaitForMultipleObjects",
+                WriteFor(request.sessionId,
+                         GuardStartFailedText(request.sessionId, user, "WaitForMultipleObjects",
                                            ERROR_TOO_MANY_POSTS, "too many sessions to watch"),
                       kEntryError, kEventGuardStartFailed);
             }
@@ -195,18 +204,21 @@ void GuardService::StartDueGuards(ServiceTime now) {
         if (start.outcome == StartOutcome::kStarted) {
             if (request.reason == StartReason::kRestart) {
                 const EndedGuard& last = ended_[request.sessionId];
-                Write(GuardRestartedText(request.sessionId, user, last.exitCode, last.ranFor,
+                WriteFor(request.sessionId,
+                         GuardRestartedText(request.sessionId, user, last.exitCode, last.ranFor,
                                          start.processId),
                       kEntryWarning, kEventGuardRestarted);
             } else if (request.reason == StartReason::kNewSession) {
-                Write(GuardStartedText(request.sessionId, user, start.processId),
+                WriteFor(request.sessionId,
+                         GuardStartedText(request.sessionId, user, start.processId),
                       kEntryInformation, kEventGuardStarted);
             }
             ended_.erase(request.sessionId);
             guards_[request.sessionId] = Guard{std::move(start.process), start.processId};
         }
         if (keeper_.StartDone(request.sessionId, start.outcome, now)) {
-            Write(GuardStartFailedText(request.sessionId, user, start.failedStep, start.error,
+            WriteFor(request.sessionId,
+                     GuardStartFailedText(request.sessionId, user, start.failedStep, start.error,
                                        SystemMessage(start.error)),
                   kEntryError, kEventGuardStartFailed);
         }
@@ -232,15 +244,17 @@ void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
             break;
         case ExitVerdict::kSlowedDown:
             ended_[sessionId] = EndedGuard{exitCode, decision.ranFor};
-            Write(GuardSlowedDownText(sessionId, user, timings_), kEntryError,
+            WriteFor(sessionId, GuardSlowedDownText(sessionId, user, timings_), kEntryError,
                   kEventGuardSlowedDown);
             break;
         case ExitVerdict::kNotRestarted:
-            Write(GuardNotRestartedText(sessionId, user, decision.ranFor), kEntryInformation,
+            WriteFor(sessionId, GuardNotRestartedText(sessionId, user, decision.ranFor),
+                     kEntryInformation,
                   kEventGuardNotRestarted);
             break;
         case ExitVerdict::kOtherGuard:
-            Write(OtherGuardText(sessionId, user, decision.restartAfter), kEntryWarning,
+            WriteFor(sessionId, OtherGuardText(sessionId, user, decision.restartAfter),
+                     kEntryWarning,
                   kEventOtherGuard);
             break;
         case ExitVerdict::kUnknownSession:

@@ -1,6 +1,7 @@
 #include "GuardStarter.h"
 
 #include "common/WindowsApi.h"
+#include "eventlog/UserSid.h"
 
 // After <windows.h>, which they rely on.
 #include <userenv.h>
@@ -22,6 +23,12 @@ GuardStart Failed(const char* step, DWORD error) {
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId) {
+    UniqueToken token;
+    if (!::WTSQueryUserToken(sessionId, token.Put())) return {};
+    return TokenUserSid(token.Get());
+}
 
 GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guardPath,
                                const std::wstring& commandLine, const std::wstring& directory) {

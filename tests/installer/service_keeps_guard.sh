@@ -81,6 +81,15 @@ for round in 1 2; do
     guard=$new_guard
 done
 
+log "a second guard started by hand"
+started_ms=$(now_ms)
+status=0
+wine "$installed_exe_windows" L:nothing T:99999 </dev/null >>"$logs/tools.err" 2>&1 || status=$?
+[ "$status" -eq 183 ] || fail "the second guard ended with $status, expected 183 (another guard runs)"
+[ $(($(now_ms) - started_ms)) -lt 5000 ] || fail "the second guard took $(($(now_ms) - started_ms)) ms to end"
+[ "$(prefix_processes dozewarden.exe)" = "$guard" ] || fail "the service's guard did not stay alone"
+pass "a second dozewarden.exe ends at once with 183; the service's guard runs on"
+
 log "net stop, net start"
 wine net stop Dozewarden </dev/null >>"$logs/tools.err" 2>&1 || fail "net stop failed"
 expect_service_state STOPPED
@@ -91,6 +100,19 @@ wine net start Dozewarden </dev/null >>"$logs/tools.err" 2>&1 || fail "net start
 expect_service_state RUNNING
 expect_process_count dozewarden.exe 1
 pass "starting it again started a guard"
+
+log "the action \"nothing\" ends the guard for good"
+install_ok nothing /i "$(winepath -w "$msi")" REINSTALL=ALL REINSTALLMODE=omus \
+    IDLEACTION=nothing TIMEOUT=3 WARNING=1
+expect_service_options "L:nothing T:3 I:1"
+wait_for_trace "$(entry_pattern 4 415)" 15000 "entry 1045 (not restarted)"
+grep -aqE 'The guard in session 1 \(.+\) ran the action \\"nothing\\" after [0-9]+ seconds? and ended' "$trace" ||
+    fail "entry 1045 does not name the session, the user and the action"
+expect_process_count dozewarden.exe 0
+sleep 3
+expect_process_count dozewarden.exe 0
+expect_service_state RUNNING
+pass "the guard that ran \"nothing\" is not started again; the service runs on"
 
 log "remove"
 install_ok remove /x "$(winepath -w "$msi")"

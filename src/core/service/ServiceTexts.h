@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "eventlog/EventLog.h"
 #include "service/GuardKeeper.h"
 
 namespace dozewarden {
@@ -18,16 +19,7 @@ inline constexpr std::string_view kServiceParametersSubkey =
     "SYSTEM\\CurrentControlSet\\Services\\Dozewarden\\Parameters";
 inline constexpr std::string_view kGuardCommandLineValue = "GuardCommandLine";
 
-// Entries of the service (the program's event source; the guard's message table).
-inline constexpr std::int32_t kEventServiceStarted = 1041;
-inline constexpr std::int32_t kEventServiceStopping = 1042;
-inline constexpr std::int32_t kEventGuardStarted = 1043;
-inline constexpr std::int32_t kEventGuardRestarted = 1044;
-inline constexpr std::int32_t kEventGuardNotRestarted = 1045;
-inline constexpr std::int32_t kEventGuardSlowedDown = 1046;
-inline constexpr std::int32_t kEventOtherGuard = 1047;
-inline constexpr std::int32_t kEventGuardStartFailed = 1048;
-inline constexpr std::int32_t kEventServiceFailed = 1049;
+// Its entries are kEventServiceStarted to kEventServiceFailed (eventlog/EventLog.h).
 
 // The text after the program's own name in a Windows command line, leading blanks
 // dropped: the name ends at its closing quote when it begins with one, otherwise at

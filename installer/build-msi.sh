@@ -5,24 +5,28 @@
 #    the Registry table marks an expandable string with a leading "#%".
 #  - The option properties in SecureCustomProperties, so that an elevated install
 #    started from a user's session hands them on to the part that runs as the system.
+#  - The exe's file version and language in its File row (wixl leaves them empty), so that
+#    Windows Installer compares versions when it replaces the file. A versioned file has
+#    no row in MsiFileHash, which is for unversioned files only.
 #  - The service's security descriptor (MsiLockPermissionsEx) and its recovery
-#    (MsiServiceConfigFailureActions): see service_tables below.
+#    (MsiServiceConfigFailureActions, applied by MsiConfigureServices).
 #
-#   build-msi.sh WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT
+#   build-msi.sh WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT
 set -euo pipefail
 
-if [ $# -ne 8 ]; then
-    echo "usage: $0 WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT" >&2
+if [ $# -ne 9 ]; then
+    echo "usage: $0 WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT" >&2
     exit 2
 fi
 wxs=$(realpath "$1")
 exe=$2
 service_exe=$3
 custom_actions=$4
-version=$5
-product_code=$6
-upgrade_code=$7
-output=$8
+icon=$5
+version=$6
+product_code=$7
+upgrade_code=$8
+output=$9
 
 option_properties="IDLEACTION;TIMEOUT;WARNING;HIDE"
 
@@ -33,7 +37,22 @@ mkdir -p "$stage"
 cp "$exe" "$stage/dozewarden.exe"
 cp "$service_exe" "$stage/dozewarden-service.exe"
 cp "$custom_actions" "$stage/dozewarden_custom_actions.dll"
+cp "$icon" "$stage/dozewarden.ico"
 msi="$stage/package.msi"
+
+# The file version of a PE file, "major.minor.build.revision": the four 16-bit parts of the
+# VS_FIXEDFILEINFO after its signature 0xFEEF04BD (the last one found: the resources come
+# after the code). Fails when there is none.
+file_version() {
+    local offset parts
+    offset=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe' "$1" | tail -n 1 | cut -d: -f1)
+    [ -n "$offset" ] || return 1
+    # dwFileVersionMS (minor, then major, as little-endian words), then dwFileVersionLS.
+    read -r -a parts <<<"$(od -An -tu2 -j $((offset + 8)) -N 8 "$1")"
+    [ ${#parts[@]} -eq 4 ] || return 1
+    echo "${parts[1]}.${parts[0]}.${parts[3]}.${parts[2]}"
+}
+exe_version=$(file_version "$exe") || { echo "$0: $exe has no version information" >&2; exit 1; }
 
 # wixl ignores attributes it does not know with no more than a GLib warning: treat every
 # warning as an error, so that nothing is silently left out of the package.
@@ -55,6 +74,9 @@ table_value() {
 
 msibuild "$msi" -q "UPDATE Registry SET Value = '#%[#DozewardenExe]' WHERE Registry = 'EventMessageFile'"
 
+msibuild "$msi" -q "UPDATE File SET Version = '$exe_version', Language = '1033' WHERE File = 'DozewardenExe'"
+msibuild "$msi" -q "DELETE FROM MsiFileHash WHERE File_ = 'DozewardenExe'"
+
 secure=$(table_value Property SecureCustomProperties 2)
 msibuild "$msi" -q "UPDATE Property SET Value = '${secure:+$secure;}$option_properties' WHERE Property = 'SecureCustomProperties'"
 
@@ -70,13 +92,16 @@ msibuild "$msi" -q "INSERT INTO \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx
 # starts it again after 5 seconds, every time (the failure count is reset after a day).
 msibuild "$msi" -q "CREATE TABLE \`MsiServiceConfigFailureActions\` (\`MsiServiceConfigFailureActions\` CHAR(72) NOT NULL, \`Name\` CHAR(255) NOT NULL, \`Event\` SHORT NOT NULL, \`ResetPeriod\` LONG, \`RebootMessage\` CHAR(255), \`Command\` CHAR(255), \`Actions\` CHAR(255), \`DelayActions\` CHAR(255), \`Component_\` CHAR(72) NOT NULL PRIMARY KEY \`MsiServiceConfigFailureActions\`)"
 msibuild "$msi" -q "INSERT INTO \`MsiServiceConfigFailureActions\` (\`MsiServiceConfigFailureActions\`, \`Name\`, \`Event\`, \`ResetPeriod\`, \`Actions\`, \`DelayActions\`, \`Component_\`) VALUES ('ServiceRecovery', 'Dozewarden', 1, 86400, '1[~]1[~]1', '5000[~]5000[~]5000', 'Service')"
-
 # The action that applies the table, right after the service is installed.
 msibuild "$msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('MsiConfigureServices', 'VersionMsi >= \"5.00\"', 5850)"
 
 # msibuild reports success even when an UPDATE matches no row.
 [ "$(table_value Registry EventMessageFile 5)" = '#%[#DozewardenExe]' ] ||
     { echo "$0: EventMessageFile is not expandable in $msi" >&2; exit 1; }
+[ "$(table_value File DozewardenExe 5)" = "$exe_version" ] ||
+    { echo "$0: the File row of dozewarden.exe lacks its version $exe_version in $msi" >&2; exit 1; }
+[ -z "$(table_value MsiFileHash DozewardenExe 1)" ] ||
+    { echo "$0: dozewarden.exe still has a file hash in $msi" >&2; exit 1; }
 case ";$(table_value Property SecureCustomProperties 2);" in
     *";$option_properties;"*) ;;
     *) echo "$0: SecureCustomProperties lacks $option_properties in $msi" >&2; exit 1 ;;

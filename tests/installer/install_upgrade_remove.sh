@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package's life on one machine: a silent install with options, a reinstall and an
-# upgrade that each change one option, and the removal, checked in the registry, on disk
-# and in the running service and guard.
+# upgrade that each change one option, a repair of the guards' command line edited by
+# hand, and the removal, checked in the registry, on disk, in Programs and Features, in
+# the log and in the running service and guard.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -40,9 +41,32 @@ if [ "$file_version" != "$msi_version.0" ] || [ "$product_text" != "$msi_version
 fi
 pass "one product, version $msi_version, the same as the exe's"
 
+read -r product_code _ product_icon <<<"$(installed_products)"
+uninstall_key="$uninstall_root\\$product_code"
+expect_value "$uninstall_key" DisplayVersion "REG_SZ $msi_version"
+expect_value "$uninstall_key" Publisher "REG_SZ Tallowmere"
+expect_value "$uninstall_key" InstallLocation "REG_SZ $install_dir_windows\\"
+expect_value "$uninstall_key" Comments \
+    "REG_SZ Locks, logs off, reboots or shuts down an idle session."
+icon_sizes="16x16x32 32x32x32 48x48x32"
+[ "$(run_tool "$icon_check_exe" "$installed_exe_windows")" = "$icon_sizes" ] ||
+    fail "the installed exe's icon is not $icon_sizes: $(run_tool "$icon_check_exe" "$installed_exe_windows")"
+[ "$product_icon" != "-" ] || fail "the product has no icon"
+[ "$(run_tool "$icon_check_exe" --ico "$product_icon")" = "$icon_sizes" ] ||
+    fail "the product icon $product_icon is not $icon_sizes"
+pass "Programs and Features: version, publisher, folder, comment and the exe's icon ($icon_sizes)"
+
+expect_logged install 'properties given: IDLEACTION="Lock" TIMEOUT="600" WARNING="120" HIDE="true".'
+expect_logged install "there is no value Dozewarden under"
+expect_logged install 'L:lock, from IDLEACTION="Lock".'
+expect_logged install "the guards' options will be: L:lock T:600 I:120 S:true."
+pass "the log says what was given, what was there and what the guards get"
+
 log "reinstall changing one option"
 install_ok reinstall /i "$(winepath -w "$msi")" REINSTALL=ALL REINSTALLMODE=omus WARNING=30
 expect_service_options "L:lock T:600 I:30 S:true"
+expect_logged reinstall "T:600, kept from the command line already there (TIMEOUT not given)."
+expect_logged reinstall 'I:30, from WARNING="30".'
 expect_service_state RUNNING
 expect_process_count dozewarden.exe 1
 pass "a reinstall changes the option given and keeps the others; one guard runs"
@@ -60,6 +84,16 @@ expect_service_state RUNNING
 expect_process_count dozewarden-service.exe 1
 expect_process_count dozewarden.exe 1
 pass "one product left, version $next_version; the other options kept; one service, one guard"
+
+log "repair a command line edited by hand"
+# The program reads L:lock and T:600 (hexadecimal) from it; "I:30<tab>S:true" has three
+# fields and is no option, so the warning period and the task list have their defaults.
+wine reg add "$guard_command_line_key" /v GuardCommandLine /t REG_SZ /f \
+    /d "\"$installed_exe_windows\" L:Lock T:&h258 I:30"$'\t'"S:true" </dev/null >/dev/null 2>&1
+install_ok repair /i "$(winepath -w "$next_msi")" REINSTALL=ALL REINSTALLMODE=omus
+expect_service_options "L:lock T:600"
+expect_logged repair "I: none: WARNING not given, and the command line already there has no I: option"
+pass "a repair keeps what the program made of the command line, and nothing else"
 
 log "remove"
 install_ok remove /x "$(winepath -w "$next_msi")"

@@ -100,18 +100,20 @@ DWORD GuardService::Fail(const char* step, DWORD error) {
 }
 
 DWORD GuardService::Run() {
+    // The events first: the handler may be called as soon as it is registered.
+    stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    sessionEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const DWORD eventError = (!stopEvent_ || !sessionEvent_) ? ::GetLastError() : NO_ERROR;
     status_ = ::RegisterServiceCtrlHandlerExW(ToWide(kServiceName).c_str(), &Handler, this);
     if (status_ == nullptr) {
         return Fail("RegisterServiceCtrlHandlerExW", ::GetLastError());
     }
-    SetStatus(SERVICE_START_PENDING, NO_ERROR, 3000);
-    stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    sessionEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!stopEvent_ || !sessionEvent_) {
-        const DWORD error = Fail("CreateEventW", ::GetLastError());
+    if (eventError != NO_ERROR) {
+        const DWORD error = Fail("CreateEventW", eventError);
         SetStatus(SERVICE_STOPPED, error);
         return error;
     }
+    SetStatus(SERVICE_START_PENDING, NO_ERROR, 3000);
     SetStatus(SERVICE_RUNNING);
     Write(ServiceStartedText(FromWide(commandLine_)), kEntryInformation, kEventServiceStarted);
 

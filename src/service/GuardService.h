@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -58,7 +59,7 @@ private:
     GuardKeeper keeper_;
 
     SERVICE_STATUS_HANDLE status_ = nullptr;
-    DWORD checkPoint_ = 0;
+    std::atomic<DWORD> checkPoint_ = 0;  // the handler's thread reports status too
     UniqueKernelHandle stopEvent_;
     UniqueKernelHandle sessionEvent_;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "GuardStarter.h"
 #include "common/SystemMessage.h"
@@ -11,8 +12,11 @@
 #include "startup/ExitCodes.h"
 #include "service/ServiceTexts.h"
 #include "session/SessionList.h"
+#include "settings/RegistryReader.h"
+#include "settings/StoredSettings.h"
 
 // After <windows.h>, which it relies on.
+#include <sddl.h>
 #include <wtsapi32.h>
 
 namespace dozewarden::win32 {
@@ -36,6 +40,29 @@ void Write(const std::string& text, std::int32_t type, std::int32_t id) {
 void WriteFor(std::uint32_t sessionId, const std::string& text, std::int32_t type,
               std::int32_t id) {
     WriteEventLogEntry(text, type, id, SessionUserSid(sessionId));
+}
+
+inline void FreeLocalText(wchar_t* text) { ::LocalFree(text); }
+
+// The session user's policy key under HKEY_USERS (the user's hive is loaded while the
+// user is logged on); "" when the user's SID cannot be had.
+std::string UserPolicySubkey(std::uint32_t sessionId) {
+    std::vector<std::uint8_t> sid = SessionUserSid(sessionId);
+    if (sid.empty()) return {};
+    UniqueHandle<wchar_t*, FreeLocalText> text;
+    if (!::ConvertSidToStringSidW(static_cast<PSID>(sid.data()), text.Put())) return {};
+    return FromWide(text.Get()) + "\\" + std::string(kPolicySubkey);
+}
+
+// Whether the guard of the session can have run the action "nothing": not when computer
+// policy, or the user's policy, sets another action.
+bool NothingPossibleFor(std::uint32_t sessionId) {
+    const std::string computer =
+        ReadRegistryValue(HKEY_LOCAL_MACHINE, kPolicySubkey, "TimeOutAction").text;
+    const std::string userKey = UserPolicySubkey(sessionId);
+    const std::string user =
+        userKey.empty() ? std::string() : ReadRegistryValue(HKEY_USERS, userKey, "TimeOutAction").text;
+    return NothingActionPossible(computer, user);
 }
 
 std::wstring DirectoryOf(const std::wstring& path) {
@@ -208,7 +235,7 @@ void GuardService::StartDueGuards(ServiceTime now) {
                 const EndedGuard& last = ended_[request.sessionId];
                 WriteFor(request.sessionId,
                          GuardRestartedText(request.sessionId, user, last.exitCode, last.ranFor,
-                                         start.processId),
+                                            start.processId, last.forgedNothing),
                       kEntryWarning, kEventGuardRestarted);
             } else if (request.reason == StartReason::kNewSession) {
                 WriteFor(request.sessionId,
@@ -235,17 +262,19 @@ void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
         exitCode = ::GetLastError();
     }
     guards_.erase(found);
-    const ExitDecision decision = keeper_.GuardEnded(sessionId, exitCode, now);
+    const bool nothingPossible =
+        exitCode != kExitCodeEndedByAction || NothingPossibleFor(sessionId);
+    const ExitDecision decision = keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible);
     if (!decision.report) return;
     const std::string user = SessionUserName(sessionId);
     switch (decision.verdict) {
         case ExitVerdict::kRestart:
         case ExitVerdict::kRestartSlowly:
             // The entry follows when the new guard has started.
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor};
+            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
             break;
         case ExitVerdict::kSlowedDown:
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor};
+            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
             WriteFor(sessionId, GuardSlowedDownText(sessionId, user, timings_), kEntryError,
                   kEventGuardSlowedDown);
             break;

@@ -39,6 +39,7 @@ private:
     struct EndedGuard {
         std::uint32_t exitCode = 0;
         ServiceTime ranFor = 0;
+        bool forgedNothing = false;
     };
 
     static DWORD WINAPI Handler(DWORD control, DWORD eventType, void* eventData, void* context);

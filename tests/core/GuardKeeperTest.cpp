@@ -147,6 +147,47 @@ TEST_F(GuardKeeperTest, TheNothingActionEndsTheGuardUntilTheNextLogon) {
     LogOnAndStart();
 }
 
+TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
+    struct Row {
+        std::string computer;
+        std::string user;
+        bool possible;
+    };
+    const Row rows[] = {
+        {"", "", true},                 // no policy sets the action: the user's key may
+        {"nothing", "", true},
+        {"  nothing ", "lock", true},   // computer policy first, trimmed
+        {"lock", "", false},
+        {"lock", "nothing", false},
+        {"", "logout", false},          // user policy when computer policy is silent
+        {"", "nothing", true},
+        {"x", "reboot", false},         // one character sets nothing
+        {"Nothing", "", false},         // compared exactly, as the guard does
+        {" ", " ", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("computer \"" + row.computer + "\", user \"" + row.user + "\"");
+        EXPECT_EQ(NothingActionPossible(row.computer, row.user), row.possible);
+    }
+}
+
+TEST_F(GuardKeeperTest, ANothingCodeThatPolicyRulesOutIsAnOrdinaryEnd) {
+    LogOnAndStart();
+    now_ += 30000;
+    const ExitDecision decision =
+        keeper_.GuardEnded(kSession, kExitCodeEndedByAction, now_, /*nothingPossible=*/false);
+    EXPECT_EQ(decision.verdict, ExitVerdict::kRestart);
+    EXPECT_TRUE(decision.forgedNothing);
+    EXPECT_TRUE(decision.report);
+    EXPECT_EQ(keeper_.TimeUntilNextStart(now_), timings_.restartDelay);
+    now_ += timings_.restartDelay;
+    StartDue(StartReason::kRestart);
+    // The same code where nothing rules it out ends the guard for good.
+    now_ += 30000;
+    EXPECT_EQ(keeper_.GuardEnded(kSession, kExitCodeEndedByAction, now_).verdict,
+              ExitVerdict::kNotRestarted);
+}
+
 TEST_F(GuardKeeperTest, RepeatedQuickEndsSlowTheRestartsDownAndALongRunEndsThat) {
     LogOnAndStart();
     for (int i = 1; i < timings_.quickExitLimit; ++i) {

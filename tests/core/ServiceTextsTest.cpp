@@ -58,6 +58,10 @@ TEST(ServiceTexts, NameTheSessionTheUserAndWhatHappened) {
     EXPECT_EQ(GuardRestartedText(2, "LAB\\alice", 0xC0000005U, 61000, 7),
               "The guard in session 2 (LAB\\alice) ended after 1 minute 1 second with exit code "
               "0xC0000005, without the action \"nothing\". A new guard was started, process 7.");
+    EXPECT_EQ(GuardRestartedText(2, "LAB\\alice", 0x2000D001U, 3000, 8, true),
+              "The guard in session 2 (LAB\\alice) ended after 3 seconds with exit code "
+              "0x2000D001, the code of the action \"nothing\", but policy sets another action: "
+              "it was ended from outside with that code. A new guard was started, process 8.");
     EXPECT_EQ(GuardSlowedDownText(3, "bob", KeeperTimings{}),
               "The guard in session 3 (bob) ended 5 times in a row within 10 seconds of its "
               "start. It is now started again only every 1 minute, until one runs longer.");

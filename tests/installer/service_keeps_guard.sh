@@ -90,6 +90,26 @@ wine "$installed_exe_windows" L:nothing T:99999 </dev/null >>"$logs/tools.err" 2
 [ "$(prefix_processes dozewarden.exe)" = "$guard" ] || fail "the service's guard did not stay alone"
 pass "a second dozewarden.exe ends at once with 183; the service's guard runs on"
 
+log "a guard ended from outside with the code of \"nothing\", while computer policy sets lock"
+# Beside the other tools of these tests.
+end_process_exe="$(dirname "$message_check_exe")/end_process.exe"
+policy_key='HKLM\Software\Policies\Tallowmere\Dozewarden'
+wine reg add "$policy_key" /v TimeOutAction /t REG_SZ /d lock /f </dev/null >/dev/null 2>&1 ||
+    fail "could not set the computer policy"
+restarts_before=$(trace_count "$(entry_pattern 2 414)")
+run_tool "$end_process_exe" dozewarden.exe 0x2000D001 >/dev/null || fail "end_process found no guard"
+deadline=$(($(now_ms) + 5000))
+until [ "$(trace_count "$(entry_pattern 2 414)")" -gt "$restarts_before" ]; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "no restart entry 1044 within 5 s of the forged end"
+    sleep 0.05
+done
+grep -aqF 'the code of the action \"nothing\", but policy sets another action: it was ended from outside with that code.' "$trace" ||
+    fail "entry 1044 does not say that the code was forged"
+expect_process_count dozewarden.exe 1
+guard=$(prefix_processes dozewarden.exe)
+wine reg delete "$policy_key" /f </dev/null >/dev/null 2>&1 || true
+pass "the forged \"nothing\" is restarted like any other end, and entry 1044 says so"
+
 log "net stop, net start"
 wine net stop Dozewarden </dev/null >>"$logs/tools.err" 2>&1 || fail "net stop failed"
 expect_service_state STOPPED

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "settings/Text.h"
 #include "startup/ExitCodes.h"
 
 namespace dozewarden {
@@ -37,6 +38,15 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list,
         ids.push_back(consoleSessionId);
     }
     return ids;
+}
+
+bool NothingActionPossible(std::string_view computerPolicyAction,
+                           std::string_view userPolicyAction) {
+    for (const std::string_view action : {computerPolicyAction, userPolicyAction}) {
+        const std::string trimmed = Trim(action);
+        if (CharacterCount(trimmed) > 1) return trimmed == "nothing";
+    }
+    return true;
 }
 
 SessionChange MeaningOfSessionChange(std::uint32_t eventType) {
@@ -104,7 +114,7 @@ bool GuardKeeper::StartDone(std::uint32_t sessionId, StartOutcome outcome, Servi
 }
 
 ExitDecision GuardKeeper::GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode,
-                                     ServiceTime now) {
+                                     ServiceTime now, bool nothingPossible) {
     const auto found = sessions_.find(sessionId);
     if (found == sessions_.end() || found->second.phase != Phase::kRunning) return {};
     Session& session = found->second;
@@ -112,7 +122,9 @@ ExitDecision GuardKeeper::GuardEnded(std::uint32_t sessionId, std::uint32_t exit
     decision.ranFor = now - session.startedAt;
     decision.report = true;
 
-    if (exitCode == kExitCodeEndedByAction) {
+    if (exitCode == kExitCodeEndedByAction && !nothingPossible) {
+        decision.forgedNothing = true;
+    } else if (exitCode == kExitCodeEndedByAction) {
         session.phase = Phase::kIdle;
         session.nothingRan = true;
         decision.verdict = ExitVerdict::kNotRestarted;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "session/OtherSessions.h"
@@ -67,6 +68,8 @@ struct ExitDecision {
     ExitVerdict verdict = ExitVerdict::kUnknownSession;
     ServiceTime ranFor = 0;        // how long the guard ran
     ServiceTime restartAfter = 0;  // when a start follows: how soon
+    // The exit code claimed the action "nothing", which policy rules out.
+    bool forgedNothing = false;
     // Whether the end deserves an entry: every end but an unknown one, except that finding
     // another guard is reported only the first time in a row.
     bool report = false;
@@ -77,6 +80,14 @@ struct ExitDecision {
 // name it at all (under some systems the list comes back empty). consoleSessionId is
 // 0xFFFFFFFF when no session is attached to the console.
 std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_t consoleSessionId);
+
+// Whether a guard can really have ended by the action "nothing", given the TimeOutAction
+// values of computer policy and of the session user's policy as read ("" when missing).
+// A policy sets the action by the stored values' rule (two characters or more once
+// trimmed; computer policy first); an action set by policy to anything but "nothing"
+// rules that end out, so an exit code saying otherwise was forged by whoever ended the
+// guard (its user can end it with any code).
+bool NothingActionPossible(std::string_view computerPolicyAction, std::string_view userPolicyAction);
 
 // What a session-change notification (WTS_SESSION_LOGON and the others) means for the guards.
 enum class SessionChange {
@@ -111,7 +122,10 @@ public:
     bool StartDone(std::uint32_t sessionId, StartOutcome outcome, ServiceTime now);
 
     // The keeper's guard in the session ended with exitCode.
-    ExitDecision GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode, ServiceTime now);
+    // nothingPossible: see NothingActionPossible; when false, the code of the action
+    // "nothing" counts as an ordinary end and the guard is started again.
+    ExitDecision GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode, ServiceTime now,
+                            bool nothingPossible = true);
 
     // The starts that are due, each handed out once; the caller answers each with StartDone.
     std::vector<StartRequest> TakeDueStarts(ServiceTime now);

@@ -116,11 +116,15 @@ std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
 
 std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
                                std::uint32_t exitCode, ServiceTime ranFor,
-                               std::uint32_t processId) {
-    return "The guard in " + SessionOf(sessionId, user) + " ended after " +
-           DurationText(ranFor) + " with " + ExitCodeText(exitCode) +
-           ", without the action \"nothing\". A new guard was started, process " +
-           NumberText(processId) + ".";
+                               std::uint32_t processId, bool forgedNothing) {
+    std::string text = "The guard in " + SessionOf(sessionId, user) + " ended after " +
+                       DurationText(ranFor) + " with " + ExitCodeText(exitCode);
+    text += forgedNothing
+                ? ", the code of the action \"nothing\", but policy sets another action: it "
+                  "was ended from outside with that code."
+                : ", without the action \"nothing\".";
+    text += " A new guard was started, process " + NumberText(processId) + ".";
+    return text;
 }
 
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,

@@ -48,10 +48,11 @@ std::string ServiceStoppingText(std::size_t guardsEnded);
 std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
                              std::uint32_t processId);
 
-// A guard started again after the session's guard ended.
+// A guard started again after the session's guard ended. forgedNothing: the exit code
+// claimed the action "nothing", which policy rules out.
 std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
                                std::uint32_t exitCode, ServiceTime ranFor,
-                               std::uint32_t processId);
+                               std::uint32_t processId, bool forgedNothing = false);
 
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor);

@@ -134,7 +134,9 @@ service_options() {
     local command_line
     command_line=$(registry_value "$guard_command_line_key" GuardCommandLine) || return 1
     command_line=${command_line#"REG_SZ \"$installed_exe_windows\""}
-    echo $command_line  # unquoted on purpose: squeezes the blanks
+    local words
+    read -r -a words <<<"$command_line"
+    echo "${words[*]}"
 }
 
 expect_service_options() {

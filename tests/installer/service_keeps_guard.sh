@@ -8,8 +8,9 @@
 source "$(dirname "$0")/lib.sh"
 
 # The guards open a window: without an X display each ends at once.
-[ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 ||
+if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
     fail "no X display: DISPLAY='${DISPLAY:-}' (run through scripts/test.sh, which starts Xvfb)"
+fi
 
 fresh_prefix
 

@@ -1,10 +1,13 @@
 #include "startup/Guard.h"
 
+#include "session/SessionList.h"
+
 namespace dozewarden::win32 {
 
 Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services)
     : settings_(settings),
       sources_(sources),
+      sessionId_(OwnSessionId()),
       services_(services),
       window_(settings, *this),
       dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
@@ -20,8 +23,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_), kEntryInformation,
-                                kEventSettings);
+    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_, sessionId_),
+                                kEntryInformation, kEventSettings);
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
@@ -43,6 +46,14 @@ std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
     services_.eventLog.WriteEventLogEntry(StartupFailedText(failure), kEntryError,
                                           kEventStartupFailed);
     return failure;
+}
+
+void Guard::SettingsChanged(const SettingsSources& sources) {
+    sources_ = sources;
+    window_.SettingsChanged();
+    services_.eventLog.WriteEventLogEntry(
+        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged),
+        kEntryInformation, kEventSettings);
 }
 
 void Guard::OnCheckTimer() { monitor_.CheckIdle(); }

@@ -44,6 +44,11 @@ public:
     // with; its error entry is written already.
     std::optional<CallFailure> Start(HINSTANCE instance, const std::vector<StartupNote>& warnings);
 
+    // The settings object this guard was built with has been given new values (between
+    // two checks): the window applies them and a settings entry says what is in effect.
+    // The monitor's state carries over.
+    void SettingsChanged(const SettingsSources& sources);
+
     frmMain& Window() { return window_; }
     const MonitorState& State() const { return monitor_.State(); }
 
@@ -53,7 +58,8 @@ private:
     std::optional<CallFailure> Fail(const CallFailure& failure);
 
     const Settings& settings_;
-    const SettingsSources sources_;
+    SettingsSources sources_;
+    std::uint32_t sessionId_;
     GuardServices services_;
     SystemInput input_;
     frmMain window_;

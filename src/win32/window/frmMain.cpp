@@ -167,6 +167,19 @@ LRESULT CALLBACK frmMain::LabelProc(HWND control, UINT message, WPARAM wParam,
     return ::CallWindowProcW(label->staticProc, control, message, wParam, lParam);
 }
 
+void frmMain::SettingsChanged() {
+    colours_ = ColoursFromSettings(settings_);
+    SetLabelColours(lblTimer, colours_.bottomLine);
+    SetLabelColours(Label1, colours_.topLine);
+    SetLabelColours(lblStatus, colours_.body);
+    SetLabelText(Label1, settings_.WarningCaption);
+    if (!::IsWindowVisible(window_.Get())) {
+        SetLabelText(lblStatus,
+                     "Logoff after idle " + NumberText(settings_.TimeoutSeconds) + " seconds.");
+    }
+    ::InvalidateRect(window_.Get(), nullptr, TRUE);
+}
+
 void frmMain::ApplySettings() {
     FlashPhase = 0;
     colours_ = ColoursFromSettings(settings_);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/Api.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 
@@ -13,7 +14,7 @@ namespace {
 LSTATUS OpenNearest(HKEY root, std::string subkey, UniqueKey& key) {
     while (true) {
         const LSTATUS status =
-            ::RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_NOTIFY, key.Put());
+            Api().RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_NOTIFY, key.Put());
         if (status != ERROR_FILE_NOT_FOUND || subkey.empty()) return status;
         const std::size_t slash = subkey.rfind('\\');
         subkey = slash == std::string::npos ? std::string() : subkey.substr(0, slash);
@@ -42,7 +43,7 @@ std::optional<CallFailure> SettingsWatch::Arm() {
         const char* call = "RegOpenKeyExW";
         if (status == ERROR_SUCCESS) {
             call = "RegNotifyChangeKeyValue";
-            status = ::RegNotifyChangeKeyValue(
+            status = Api().RegNotifyChangeKeyValue(
                 opened_[i].Get(), TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
                 event_.Get(), TRUE);
         }
@@ -56,7 +57,9 @@ std::optional<CallFailure> SettingsWatch::Arm() {
 
 void SettingsWatch::OnSignalled() {
     // A notification fires once; watch again before reading, so no change is missed.
-    Arm();
+    // A key that cannot be watched again was reported at start already, or will be
+    // read at the next change of another key.
+    (void)Arm();
     changedAt_ = ::GetTickCount64();
 }
 

@@ -30,16 +30,19 @@ bench_build_soak
 bench_session_start
 
 coproc SOAK { exec wine "$SOAK_EXE" "$cycles" "$every" </dev/null 2>&1; }
+# Bash forgets both once the program has ended.
+started_pid=$SOAK_PID
+exec {soak_out}<&"${SOAK[0]}"
 soak_pid=""
 samples=()
 summary=""
 printf '%7s %8s %9s %6s %8s %10s %11s %10s %11s\n' cycle handles "(count)" gdi "(count)" \
     windows "VmRSS KiB" "RssAnon" "(wset KiB)"
-while IFS= read -r line <&"${SOAK[0]}"; do
+while IFS= read -r line <&"$soak_out"; do
     line="${line%$'\r'}"
     case "$line" in
         cycle=*)
-            [ -n "$soak_pid" ] || soak_pid="$(bench_windows_pid "$SOAK_PID" soak.exe)" || {
+            [ -n "$soak_pid" ] || soak_pid="$(bench_windows_pid "$started_pid" soak.exe)" || {
                 echo "soak.exe is not running" >&2
                 exit 1
             }
@@ -57,7 +60,7 @@ while IFS= read -r line <&"${SOAK[0]}"; do
     esac
 done
 status=0
-wait "$SOAK_PID" || status=$?
+wait "$started_pid" || status=$?
 if [ "$status" -ne 0 ] || [ -z "$summary" ]; then
     echo "soak.exe failed (exit code $status)" >&2
     exit 1

@@ -5,8 +5,8 @@
 //   soak.exe [CYCLES] [SAMPLE_EVERY]      (defaults 5000 and 250)
 // Each cycle: the user is active, then idle; the warning shows, flashes, the action
 // (a lock, or a log-off every second cycle) is refused and reported, the user returns
-// and the warning hides. Every tenth cycle waits a minute of test time for the retry,
-// and every fiftieth lets that retry work. The check timer is the test's: the window's
+// and the warning hides. Every fifth cycle waits a minute of test time for the retry
+// (of a lock and of a log-off in turn), and every fiftieth lets that retry work. The check timer is the test's: the window's
 // own is not started, and the clock moves one second per check. The lock is Wine's
 // real LockWorkStation, which fails with error 120; the log-off is refused through the
 // program's table of calls, after the real token and privilege calls. Event-log
@@ -254,8 +254,8 @@ public:
         if (!shown) return Fail(problem, "the warning did not show");
         if (desk.locks + desk.exits != actionsBefore + 1) return Fail(problem, "no action");
         if (!guard_->State().ActionFailed) return Fail(problem, "the action did not fail");
-        if (number % 10 == 0) {
-            // A minute on: the retry, which works every fiftieth cycle.
+        if (number % 5 == 0) {
+            // A minute on: the retry, which works every fiftieth cycle (a lock).
             desk.lockWorks = number % 50 == 0 && settings_.TimeoutAction == "lock";
             for (int i = 0; i < kActionRetrySeconds; ++i) Check();
             if (desk.locks + desk.exits != actionsBefore + 2) return Fail(problem, "no retry");

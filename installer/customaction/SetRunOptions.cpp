@@ -78,7 +78,8 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
         GetProperty(install, L"HIDE"),
     };
     const OptionProperties earlier = OptionsOfRunCommand(ReadRegistryValue(
-        HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dozewarden"));
+        HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dozewarden")
+            .text);
     const RunOptions options = ComposeRunOptions(given, earlier);
 
     if (!options.errors.empty()) {

@@ -95,8 +95,25 @@ public:
 
 class RecordingAction final : public TimeoutActionRunner {
 public:
-    std::vector<std::int32_t> calls;
-    void RunTimeoutAction(std::int32_t seconds) override { calls.push_back(seconds); }
+    std::vector<std::int32_t> calls;    // first attempts
+    std::vector<std::int32_t> retries;  // further attempts
+    int failuresLeft = 0;               // attempts that fail before one succeeds
+
+    ActionOutcome RunTimeoutAction(std::int32_t seconds) override {
+        calls.push_back(seconds);
+        return Outcome();
+    }
+    ActionOutcome RetryTimeoutAction(std::int32_t seconds) override {
+        retries.push_back(seconds);
+        return Outcome();
+    }
+
+private:
+    ActionOutcome Outcome() {
+        if (failuresLeft == 0) return ActionOutcome::kDone;
+        --failuresLeft;
+        return ActionOutcome::kFailed;
+    }
 };
 
 // A monitor wired to fakes; each check is followed by one second on the clock.
@@ -236,14 +253,8 @@ TEST_F(IdleMonitorTest, ActivityDuringTheWarningHidesItAndRestartsTheCount) {
     window.log.clear();
     input.Tap('A');
     Check();
-    // The check first renews the count from the idle time it had, then resets.
+    // The check renews nothing of the warning; it only takes it down.
     EXPECT_EQ(window.log, (std::vector<std::string>{
-                              "status: 250 second(s) have passed on idle",
-                              "show",
-                              "flashing on",
-                              "topmost",
-                              "status: You will be logged out when the timer expires.",
-                              "timer: 50 seconds remaining on DESK-7",
                               kActivityText,
                               "not topmost",
                               "flashing off",
@@ -435,31 +446,157 @@ TEST_F(IdleMonitorTest, AFailedCursorQueryIsNoMovement) {
     EXPECT_TRUE(monitor.State().ActionTaken);
 }
 
-TEST_F(IdleMonitorTest, KeysAreScannedOnlyWhenTheLastInputTickChanged) {
+TEST_F(IdleMonitorTest, AChangedLastInputTickIsActivityAndReplacesTheKeyScan) {
     input.lastInputTick = 7;
-    Check();
+    Check();  // the first reading has nothing to compare with: the keys tell
     EXPECT_EQ(input.queriedKeys.size(), 256u);
     EXPECT_EQ(monitor.State().LastInputTick, std::optional<std::uint32_t>{7});
 
+    // With a tick to compare, no key is queried; a tap whose pressed-since bit
+    // another program took still moves the tick.
     input.queriedKeys.clear();
-    Check();
+    EXPECT_FALSE(CheckSeesActivity());
+    input.lastInputTick = 8;
+    EXPECT_TRUE(CheckSeesActivity());
+    EXPECT_FALSE(CheckSeesActivity());
+    // Compared for change, not growth: injected input can carry an older tick.
+    input.lastInputTick = 3;
+    EXPECT_TRUE(CheckSeesActivity());
     EXPECT_TRUE(input.queriedKeys.empty());
 
-    // The cursor is still watched while the keys are skipped.
+    // The cursor is still watched beside the tick.
     input.cursor = CursorPosition{1, 1};
     EXPECT_TRUE(CheckSeesActivity());
 
-    // A new tick brings the scan back, and it finds the press.
-    input.Tap(0x20);
-    input.lastInputTick = 8;
-    EXPECT_TRUE(CheckSeesActivity());
-    EXPECT_EQ(input.queriedKeys.size(), 256u);
-
-    // Without a tick every check scans.
+    // A tick that cannot be read brings back the scan on every check, and a check
+    // after that has no earlier tick to compare with either.
     input.lastInputTick.reset();
-    input.queriedKeys.clear();
     Checks(2);
     EXPECT_EQ(input.queriedKeys.size(), 512u);
+    input.lastInputTick = 9;
+    input.Tap(0x20);
+    EXPECT_TRUE(CheckSeesActivity());
+    EXPECT_EQ(input.queriedKeys.size(), 768u);
+}
+
+TEST_F(IdleMonitorTest, AKeyTappedEveryFewSecondsKeepsTheWarningAwayThoughItsBitIsTaken) {
+    settings.TimeoutSeconds = 10;
+    settings.WarningSeconds = 5;
+    input.lastInputTick = 1;
+    ActiveCheck();
+    for (int second = 1; second <= 60; ++second) {
+        if (second % 4 == 0) {
+            // The tap moves the tick; its pressed-since bit went to another program.
+            input.lastInputTick = static_cast<std::uint32_t>(clock.now - 300);
+        }
+        Check();
+        ASSERT_FALSE(window.visible) << "second " << second;
+    }
+    EXPECT_TRUE(action.calls.empty());
+}
+
+// The tick that showing the warning can move, as the user's input or not.
+TEST(IdleMonitorOwnWarning, ATickMovedByTheWarningShowingIsNotActivity) {
+    struct Row {
+        const char* what;
+        std::int64_t tickAfterShow;  // ms after the check that showed the warning
+        bool cursorMoves;
+        std::uint16_t keyWord;  // of one key at the check after the show
+        bool active;
+    };
+    const Row rows[] = {
+        {"pointer at rest under the new window", 20, false, 0, false},
+        {"the same, just before the next check", 1000, false, 0, false},
+        {"input before the show", -5, false, 0, true},
+        {"the cursor moved too", 20, true, 0, true},
+        {"a key is down", 20, false, 0x8000, true},
+        {"a key was tapped", 20, false, 0x0001, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MonitorRig rig;
+        rig.settings.TimeoutSeconds = 10;
+        rig.settings.WarningSeconds = 5;
+        rig.input.lastInputTick = 1;
+        rig.ActiveCheck();
+        ASSERT_EQ(rig.ChecksUntil([&] { return rig.window.visible; }), 6);
+        const std::uint64_t shownAt = rig.clock.now - 1000;
+        rig.input.lastInputTick = static_cast<std::uint32_t>(
+            static_cast<std::int64_t>(shownAt) + row.tickAfterShow);
+        if (row.cursorMoves) rig.input.cursor->x += 1;
+        if (row.keyWord != 0) rig.input.keys['K'] = row.keyWord;
+        EXPECT_EQ(rig.CheckSeesActivity(), row.active);
+        // Only the check right after the show is excused; later ticks are the user's.
+        if (!row.active) {
+            EXPECT_TRUE(rig.window.visible);
+            rig.input.lastInputTick = *rig.input.lastInputTick + 1500;
+            EXPECT_TRUE(rig.CheckSeesActivity());
+        }
+    }
+}
+
+TEST_F(IdleMonitorTest, TheWarningShowingUnderAStillPointerDoesNotDelayTheAction) {
+    settings.TimeoutSeconds = 6;
+    settings.WarningSeconds = 3;
+    input.lastInputTick = 1;
+    ActiveCheck();
+    ASSERT_EQ(ChecksUntil([&] { return window.visible; }), 4);
+    input.lastInputTick = static_cast<std::uint32_t>(clock.now - 990);
+    EXPECT_EQ(ChecksUntil([&] { return !action.calls.empty(); }), 3);
+    EXPECT_EQ(action.calls, std::vector<std::int32_t>{6});
+}
+
+TEST(IdleMonitorWarning, ACheckThatSeesActivityNeverShowsIt) {
+    for (const std::int64_t timeout : {std::int64_t{1}, std::int64_t{300}}) {
+        SCOPED_TRACE(timeout);
+        MonitorRig rig;
+        rig.settings.TimeoutSeconds = timeout;
+        rig.settings.WarningSeconds = 1;
+        rig.ActiveCheck();
+        // The activity comes on the check at which the warning would show, again and again.
+        for (int period = 0; period < 20; ++period) {
+            rig.Checks(static_cast<int>(timeout) - 1);
+            rig.window.log.clear();
+            rig.ActiveCheck();
+            EXPECT_EQ(std::count(rig.window.log.begin(), rig.window.log.end(), "show"), 0);
+        }
+        EXPECT_TRUE(rig.action.calls.empty());
+    }
+}
+
+TEST_F(IdleMonitorTest, AFailedActionIsRetriedOnceAMinuteUntilItWorksOrTheUserReturns) {
+    settings.TimeoutSeconds = 10;
+    settings.WarningSeconds = 5;
+    action.failuresLeft = 3;
+    ActiveCheck();
+    Checks(11);
+    ASSERT_EQ(action.calls, std::vector<std::int32_t>{10});
+    EXPECT_TRUE(monitor.State().ActionFailed);
+
+    // The status line is the failure's from now on; the count goes on.
+    window.log.clear();
+    Checks(180);
+    EXPECT_EQ(action.retries, (std::vector<std::int32_t>{70, 130, 190}));
+    EXPECT_FALSE(monitor.State().ActionFailed);
+    EXPECT_EQ(std::count_if(window.log.begin(), window.log.end(),
+                            [](const std::string& line) { return line.rfind("status:", 0) == 0; }),
+              0);
+    EXPECT_EQ(window.timerTexts.back(), "-180 seconds remaining on DESK-7");
+    EXPECT_TRUE(window.visible);
+
+    // A success ends the retries; activity starts a new period with a first attempt.
+    Checks(120);
+    EXPECT_EQ(action.retries.size(), 3u);
+    action.failuresLeft = 1;
+    ActiveCheck();
+    EXPECT_FALSE(window.visible);
+    Checks(11 + 59);
+    EXPECT_EQ(action.calls, (std::vector<std::int32_t>{10, 10}));
+    EXPECT_EQ(action.retries.size(), 3u);
+    ActiveCheck();
+    EXPECT_FALSE(monitor.State().ActionFailed);
+    Checks(11 + 60);
+    EXPECT_EQ(action.retries.size(), 3u);  // the new period's first attempt worked
 }
 
 }  // namespace

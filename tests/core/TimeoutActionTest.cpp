@@ -56,15 +56,32 @@ private:
 class JournalSession final : public SessionControl {
 public:
     explicit JournalSession(Journal& journal) : journal_(journal) {}
-    void LockComputer() override { journal_.push_back("lock computer"); }
-    void ExitWindows(std::int32_t aOption) override {
+    // The results the next calls return, first to last; success once they run out.
+    std::vector<SessionResult> results;
+
+    SessionResult LockComputer() override {
+        journal_.push_back("lock computer");
+        return Next();
+    }
+    SessionResult ExitWindows(std::int32_t aOption) override {
         journal_.push_back("exit windows " + std::to_string(aOption));
+        return Next();
     }
     void EndProgram() override { journal_.push_back("end program"); }
 
 private:
+    SessionResult Next() {
+        if (results.empty()) return {};
+        SessionResult result = results.front();
+        results.erase(results.begin());
+        return result;
+    }
     Journal& journal_;
 };
+
+SessionResult Failed(std::string call, std::uint32_t error, std::string message = "") {
+    return {CallFailure{std::move(call), error, std::move(message)}, std::nullopt};
+}
 
 TEST(RunTimeoutAction, WritesTheEntryThenStartsTheActionTheWordNames) {
     struct Row {
@@ -120,6 +137,79 @@ TEST(RunTimeoutAction, WritesTheEntryThenStartsTheActionTheWordNames) {
         expected.insert(expected.end(), row.afterStatus.begin(), row.afterStatus.end());
         EXPECT_EQ(journal, expected);
     }
+}
+
+
+// Rigged dispatcher whose journal starts empty.
+struct DispatchRig {
+    Journal journal;
+    Settings settings;
+    JournalWindow window{journal};
+    CountingClock clock;
+    JournalEventLog eventLog{journal};
+    JournalSession session{journal};
+    TimeoutActionDispatcher dispatcher{settings, window, clock, eventLog, session};
+};
+
+TEST(RunTimeoutAction, AFailedLockOrLogOffIsReportedInAnErrorEntryAfterTheActionEntry) {
+    DispatchRig rig;
+    rig.settings.TimeoutAction = "lock";
+    rig.session.results = {Failed("LockWorkStation", 120, "This function is not supported on this system.")};
+    EXPECT_EQ(rig.dispatcher.RunTimeoutAction(3), ActionOutcome::kFailed);
+    EXPECT_EQ(rig.journal,
+              (Journal{"status: Computer was declared idle at time1 after 3 seconds",
+                       "entry 1021 type 4: The computer was declared idle at time2, after 3. "
+                       "The workstation will now be LOCKED.",
+                       "lock computer",
+                       "status: The action lock failed: LockWorkStation returned error 120. "
+                       "Trying again every minute.",
+                       "entry 1030 type 1: The action \"lock\" failed: LockWorkStation returned "
+                       "error 120 (This function is not supported on this system.). It is "
+                       "tried again once a minute while the user stays away."}));
+
+    // A log-off refused although the privilege step failed too names both.
+    DispatchRig logout;
+    SessionResult refused = Failed("ExitWindowsEx", 5, "Access is denied.");
+    refused.privilegeFailure = CallFailure{"AdjustTokenPrivileges", 1300, ""};
+    logout.session.results = {refused};
+    EXPECT_EQ(logout.dispatcher.RunTimeoutAction(300), ActionOutcome::kFailed);
+    EXPECT_EQ(logout.journal.back(),
+              "entry 1030 type 1: The action \"logout\" failed: ExitWindowsEx returned error 5 "
+              "(Access is denied.). It is tried again once a minute while the user stays away. "
+              "The shutdown privilege could not be enabled: AdjustTokenPrivileges returned "
+              "error 1300.");
+}
+
+TEST(RunTimeoutAction, RetriesWriteNoEntryUntilTheFailureChangesOrTheActionWorks) {
+    DispatchRig rig;
+    rig.settings.TimeoutAction = "reboot";
+    rig.session.results = {Failed("ExitWindowsEx", 1314), Failed("ExitWindowsEx", 1314),
+                           Failed("ExitWindowsEx", 21), {}};
+    EXPECT_EQ(rig.dispatcher.RunTimeoutAction(300), ActionOutcome::kFailed);
+    rig.journal.clear();
+
+    EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(360), ActionOutcome::kFailed);
+    EXPECT_EQ(rig.journal,
+              (Journal{"exit windows 2", "status: The action reboot failed: ExitWindowsEx "
+                                         "returned error 1314. Trying again every minute."}));
+    rig.journal.clear();
+    EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(420), ActionOutcome::kFailed);
+    ASSERT_EQ(rig.journal.size(), 3u);
+    EXPECT_EQ(rig.journal.back(),
+              "entry 1030 type 1: The action \"reboot\" failed: ExitWindowsEx returned error 21. "
+              "It is tried again once a minute while the user stays away.");
+    rig.journal.clear();
+    EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(480), ActionOutcome::kDone);
+    EXPECT_EQ(rig.journal,
+              (Journal{"exit windows 2",
+                       "entry 1031 type 4: The action \"reboot\" succeeded at attempt 4, 180 "
+                       "seconds after the first attempt failed."}));
+
+    // A new idle period reports its first failure again, whatever came before.
+    rig.session.results = {Failed("ExitWindowsEx", 21)};
+    rig.journal.clear();
+    EXPECT_EQ(rig.dispatcher.RunTimeoutAction(300), ActionOutcome::kFailed);
+    EXPECT_EQ(rig.journal.back().substr(0, 23), "entry 1030 type 1: The ");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ protected:
     testing::ScratchKey key_{L"Software\\DozewardenTests\\Reader"};
 
     std::string Read(const char* name) {
-        return ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, name);
+        return ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, name).text;
     }
 };
 
@@ -54,12 +54,14 @@ TEST_F(RegistryReaderTest, TakesTextsUpToTheLimitIncludingTheTerminatingNul) {
 }
 
 TEST(RegistryReader, MissingKeyReadsAsEmpty) {
-    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, "Software\\DozewardenTests\\NoSuchKey", "A"),
-              "");
+    const RegistryRead read =
+        ReadRegistryValue(HKEY_CURRENT_USER, "Software\\DozewardenTests\\NoSuchKey", "A");
+    EXPECT_EQ(read.text, "");
+    EXPECT_FALSE(read.keyFailure);
 }
 
 TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
-    testing::ScratchKey key{L"software\\tallowmere\\dzw"};
+    testing::ScratchKey key{L"Software\\DozewardenTests\\Settings"};
     key.SetNumber(L"IDLESECONDS", 600);
     key.SetText(L"TimeOutAction", L"lock");
     key.SetText(L"TopLineBackColor", L"ff0000");
@@ -67,7 +69,7 @@ TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
 
     Settings settings;
     settings.TimeoutSeconds = 60;
-    RegistrySettingsReader reader;
+    RegistrySettingsReader reader(HKEY_CURRENT_USER, "Software\\DozewardenTests\\Settings");
     ApplyStoredSettings(reader, settings);
 
     EXPECT_EQ(settings.TimeoutSeconds, 600);

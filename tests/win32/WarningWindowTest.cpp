@@ -32,8 +32,24 @@ PaintedColours PaintedColoursOf(HWND window, int labelId) {
     return colours;
 }
 
+class NoEvents final : public WindowEvents {
+public:
+    void OnCheckTimer() override {}
+    void OnWheelTurned() override {}
+};
+
 class WarningWindowTest : public ::testing::Test {
 protected:
+    // A loaded window that hands its events to nobody.
+    struct LoadedForm {
+        NoEvents events;
+        frmMain form;
+        explicit LoadedForm(const Settings& settings) : form(settings, events) {
+            loaded = !form.Load(::GetModuleHandleW(nullptr)).failure;
+        }
+        bool loaded = false;
+    };
+
     HWND Window() const { return ::FindWindowW(kWarningWindowClass, nullptr); }
     LONG_PTR ExStyle() const { return ::GetWindowLongPtrW(Window(), GWL_EXSTYLE); }
 
@@ -42,8 +58,8 @@ protected:
 
 TEST_F(WarningWindowTest, LoadsHiddenWithTheSettingsTexts) {
     settings_.WarningCaption = "Achtung & Vorsicht";
-    frmMain form(::GetModuleHandleW(nullptr), settings_);
-    ASSERT_TRUE(form.Loaded());
+    LoadedForm loaded(settings_);
+    ASSERT_TRUE(loaded.loaded);
     const HWND window = Window();
     ASSERT_NE(window, nullptr);
 
@@ -58,12 +74,13 @@ TEST_F(WarningWindowTest, LoadsHiddenWithTheSettingsTexts) {
 
 TEST_F(WarningWindowTest, HidingFromTheTaskListSetsTheTitle) {
     settings_.HideFromTaskList = true;
-    frmMain form(::GetModuleHandleW(nullptr), settings_);
+    LoadedForm loaded(settings_);
     EXPECT_EQ(TextOf(Window()), "1");
 }
 
 TEST_F(WarningWindowTest, ShowsOnTopAndHidesAgain) {
-    frmMain form(::GetModuleHandleW(nullptr), settings_);
+    LoadedForm loaded(settings_);
+    frmMain& form = loaded.form;
     form.Show();
     form.MakeTopMost();
     form.SetTimerText("60 seconds remaining on PC");
@@ -79,7 +96,8 @@ TEST_F(WarningWindowTest, ShowsOnTopAndHidesAgain) {
 
 TEST_F(WarningWindowTest, PaintsTheSettingsColoursAndFlashesTopAndBottomLines) {
     settings_.BodyForeColor = "&H0000FF";  // stored ff0000: pure red
-    frmMain form(::GetModuleHandleW(nullptr), settings_);
+    LoadedForm loaded(settings_);
+    frmMain& form = loaded.form;
     const HWND window = Window();
     constexpr COLORREF white = RGB(255, 255, 255);
     constexpr COLORREF red170 = RGB(170, 0, 0);

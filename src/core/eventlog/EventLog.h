@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 
@@ -11,11 +13,18 @@ namespace dozewarden {
 
 inline constexpr std::int32_t kEventStarted = 1000;
 inline constexpr std::int32_t kEventSettings = 1001;
+inline constexpr std::int32_t kEventSettingsWarning = 1002;
+inline constexpr std::int32_t kEventWatchWeakened = 1003;
+inline constexpr std::int32_t kEventStartupFailed = 1004;
 inline constexpr std::int32_t kEventLoggedOff = 1020;
 inline constexpr std::int32_t kEventLocked = 1021;
 inline constexpr std::int32_t kEventRebooted = 1022;
 inline constexpr std::int32_t kEventShutDown = 1023;
+inline constexpr std::int32_t kEventActionFailed = 1030;
+inline constexpr std::int32_t kEventActionRetrySucceeded = 1031;
 
+inline constexpr std::int32_t kEntryError = 1;
+inline constexpr std::int32_t kEntryWarning = 2;
 inline constexpr std::int32_t kEntryInformation = 4;
 
 // Writes entries under the program's event source.
@@ -43,5 +52,34 @@ std::string SettingsEntryText(const Settings& settings, const SettingsSources& s
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
                             std::string_view ending);
+
+// Warning after the settings entry when the action word names no action, so that
+// the idle limit would pass without effect; empty when it names one.
+std::optional<std::string> UnknownActionWarning(const Settings& settings,
+                                                const SettingsSources& sources);
+
+// Warning after the settings entry when a settings key exists but cannot be read.
+std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failure);
+
+// Warnings when part of the watch could not be set up and the program goes on.
+std::string FontsMissingText(const CallFailure& failure);
+std::string WheelUnwatchedText(const CallFailure& failure);
+std::string GuardMutexMissingText(const CallFailure& failure);
+
+// Error entry when start-up cannot go on.
+std::string StartupFailedText(const CallFailure& failure);
+
+// A failed action is tried again after this many further idle seconds.
+inline constexpr std::int32_t kActionRetrySeconds = 60;
+
+// Error entry after a lock or session end that Windows refused.
+std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result);
+
+// Status line of the warning after such a failure.
+std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure);
+
+// Entry when a retry of a failed action succeeds.
+std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
+                                     std::int32_t secondsAfterFirstAttempt);
 
 }  // namespace dozewarden

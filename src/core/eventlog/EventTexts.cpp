@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "eventlog/EventLog.h"
+#include "session/ActionTable.h"
 #include "settings/Text.h"
 
 namespace dozewarden {
@@ -77,6 +78,13 @@ private:
         "registry):\r\n";
 };
 
+// "LockWorkStation returned error 120 (This function is not supported on this system.)"
+std::string FailureText(const CallFailure& failure) {
+    std::string text = failure.call + " returned error " + std::to_string(failure.error);
+    if (!failure.message.empty()) text += " (" + failure.message + ")";
+    return text;
+}
+
 }  // namespace
 
 std::int32_t NormaliseEntryType(std::int32_t entryType) {
@@ -122,6 +130,66 @@ std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
     text += NumberText(seconds);
     text += ending;
     return text;
+}
+
+std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result) {
+    std::string text = "The action \"" + std::string(actionWord) + "\" failed: ";
+    text += result.failure ? FailureText(*result.failure) : "no error was reported";
+    text += ". It is tried again once a minute while the user stays away.";
+    if (result.privilegeFailure) {
+        text += " The shutdown privilege could not be enabled: " +
+                FailureText(*result.privilegeFailure) + ".";
+    }
+    return text;
+}
+
+std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure) {
+    return "The action " + std::string(actionWord) + " failed: " + failure.call +
+           " returned error " + std::to_string(failure.error) + ". Trying again every minute.";
+}
+
+std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
+                                     std::int32_t secondsAfterFirstAttempt) {
+    return "The action \"" + std::string(actionWord) + "\" succeeded at attempt " +
+           std::to_string(attempt) + ", " + NumberText(secondsAfterFirstAttempt) +
+           " seconds after the first attempt failed.";
+}
+
+std::optional<std::string> UnknownActionWarning(const Settings& settings,
+                                                const SettingsSources& sources) {
+    if (FindAction(settings.TimeoutAction)) return std::nullopt;
+    return "The action " + QuotedText(settings.TimeoutAction) + " (" +
+           std::string(SourceName(sources.TimeoutAction)) +
+           ") is none of the words lock, logout, reboot, shutdown and nothing, which must match "
+           "exactly, in lower case. At the idle limit the program will show the warning and "
+           "count on, but it will not lock, log off, reboot or shut down.";
+}
+
+std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failure) {
+    return "The settings key " + std::string(keyPath) + " exists but cannot be read: " +
+           FailureText(failure) +
+           ". Its values are not applied; the program runs with the settings above.";
+}
+
+std::string FontsMissingText(const CallFailure& failure) {
+    return "The warning's fonts could not be created: " + FailureText(failure) +
+           ". The warning is shown in the system font.";
+}
+
+std::string WheelUnwatchedText(const CallFailure& failure) {
+    return "The mouse wheel cannot be watched: " + FailureText(failure) +
+           ". Keys, buttons and the cursor are still watched; a wheel turn alone may not count "
+           "as activity.";
+}
+
+std::string GuardMutexMissingText(const CallFailure& failure) {
+    return "Whether another guard runs in this session cannot be told: " + FailureText(failure) +
+           ". This one runs all the same.";
+}
+
+std::string StartupFailedText(const CallFailure& failure) {
+    return "Dozewarden could not start: " + FailureText(failure) +
+           ". The program ends; this session is not guarded.";
 }
 
 }  // namespace dozewarden

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace dozewarden {
 
@@ -15,12 +16,30 @@ inline constexpr std::int32_t kExitPowerOff = 8;
 // empty for an option that ends nothing.
 std::optional<std::uint32_t> ExitWindowsFlags(std::int32_t aOption);
 
+// A Windows call that failed: its name, its error code and the system's text for it.
+struct CallFailure {
+    std::string call;
+    std::uint32_t error = 0;
+    std::string message;
+
+    bool operator==(const CallFailure&) const = default;
+};
+
+// How a lock or a session end went. The request itself succeeded when failure is
+// empty; a failed privilege step is reported beside it, since a log-off needs none.
+struct SessionResult {
+    std::optional<CallFailure> failure;
+    std::optional<CallFailure> privilegeFailure;
+
+    bool Succeeded() const { return !failure.has_value(); }
+};
+
 // Locks or ends the session, or ends the program itself.
 class SessionControl {
 public:
     virtual ~SessionControl() = default;
-    virtual void LockComputer() = 0;
-    virtual void ExitWindows(std::int32_t aOption) = 0;
+    virtual SessionResult LockComputer() = 0;
+    virtual SessionResult ExitWindows(std::int32_t aOption) = 0;
     virtual void EndProgram() = 0;
 };
 

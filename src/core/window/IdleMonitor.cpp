@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
+#include "eventlog/EventLog.h"
 #include "settings/Text.h"
 
 namespace dozewarden {
@@ -18,6 +20,8 @@ constexpr int kLastVirtualKey = 256;
 // that is already released (0x0001) as well as for a key still down (0x8001); a key
 // merely held down (0x8000) is not new activity.
 constexpr int kPressedSinceLastQuery = 0x0001;
+// Bit 15: the key is down now.
+constexpr int kDownNow = 0x8000;
 
 float SecondsBetween(std::uint64_t startMilliseconds, std::uint64_t nowMilliseconds) {
     // The clock is monotonic, but never let an unsigned difference wrap to centuries.
@@ -64,67 +68,103 @@ void IdleMonitor::CheckIdle() {
 
     state_.IdleThisTick = true;
 
-    if (KeyPressedSinceLastCheck()) {
-        state_.IdleThisTick = false;
-    }
+    // The tick is read first: input that arrives while the cursor is read then
+    // changes the tick seen at the next check rather than going unnoticed.
+    const std::optional<std::uint32_t> lastInputTick = input_.LastInputTick();
 
+    bool cursorOrWheelMoved = false;
     // A failed cursor query tells nothing about movement: keep the last position.
     if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
         if (cursor->x != state_.LastCursorX || cursor->y != state_.LastCursorY) {
-            state_.IdleThisTick = false;
+            cursorOrWheelMoved = true;
             state_.LastCursorX = cursor->x;
             state_.LastCursorY = cursor->y;
         }
     }
-
     // Asked on every check so that a turn is reported only once.
     if (input_.TakeWheelTurned()) {
+        cursorOrWheelMoved = true;
+    }
+    if (InputSinceLastCheck(lastInputTick, now, cursorOrWheelMoved) || cursorOrWheelMoved) {
         state_.IdleThisTick = false;
     }
+    state_.ShownAt.reset();
 
     if (state_.ActionTaken && !state_.IdleThisTick) {
         IdleEnded();
         state_.ActionTaken = false;
+        state_.ActionFailed = false;
         state_.IdleSeconds = 0;
         state_.LastShownSeconds = 0;
         state_.IdleStart = now;
     }
 
-    // The status and the limit use the idle time stored at the end of the previous check.
+    // The status and the limit use the idle time stored at the end of the previous
+    // check. A check that saw activity shows nothing: it hides the warning below.
     const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
-    if (wholeSeconds > RoundHalfEven(state_.LastShownSeconds)) {
-        window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
+    if (state_.IdleThisTick && wholeSeconds > RoundHalfEven(state_.LastShownSeconds)) {
+        // After a failed action the status line keeps saying so.
+        if (!state_.ActionFailed) {
+            window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
+        }
         const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
         if (remaining <= settings_.WarningSeconds) {
-            window_.Show();
-            window_.SetFlashing(true);
-            window_.MakeTopMost();
-            window_.SetStatusText(settings_.WarningMessage);
-            window_.SetTimerText(NumberText(remaining) + " seconds remaining on " +
-                                 settings_.ComputerName);
+            ShowWarning(now, remaining);
         }
         state_.LastShownSeconds = state_.IdleSeconds;
     }
 
-    // Both second counts hold 32-bit values, which a double represents exactly.
-    if (static_cast<double>(state_.IdleSeconds) >= static_cast<double>(settings_.TimeoutSeconds) &&
-        !state_.ActionTaken && state_.IdleThisTick) {
-        // Set first: the action may end the program or take long, and must not run twice.
-        state_.ActionTaken = true;
-        action_.RunTimeoutAction(RoundHalfEven(state_.IdleSeconds));
-    }
-
     if (state_.IdleThisTick) {
+        TakeAction();
         state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     } else {
         window_.SetStatusText("User pressed a key or moved the mouse");
         state_.LastShownSeconds = 0;
         state_.IdleStart = now;
         state_.IdleSeconds = 0;
-        window_.MakeNotTopMost();
-        window_.SetFlashing(false);
-        window_.Hide();
+        HideWarning();
     }
+}
+
+void IdleMonitor::ShowWarning(std::uint64_t now, std::int64_t remaining) {
+    window_.Show();
+    window_.SetFlashing(true);
+    window_.MakeTopMost();
+    if (!state_.ActionFailed) {
+        window_.SetStatusText(settings_.WarningMessage);
+    }
+    window_.SetTimerText(NumberText(remaining) + " seconds remaining on " +
+                         settings_.ComputerName);
+    if (!state_.WarningShown) {
+        state_.WarningShown = true;
+        state_.ShownAt = now;
+    }
+}
+
+void IdleMonitor::HideWarning() {
+    window_.MakeNotTopMost();
+    window_.SetFlashing(false);
+    window_.Hide();
+    state_.WarningShown = false;
+}
+
+void IdleMonitor::TakeAction() {
+    // Both second counts hold 32-bit values, which a double represents exactly.
+    const bool limitReached =
+        static_cast<double>(state_.IdleSeconds) >= static_cast<double>(settings_.TimeoutSeconds);
+    ActionOutcome outcome;
+    if (limitReached && !state_.ActionTaken) {
+        // Set first: the action may end the program or take long, and must not run twice.
+        state_.ActionTaken = true;
+        outcome = action_.RunTimeoutAction(RoundHalfEven(state_.IdleSeconds));
+    } else if (state_.ActionTaken && state_.ActionFailed &&
+               state_.IdleSeconds >= state_.NextAttemptSeconds) {
+        outcome = action_.RetryTimeoutAction(RoundHalfEven(state_.IdleSeconds));
+    } else {
+        return;
+    }
+    state_.ActionFailed = outcome == ActionOutcome::kFailed;
+    state_.NextAttemptSeconds = state_.IdleSeconds + static_cast<float>(kActionRetrySeconds);
 }
 
 void IdleMonitor::IdleEnded() {
@@ -132,17 +172,33 @@ void IdleMonitor::IdleEnded() {
     window_.Hide();
 }
 
-bool IdleMonitor::KeyPressedSinceLastCheck() {
-    // Read the tick before scanning: a key pressed during the scan then changes the
-    // tick seen at the next check, which scans again rather than missing the press.
-    const std::optional<std::uint32_t> lastInputTick = input_.LastInputTick();
-    const bool noInputSinceLastCheck =
-        lastInputTick.has_value() && lastInputTick == state_.LastInputTick;
-    state_.LastInputTick = lastInputTick;
-    if (noInputSinceLastCheck) {
+bool IdleMonitor::InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick,
+                                      std::uint64_t now, bool cursorOrWheelMoved) {
+    const std::optional<std::uint32_t> previous =
+        std::exchange(state_.LastInputTick, lastInputTick);
+    // Without two readings of the tick, only the keys' pressed-since bits can tell.
+    if (!lastInputTick || !previous) {
+        return KeyPressedSinceLastQuery();
+    }
+    // Compared for change, not growth: injected input may carry an older tick.
+    if (*lastInputTick == *previous) {
         return false;
     }
+    // Showing the warning under a resting pointer can move the tick by itself. A tick
+    // from between that show and now, with the cursor and wheel still and no key
+    // down or pressed, is the show's and not the user's.
+    if (state_.ShownAt && !cursorOrWheelMoved) {
+        const auto shownAt = static_cast<std::uint32_t>(*state_.ShownAt);
+        const auto sinceShow = static_cast<std::uint32_t>(*lastInputTick - shownAt);
+        const auto checkInterval = static_cast<std::uint32_t>(now - *state_.ShownAt);
+        if (sinceShow <= checkInterval && !AnyKeyDownOrPressed()) {
+            return false;
+        }
+    }
+    return true;
+}
 
+bool IdleMonitor::KeyPressedSinceLastQuery() {
     // Every key is queried, also after a press was found, because each query clears
     // that key's pressed-since bit; a later check must not report an old press.
     bool pressed = false;
@@ -152,6 +208,16 @@ bool IdleMonitor::KeyPressedSinceLastCheck() {
         }
     }
     return pressed;
+}
+
+bool IdleMonitor::AnyKeyDownOrPressed() {
+    bool any = false;
+    for (int virtualKey = kFirstVirtualKey; virtualKey <= kLastVirtualKey; ++virtualKey) {
+        if ((input_.KeyState(virtualKey) & (kPressedSinceLastQuery | kDownNow)) != 0) {
+            any = true;
+        }
+    }
+    return any;
 }
 
 }  // namespace dozewarden

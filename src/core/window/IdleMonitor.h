@@ -28,7 +28,9 @@ public:
     virtual bool TakeWheelTurned() = 0;
 };
 
-// Monotonic milliseconds that go on counting while the computer sleeps.
+// Monotonic milliseconds that go on counting while the computer sleeps. Their low
+// 32 bits are the time base of InputSource::LastInputTick (both are the system's
+// tick count), so the age of the last input can be told.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -50,11 +52,18 @@ public:
     virtual void MakeNotTopMost() = 0;
 };
 
+// Whether the action did what it was asked. kDone also stands for an action word
+// that does nothing, which has nothing to retry.
+enum class ActionOutcome { kDone, kFailed };
+
 // Carries out the configured action when the idle limit is reached.
 class TimeoutActionRunner {
 public:
     virtual ~TimeoutActionRunner() = default;
-    virtual void RunTimeoutAction(std::int32_t seconds) = 0;
+    // The first attempt of an idle period.
+    virtual ActionOutcome RunTimeoutAction(std::int32_t seconds) = 0;
+    // A further attempt after a failed one, in the same idle period.
+    virtual ActionOutcome RetryTimeoutAction(std::int32_t seconds) = 0;
 };
 
 struct MonitorState {
@@ -66,9 +75,15 @@ struct MonitorState {
     float LastShownSeconds = 0;
     float IdleSeconds = 0;
     bool Started = false;
-    // Last-input tick seen at the previous key scan; no key can have been pressed
-    // while it stays the same.
+    // Last-input tick seen at the previous check; empty when it could not be read.
     std::optional<std::uint32_t> LastInputTick;
+    // The warning is on screen; ShownAt is the clock reading of the check that showed
+    // it, while the next check has yet to run.
+    bool WarningShown = false;
+    std::optional<std::uint64_t> ShownAt;
+    // The action failed in this idle period; it is tried again at NextAttemptSeconds.
+    bool ActionFailed = false;
+    float NextAttemptSeconds = 0;
 };
 
 // Rounds to the nearest whole number, halves to the even neighbour, clamped to 32 bits.
@@ -85,7 +100,13 @@ public:
 
 private:
     void IdleEnded();
-    bool KeyPressedSinceLastCheck();
+    bool InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick, std::uint64_t now,
+                             bool cursorOrWheelMoved);
+    bool KeyPressedSinceLastQuery();
+    bool AnyKeyDownOrPressed();
+    void ShowWarning(std::uint64_t now, std::int64_t remaining);
+    void HideWarning();
+    void TakeAction();
 
     const Settings& settings_;
     InputSource& input_;

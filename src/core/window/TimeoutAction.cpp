@@ -10,13 +10,16 @@ TimeoutActionDispatcher::TimeoutActionDispatcher(const Settings& settings, Warni
                                                  SessionControl& session)
     : settings_(settings), window_(window), clock_(clock), eventLog_(eventLog), session_(session) {}
 
-void TimeoutActionDispatcher::RunTimeoutAction(std::int32_t seconds) {
+ActionOutcome TimeoutActionDispatcher::RunTimeoutAction(std::int32_t seconds) {
     window_.SetStatusText("Computer was declared idle at " + clock_.DateTimeText() + " after " +
                           NumberText(seconds) + " seconds");
 
     // Words match exactly and case-sensitively; an unknown word does nothing at all.
     const ActionDefinition* action = FindAction(settings_.TimeoutAction);
-    if (!action) return;
+    if (!action) return ActionOutcome::kDone;
+    reportedFailure_.reset();
+    attempts_ = 0;
+    firstAttemptSeconds_ = seconds;
     if (action->eventId != 0) {
         // The entry goes first: once the session ends there is no chance to write it.
         // Its result is ignored so that a missing event log never stops the action.
@@ -24,18 +27,46 @@ void TimeoutActionDispatcher::RunTimeoutAction(std::int32_t seconds) {
             ActionEntryText(clock_.DateTimeText(), seconds, action->entryEnding),
             kEntryInformation, action->eventId);
     }
-    switch (action->call) {
+    return Attempt(*action);
+}
+
+ActionOutcome TimeoutActionDispatcher::RetryTimeoutAction(std::int32_t seconds) {
+    const ActionDefinition* action = FindAction(settings_.TimeoutAction);
+    if (!action) return ActionOutcome::kDone;
+    const ActionOutcome outcome = Attempt(*action);
+    if (outcome == ActionOutcome::kDone) {
+        eventLog_.WriteEventLogEntry(
+            ActionRetrySucceededText(action->word, attempts_, seconds - firstAttemptSeconds_),
+            kEntryInformation, kEventActionRetrySucceeded);
+    }
+    return outcome;
+}
+
+ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
+    ++attempts_;
+    SessionResult result;
+    switch (action.call) {
         case SessionCall::kLock:
-            session_.LockComputer();
+            result = session_.LockComputer();
             break;
         case SessionCall::kExitWindows:
-            session_.ExitWindows(action->exitOption);
+            result = session_.ExitWindows(action.exitOption);
             break;
         case SessionCall::kEndProgram:
             // Ends the program without an entry, so nothing records that watching stopped.
             session_.EndProgram();
-            break;
+            return ActionOutcome::kDone;
     }
+    if (result.Succeeded()) return ActionOutcome::kDone;
+
+    window_.SetStatusText(ActionFailedStatusText(action.word, *result.failure));
+    // One entry per kind of failure in an idle period, however often it is retried.
+    if (reportedFailure_ != result.failure) {
+        eventLog_.WriteEventLogEntry(ActionFailedEntryText(action.word, result), kEntryError,
+                                     kEventActionFailed);
+        reportedFailure_ = result.failure;
+    }
+    return ActionOutcome::kFailed;
 }
 
 }  // namespace dozewarden

@@ -1,28 +1,39 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "eventlog/EventLog.h"
+#include "session/ActionTable.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "window/IdleMonitor.h"
 
 namespace dozewarden {
 
-// Writes the action's entry and locks, ends the session or ends the program,
-// as TimeoutAction names it.
+// Writes the action's entry and locks, ends the session or ends the program, as
+// TimeoutAction names it. A failed lock or session end is reported in an error
+// entry; a retry repeats that entry only when it fails differently, and records
+// its success when it works after all.
 class TimeoutActionDispatcher final : public TimeoutActionRunner {
 public:
     TimeoutActionDispatcher(const Settings& settings, WarningWindow& window, Clock& clock,
                             EventLog& eventLog, SessionControl& session);
-    void RunTimeoutAction(std::int32_t seconds) override;
+    ActionOutcome RunTimeoutAction(std::int32_t seconds) override;
+    ActionOutcome RetryTimeoutAction(std::int32_t seconds) override;
 
 private:
+    ActionOutcome Attempt(const ActionDefinition& action);
+
     const Settings& settings_;
     WarningWindow& window_;
     Clock& clock_;
     EventLog& eventLog_;
     SessionControl& session_;
+    // Of the current idle period: the failure last written to the log, and the attempts.
+    std::optional<CallFailure> reportedFailure_;
+    int attempts_ = 0;
+    std::int32_t firstAttemptSeconds_ = 0;
 };
 
 }  // namespace dozewarden

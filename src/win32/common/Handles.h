@@ -15,7 +15,8 @@ inline void DestroyWindowHandle(HWND window) { ::DestroyWindow(window); }
 
 using UniqueKey = UniqueHandle<HKEY, detail::CloseKey>;
 using UniqueEventSource = UniqueHandle<HANDLE, detail::CloseEventSource>;
-using UniqueToken = UniqueHandle<HANDLE, detail::CloseKernelHandle>;
+using UniqueKernelHandle = UniqueHandle<HANDLE, detail::CloseKernelHandle>;
+using UniqueToken = UniqueKernelHandle;
 using UniqueFont = UniqueHandle<HFONT, detail::DeleteGdiObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, detail::DeleteGdiObject>;
 using UniqueWindow = UniqueHandle<HWND, detail::DestroyWindowHandle>;

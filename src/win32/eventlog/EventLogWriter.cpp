@@ -1,5 +1,6 @@
 #include "eventlog/EventLogWriter.h"
 
+#include "common/Api.h"
 #include "common/Handles.h"
 #include "common/WideText.h"
 
@@ -7,13 +8,13 @@ namespace dozewarden::win32 {
 
 bool WriteEventLogEntry(const std::string& text, std::int32_t entryType, std::int32_t eventId) {
     const auto type = static_cast<WORD>(NormaliseEntryType(entryType));
-    const UniqueEventSource source(::RegisterEventSourceW(nullptr, L"Dozewarden"));
+    const UniqueEventSource source(Api().RegisterEventSourceW(nullptr, L"Dozewarden"));
     if (!source) {
         return false;
     }
     const std::wstring wideText = ToWide(text);
     LPCWSTR strings[] = {wideText.c_str()};
-    return ::ReportEventW(source.Get(), type, 0, static_cast<DWORD>(eventId), nullptr, 1, 0,
+    return Api().ReportEventW(source.Get(), type, 0, static_cast<DWORD>(eventId), nullptr, 1, 0,
                           strings, nullptr) != FALSE;
 }
 

@@ -5,10 +5,12 @@
 
 namespace dozewarden::win32 {
 
-void WindowsSession::LockComputer() { win32::LockComputer(); }
+SessionResult WindowsSession::LockComputer() { return win32::LockComputer(); }
 
-void WindowsSession::ExitWindows(std::int32_t aOption) { clsExitWindows{}.ExitWindows(aOption); }
+SessionResult WindowsSession::ExitWindows(std::int32_t aOption) {
+    return clsExitWindows{}.ExitWindows(aOption);
+}
 
-void WindowsSession::EndProgram() { ::ExitProcess(0); }
+void WindowsSession::EndProgram() { ::ExitProcess(kExitCodeEndedByAction); }
 
 }  // namespace dozewarden::win32

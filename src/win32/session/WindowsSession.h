@@ -1,14 +1,15 @@
 #pragma once
 
 #include "session/SessionControl.h"
+#include "startup/ExitCodes.h"
 
 namespace dozewarden::win32 {
 
 // Locks or ends the real session, or ends this process at once.
 class WindowsSession final : public SessionControl {
 public:
-    void LockComputer() override;
-    void ExitWindows(std::int32_t aOption) override;
+    SessionResult LockComputer() override;
+    SessionResult ExitWindows(std::int32_t aOption) override;
     void EndProgram() override;
 };
 

@@ -1,39 +1,64 @@
 #include "session/clsExitWindows.h"
 
+#include "common/Api.h"
 #include "common/Handles.h"
-#include "session/SessionControl.h"
+#include "common/SystemMessage.h"
 
 namespace dozewarden::win32 {
+namespace {
 
-void clsExitWindows::ExitWindows(std::int32_t aOption) {
-    EnableShutdownPrivilege();
-    if (const auto flags = ExitWindowsFlags(aOption)) {
-        // The reason code has all bits set.
-        ::ExitWindowsEx(*flags, 0xFFFFFFFF);
-    }
+CallFailure FailureOf(const char* call, DWORD error) {
+    return CallFailure{call, error, SystemMessage(error)};
 }
 
-void clsExitWindows::EnableShutdownPrivilege() {
+}  // namespace
+
+SessionResult clsExitWindows::ExitWindows(std::int32_t aOption) {
+    SessionResult result;
+    // A log-off needs no privilege, so a failure here does not stop the request.
+    result.privilegeFailure = EnableShutdownPrivilege();
+    if (const auto flags = ExitWindowsFlags(aOption)) {
+        // The reason code has all bits set.
+        if (!Api().ExitWindowsEx(*flags, 0xFFFFFFFF)) {
+            result.failure = FailureOf("ExitWindowsEx", ::GetLastError());
+        }
+    }
+    return result;
+}
+
+std::optional<CallFailure> clsExitWindows::EnableShutdownPrivilege() {
     UniqueToken token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
-                            token.Put())) {
-        return;
+    if (!Api().OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                                token.Put())) {
+        return FailureOf("OpenProcessToken", ::GetLastError());
     }
     LUID shutdownPrivilege{};
-    ::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdownPrivilege);
-
+    if (!Api().LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdownPrivilege)) {
+        return FailureOf("LookupPrivilegeValueW", ::GetLastError());
+    }
     TOKEN_PRIVILEGES enable{};
     enable.PrivilegeCount = 1;
     enable.Privileges[0].Luid = shutdownPrivilege;
     enable.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     TOKEN_PRIVILEGES previous{};
     DWORD returnedLength = 0;
-    // Success here may still mean ERROR_NOT_ALL_ASSIGNED; the session call that
-    // follows is what tells, and its failure is silent.
-    ::AdjustTokenPrivileges(token.Get(), FALSE, &enable, sizeof(previous), &previous,
-                            &returnedLength);
+    if (!Api().AdjustTokenPrivileges(token.Get(), FALSE, &enable, sizeof(previous), &previous,
+                                     &returnedLength)) {
+        return FailureOf("AdjustTokenPrivileges", ::GetLastError());
+    }
+    // Success may still mean that the token does not hold the privilege at all.
+    if (const DWORD error = ::GetLastError(); error == ERROR_NOT_ALL_ASSIGNED) {
+        return FailureOf("AdjustTokenPrivileges", error);
+    }
+    return std::nullopt;
 }
 
-void LockComputer() { ::LockWorkStation(); }
+SessionResult LockComputer() {
+    SessionResult result;
+    if (!Api().LockWorkStation()) {
+        result.failure = FailureOf("LockWorkStation", ::GetLastError());
+    }
+    return result;
+}
 
 }  // namespace dozewarden::win32

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "session/SessionControl.h"
 
 namespace dozewarden::win32 {
 
@@ -10,13 +13,14 @@ class clsExitWindows {
 public:
     // Enables the shutdown privilege, then asks for the session end that aOption
     // names (0 log off, 1 shut down, 2 reboot, 8 power off; others end nothing).
-    void ExitWindows(std::int32_t aOption);
+    SessionResult ExitWindows(std::int32_t aOption);
 
 private:
-    void EnableShutdownPrivilege();
+    // The failed step, if enabling the privilege failed.
+    std::optional<CallFailure> EnableShutdownPrivilege();
 };
 
 // Locks the workstation.
-void LockComputer();
+SessionResult LockComputer();
 
 }  // namespace dozewarden::win32

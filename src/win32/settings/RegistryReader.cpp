@@ -3,34 +3,56 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
+#include "common/Api.h"
 #include "common/Handles.h"
+#include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "settings/RegistryData.h"
 
 namespace dozewarden::win32 {
 
-std::string ReadRegistryValue(HKEY root, std::string_view subkey, std::string_view valueName) {
+RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_view valueName) {
+    RegistryRead read;
     UniqueKey key;
-    if (::RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_READ, key.Put()) != ERROR_SUCCESS) {
-        return {};
+    if (const LSTATUS status = Api().RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_READ,
+                                                   key.Put());
+        status != ERROR_SUCCESS) {
+        if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
+            const auto error = static_cast<std::uint32_t>(status);
+            read.keyFailure = CallFailure{"RegOpenKeyExW", error, SystemMessage(error)};
+        }
+        return read;
     }
     // Values up to the limit (terminating NUL included) fit; longer ones fail with
-    // ERROR_MORE_DATA and count as not set.
+    // ERROR_MORE_DATA and count as not set, as does any other failed query.
     std::array<wchar_t, kRegistryValueLimitUnits> buffer{};
     DWORD type = 0;
     DWORD size = sizeof(buffer);
-    if (::RegQueryValueExW(key.Get(), ToWide(valueName).c_str(), nullptr, &type,
-                           reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS) {
-        return {};
+    if (Api().RegQueryValueExW(key.Get(), ToWide(valueName).c_str(), nullptr, &type,
+                               reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
+        size > sizeof(buffer)) {
+        return read;
     }
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(buffer.data()),
                                              size);
-    return DecodeRegistryValue(type, data);
+    read.text = DecodeRegistryValue(type, data);
+    return read;
 }
 
+RegistrySettingsReader::RegistrySettingsReader()
+    : RegistrySettingsReader(HKEY_CURRENT_USER, std::string(kSettingsSubkey)) {}
+
+RegistrySettingsReader::RegistrySettingsReader(HKEY root, std::string subkey)
+    : root_(root), subkey_(std::move(subkey)) {}
+
 std::string RegistrySettingsReader::ReadValue(std::string_view valueName) {
-    return ReadRegistryValue(HKEY_CURRENT_USER, kSettingsSubkey, valueName);
+    RegistryRead read = ReadRegistryValue(root_, subkey_, valueName);
+    if (read.keyFailure && !keyFailure_) {
+        keyFailure_ = std::move(read.keyFailure);
+    }
+    return std::move(read.text);
 }
 
 }  // namespace dozewarden::win32

@@ -1,21 +1,43 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/WindowsApi.h"
+#include "session/SessionControl.h"
 #include "settings/StoredSettings.h"
 
 namespace dozewarden::win32 {
 
-// Reads one value of root\subkey as text; "" when the key or value is missing,
-// unreadable, of another type or longer than the limit. Opens for reading only.
-std::string ReadRegistryValue(HKEY root, std::string_view subkey, std::string_view valueName);
+// How one value read went: its text ("" when missing, unreadable, of another type or
+// longer than the limit), and the failure to open the key when the key exists but
+// cannot be read (a missing key is no failure).
+struct RegistryRead {
+    std::string text;
+    std::optional<CallFailure> keyFailure;
+};
 
-// The program's settings key under HKEY_CURRENT_USER, opened anew for every value.
+// Reads one value of root\subkey as text. Opens for reading only.
+RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_view valueName);
+
+// A settings key, opened anew for every value. It remembers the first failure to open
+// a key that exists, so that start-up can report settings it could not read.
 class RegistrySettingsReader final : public StoredValueReader {
 public:
+    // The program's own key, software\tallowmere\dzw under HKEY_CURRENT_USER.
+    RegistrySettingsReader();
+    RegistrySettingsReader(HKEY root, std::string subkey);
+
     std::string ReadValue(std::string_view valueName) override;
+
+    const std::string& Subkey() const { return subkey_; }
+    const std::optional<CallFailure>& KeyFailure() const { return keyFailure_; }
+
+private:
+    HKEY root_;
+    std::string subkey_;
+    std::optional<CallFailure> keyFailure_;
 };
 
 }  // namespace dozewarden::win32

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/WideText.h"
-#include "common/WindowsApi.h"
+#include "common/Api.h"
 #include "startup/StartupError.h"
 
 namespace dozewarden::win32 {
@@ -14,7 +14,7 @@ SystemCallError::SystemCallError(std::uint32_t code)
 std::string GetLocalComputerName() {
     std::array<wchar_t, 256> buffer{};
     DWORD size = static_cast<DWORD>(buffer.size() - 1);
-    if (!::GetComputerNameW(buffer.data(), &size)) {
+    if (!Api().GetComputerNameW(buffer.data(), &size)) {
         throw SystemCallError(::GetLastError());
     }
     return FromWide(buffer.data());

@@ -1,7 +1,8 @@
 #include "window/frmMain.h"
 
+#include "common/Api.h"
+#include "common/SystemMessage.h"
 #include "common/WideText.h"
-#include "eventlog/EventLog.h"
 #include "settings/Text.h"
 #include "window/WindowOperations.h"
 
@@ -41,28 +42,43 @@ int ScreenDpi() {
 int TwipsToPixels(int twips, int dpi) { return ::MulDiv(twips, dpi, 1440); }
 
 UniqueFont CreateLabelFont(const LabelLayout& layout, int dpi) {
-    return UniqueFont(::CreateFontW(-::MulDiv(layout.pointTenths, dpi, 720), 0, 0, 0,
-                                    layout.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace));
+    return UniqueFont(Api().CreateFontW(-::MulDiv(layout.pointTenths, dpi, 720), 0, 0, 0,
+                                        layout.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace));
 }
 
 COLORREF ToColorRef(ColourNumber colour) { return static_cast<COLORREF>(colour & 0xFFFFFFu); }
 
+CallFailure LastFailureOf(const char* call) {
+    const DWORD error = ::GetLastError();
+    return CallFailure{call, error, SystemMessage(error)};
+}
+
 }  // namespace
 
-frmMain::frmMain(HINSTANCE instance, const Settings& settings, const SettingsSources& sources)
-    : settings_(settings),
-      sources_(sources),
-      dispatcher_(settings, *this, clock_, eventLog_, session_),
-      monitor_(settings, input_, clock_, *this, dispatcher_) {
+frmMain::frmMain(const Settings& settings, WindowEvents& events)
+    : settings_(settings), events_(events) {}
+
+frmMain::~frmMain() {
+    // Destroy the window while the labels and brushes it uses still exist.
+    destroying_ = true;
+    window_.Reset();
+}
+
+WindowLoad frmMain::Load(HINSTANCE instance) {
+    WindowLoad load;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &frmMain::WindowProc;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     windowClass.lpszClassName = kWarningWindowClass;
-    ::RegisterClassExW(&windowClass);
+    // A class left registered by an earlier window of this process serves as well.
+    if (!Api().RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        load.failure = LastFailureOf("RegisterClassExW");
+        return load;
+    }
 
     const int dpi = ScreenDpi();
     const int width = TwipsToPixels(kClientWidthTwips, dpi);
@@ -71,21 +87,27 @@ frmMain::frmMain(HINSTANCE instance, const Settings& settings, const SettingsSou
     const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
 
     // A borderless popup; as a tool window it has no taskbar or Alt+Tab entry.
-    ::CreateWindowExW(WS_EX_TOOLWINDOW, kWarningWindowClass, L"Dozewarden", WS_POPUP, left, top,
-                      width, height, nullptr, nullptr, instance, this);
-    if (!window_) {
-        return;
+    const HWND created =
+        Api().CreateWindowExW(WS_EX_TOOLWINDOW, kWarningWindowClass, L"Dozewarden", WS_POPUP,
+                              left, top, width, height, nullptr, nullptr, instance, this);
+    if (!created) {
+        load.failure = LastFailureOf("CreateWindowExW");
+        // A creation that failed after WM_NCCREATE has destroyed the window already.
+        (void)window_.Release();
+        return load;
     }
-    captionFont_ = CreateLabelFont(kLabel1Layout, dpi);
-    statusFont_ = CreateLabelFont(kStatusLayout, dpi);
-    timerFont_ = CreateLabelFont(kTimerLayout, dpi);
+    // Without its own fonts a label keeps the system font: smaller, but readable.
+    for (auto [font, layout] : {std::pair{&captionFont_, &kLabel1Layout},
+                                std::pair{&statusFont_, &kStatusLayout},
+                                std::pair{&timerFont_, &kTimerLayout}}) {
+        *font = CreateLabelFont(*layout, dpi);
+        if (!*font) {
+            load.weakened.push_back(LastFailureOf("CreateFontW"));
+        }
+    }
     CreateControls(instance, dpi);
-    Load();
-}
-
-frmMain::~frmMain() {
-    // Destroy the window while the labels and brushes it uses still exist.
-    window_.Reset();
+    ApplySettings();
+    return load;
 }
 
 void frmMain::CreateControls(HINSTANCE instance, int dpi) {
@@ -98,7 +120,9 @@ void frmMain::CreateControls(HINSTANCE instance, int dpi) {
             TwipsToPixels(layout.topTwips, dpi), width, TwipsToPixels(layout.heightTwips, dpi),
             window_.Get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance,
             nullptr);
-        ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+        if (font) {
+            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+        }
         return control;
     };
     Label1.handle = create(kLabel1Layout, captionFont_);
@@ -106,7 +130,7 @@ void frmMain::CreateControls(HINSTANCE instance, int dpi) {
     lblTimer.handle = create(kTimerLayout, timerFont_);
 }
 
-void frmMain::Load() {
+void frmMain::ApplySettings() {
     FlashPhase = 0;
     colours_ = ColoursFromSettings(settings_);
     SetLabelColours(lblTimer, colours_.bottomLine);
@@ -119,12 +143,20 @@ void frmMain::Load() {
     }
     SetLabelText(lblStatus,
                  "Logoff after idle " + NumberText(settings_.TimeoutSeconds) + " seconds.");
-    eventLog_.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
-                                 kEventStarted);
-    eventLog_.WriteEventLogEntry(SettingsEntryText(settings_, sources_), kEntryInformation,
-                                 kEventSettings);
-    Hide();
+    // The window was never shown; the loaded texts stand in its controls.
+    for (Label* label : {&Label1, &lblStatus, &lblTimer}) {
+        WriteLabelText(*label);
+    }
+}
 
+std::optional<CallFailure> frmMain::StartCheckTimer() {
+    if (!Api().SetTimer(window_.Get(), tmrCheckIt, kCheckIntervalMs, nullptr)) {
+        return LastFailureOf("SetTimer");
+    }
+    return std::nullopt;
+}
+
+std::optional<CallFailure> frmMain::WatchWheel() {
     // Wheel turns move neither a key nor the cursor; raw input reports them, also
     // while another window has the focus.
     RAWINPUTDEVICE mouse{};
@@ -132,9 +164,10 @@ void frmMain::Load() {
     mouse.usUsage = 0x02;      // mouse
     mouse.dwFlags = RIDEV_INPUTSINK;
     mouse.hwndTarget = window_.Get();
-    ::RegisterRawInputDevices(&mouse, 1, sizeof(mouse));
-
-    ::SetTimer(window_.Get(), tmrCheckIt, kCheckIntervalMs, nullptr);
+    if (!Api().RegisterRawInputDevices(&mouse, 1, sizeof(mouse))) {
+        return LastFailureOf("RegisterRawInputDevices");
+    }
+    return std::nullopt;
 }
 
 void frmMain::SetStatusText(const std::string& text) { SetLabelText(lblStatus, text); }
@@ -143,6 +176,10 @@ void frmMain::SetTimerText(const std::string& text) { SetLabelText(lblTimer, tex
 
 void frmMain::Show() {
     if (!visible_) {
+        // Texts set while hidden were kept back; nobody could see them.
+        for (Label* label : {&Label1, &lblStatus, &lblTimer}) {
+            WriteLabelText(*label);
+        }
         // Not activated: the focus stays with whatever the user was working in.
         ::ShowWindow(window_.Get(), SW_SHOWNOACTIVATE);
         visible_ = true;
@@ -161,7 +198,11 @@ void frmMain::SetFlashing(bool enabled) {
         return;
     }
     if (enabled) {
-        ::SetTimer(window_.Get(), tmrFlash, kFlashIntervalMs, nullptr);
+        // A timer that cannot be had leaves flashing_ off, so the next check, which
+        // asks for flashing again, tries once more.
+        if (!Api().SetTimer(window_.Get(), tmrFlash, kFlashIntervalMs, nullptr)) {
+            return;
+        }
     } else {
         ::KillTimer(window_.Get(), tmrFlash);
     }
@@ -188,11 +229,21 @@ void frmMain::Flash() {
 }
 
 void frmMain::SetLabelText(Label& label, const std::string& text) {
-    if (label.text == text && label.handle) {
+    if (label.text == text) {
         return;
     }
     label.text = text;
-    ::SetWindowTextW(label.handle, ToWide(text).c_str());
+    label.written = false;
+    if (visible_) {
+        WriteLabelText(label);
+    }
+}
+
+void frmMain::WriteLabelText(Label& label) {
+    if (!label.written) {
+        ::SetWindowTextW(label.handle, ToWide(label.text).c_str());
+        label.written = true;
+    }
 }
 
 void frmMain::SetLabelColours(Label& label, LabelColours colours) {
@@ -224,13 +275,13 @@ LRESULT frmMain::OnColorStatic(HDC dc, HWND control) {
 void frmMain::OnRawInput(LPARAM lParam) {
     RAWINPUT input{};
     UINT size = sizeof(input);
-    if (::GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size,
+    if (Api().GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size,
                           sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1)) {
         return;
     }
     constexpr USHORT kWheelFlags = RI_MOUSE_WHEEL | RI_MOUSE_HWHEEL;
     if (input.header.dwType == RIM_TYPEMOUSE && (input.data.mouse.usButtonFlags & kWheelFlags)) {
-        input_.NoteWheelTurned();
+        events_.OnWheelTurned();
     }
 }
 
@@ -258,7 +309,7 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
     switch (message) {
         case WM_TIMER:
             if (wParam == tmrCheckIt) {
-                monitor_.CheckIdle();
+                events_.OnCheckTimer();
             } else if (wParam == tmrFlash) {
                 Flash();
             }
@@ -277,10 +328,17 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_CLOSE:
             // The program has no close command; it ends with the session.
             return 0;
+        case WM_DESTROY:
         case WM_NCDESTROY:
-            ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-            // The handle is gone; forget it without destroying it again.
-            (void)window_.Release();
+            // Any process can send these; only the program's own destruction is real.
+            if (!destroying_) {
+                return 0;
+            }
+            if (message == WM_NCDESTROY) {
+                ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+                // The handle is gone; forget it without destroying it again.
+                (void)window_.Release();
+            }
             break;
         default:
             break;

@@ -1,18 +1,14 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/Handles.h"
-#include "eventlog/EventLogWriter.h"
-#include "session/WindowsSession.h"
+#include "session/SessionControl.h"
 #include "settings/Settings.h"
-#include "settings/SettingsSources.h"
 #include "window/IdleMonitor.h"
-#include "window/SystemClock.h"
-#include "window/SystemInput.h"
-#include "window/TimeoutAction.h"
 #include "window/WindowColours.h"
 
 namespace dozewarden::win32 {
@@ -27,19 +23,38 @@ inline constexpr int kTimerId = 103;
 inline constexpr UINT_PTR tmrCheckIt = 1;
 inline constexpr UINT_PTR tmrFlash = 2;
 
+// What the window hands on to the program: its check timer and the wheel's raw input.
+class WindowEvents {
+public:
+    virtual ~WindowEvents() = default;
+    virtual void OnCheckTimer() = 0;
+    virtual void OnWheelTurned() = 0;
+};
+
+// How loading the window went: the failure that leaves no window, or the steps that
+// failed but leave a working one.
+struct WindowLoad {
+    std::optional<CallFailure> failure;
+    std::vector<CallFailure> weakened;
+};
+
 // The program's only window: hidden while the user is active, shown on top and
 // flashing during the warning. It owns the two timers that drive the program.
 class frmMain final : public WarningWindow {
 public:
-    // Creates the hidden window and runs its load sequence: colours, texts, the
-    // start entry and the settings entry (which names the sources), and tmrCheckIt
-    // running.
-    frmMain(HINSTANCE instance, const Settings& settings, const SettingsSources& sources = {});
+    frmMain(const Settings& settings, WindowEvents& events);
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
     ~frmMain() override;
 
-    bool Loaded() const { return static_cast<bool>(window_); }
+    // Creates the hidden window and runs its load sequence: colours and texts.
+    WindowLoad Load(HINSTANCE instance);
+    // tmrCheckIt, once a second from now on.
+    std::optional<CallFailure> StartCheckTimer();
+    // Raw input of the mouse, so that wheel turns reach the program.
+    std::optional<CallFailure> WatchWheel();
+
+    HWND Handle() const { return window_.Get(); }
 
     void SetStatusText(const std::string& text) override;
     void SetTimerText(const std::string& text) override;
@@ -54,6 +69,7 @@ private:
         HWND handle = nullptr;
         LabelColours colours;
         std::string text;
+        bool written = true;  // the control shows text
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
@@ -61,22 +77,17 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void CreateControls(HINSTANCE instance, int dpi);
-    void Load();
+    void ApplySettings();
     void Flash();
     void OnRawInput(LPARAM lParam);
     LRESULT OnColorStatic(HDC dc, HWND control);
     HBRUSH BrushFor(ColourNumber colour);
     void SetLabelText(Label& label, const std::string& text);
+    void WriteLabelText(Label& label);
     void SetLabelColours(Label& label, LabelColours colours);
 
     const Settings& settings_;
-    const SettingsSources sources_;
-    SystemInput input_;
-    SystemClock clock_;
-    WindowsEventLog eventLog_;
-    WindowsSession session_;
-    TimeoutActionDispatcher dispatcher_;
-    IdleMonitor monitor_;
+    WindowEvents& events_;
 
     WindowColours colours_;
     int FlashPhase = 0;
@@ -96,6 +107,8 @@ private:
     bool visible_ = false;
     bool topMost_ = false;
     bool flashing_ = false;
+    // Set while the program itself destroys the window; only then is WM_NCDESTROY real.
+    bool destroying_ = false;
 };
 
 }  // namespace dozewarden::win32

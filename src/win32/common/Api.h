@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/WindowsApi.h"
+
+namespace dozewarden::win32 {
+
+// The Windows calls whose failure changes what the program does. The program makes
+// them through this table, so that a test can make any one of them fail; in the
+// shipped exe it holds the real functions and costs an indirect call.
+struct Win32Api {
+    // Settings and start-up.
+    decltype(&::RegOpenKeyExW) RegOpenKeyExW = &::RegOpenKeyExW;
+    decltype(&::RegQueryValueExW) RegQueryValueExW = &::RegQueryValueExW;
+    decltype(&::GetComputerNameW) GetComputerNameW = &::GetComputerNameW;
+    // Event log.
+    decltype(&::RegisterEventSourceW) RegisterEventSourceW = &::RegisterEventSourceW;
+    decltype(&::ReportEventW) ReportEventW = &::ReportEventW;
+    // Session control.
+    decltype(&::OpenProcessToken) OpenProcessToken = &::OpenProcessToken;
+    decltype(&::LookupPrivilegeValueW) LookupPrivilegeValueW = &::LookupPrivilegeValueW;
+    decltype(&::AdjustTokenPrivileges) AdjustTokenPrivileges = &::AdjustTokenPrivileges;
+    decltype(&::ExitWindowsEx) ExitWindowsEx = &::ExitWindowsEx;
+    decltype(&::LockWorkStation) LockWorkStation = &::LockWorkStation;
+    // Input.
+    decltype(&::GetCursorPos) GetCursorPos = &::GetCursorPos;
+    decltype(&::GetAsyncKeyState) GetAsyncKeyState = &::GetAsyncKeyState;
+    decltype(&::GetLastInputInfo) GetLastInputInfo = &::GetLastInputInfo;
+    decltype(&::RegisterRawInputDevices) RegisterRawInputDevices = &::RegisterRawInputDevices;
+    decltype(&::GetRawInputData) GetRawInputData = &::GetRawInputData;
+    // The window.
+    decltype(&::RegisterClassExW) RegisterClassExW = &::RegisterClassExW;
+    decltype(&::CreateWindowExW) CreateWindowExW = &::CreateWindowExW;
+    decltype(&::CreateFontW) CreateFontW = &::CreateFontW;
+    decltype(&::SetTimer) SetTimer = &::SetTimer;
+};
+
+// The table the program calls through.
+Win32Api& Api();
+
+}  // namespace dozewarden::win32

@@ -1,0 +1,22 @@
+#include "common/SystemMessage.h"
+
+#include <array>
+
+#include "common/WideText.h"
+#include "common/WindowsApi.h"
+
+namespace dozewarden::win32 {
+
+std::string SystemMessage(std::uint32_t error) {
+    std::array<wchar_t, 512> buffer{};
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK,
+        nullptr, error, 0, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr);
+    std::wstring text(buffer.data(), length);
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'\r' || text.back() == L'\n')) {
+        text.pop_back();
+    }
+    return FromWide(text);
+}
+
+}  // namespace dozewarden::win32

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeMonitors.h"
 #include "common/WideText.h"
 #include "window/SystemMonitors.h"
 #include "window/WarningPanel.h"
@@ -13,7 +14,7 @@
 namespace dozewarden::win32 {
 namespace {
 
-constexpr int kLineIds[] = {kPanelTopLineId, kPanelBodyId, kPanelBottomLineId};
+constexpr int kLineIds[] = {kLabel1Id, kStatusId, kTimerId};
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed170 = RGB(170, 0, 0);
 constexpr COLORREF kBlue170 = RGB(0, 0, 170);
@@ -76,7 +77,7 @@ void ExpectLaidOut(HWND window, const WarningGeometry& geometry) {
     EXPECT_EQ(WindowRectOf(window), geometry.window);
     const LabelGeometry* lines[] = {&geometry.topLine, &geometry.body, &geometry.bottomLine};
     for (int i = 0; i < 3; ++i) {
-        SCOPED_TRACE(testing::Message() << "line " << kLineIds[i]);
+        SCOPED_TRACE(::testing::Message() << "line " << kLineIds[i]);
         EXPECT_EQ(LineRectOf(window, kLineIds[i]), lines[i]->rect);
         const LOGFONTW font = FontOf(window, kLineIds[i]);
         EXPECT_EQ(font.lfHeight, -lines[i]->fontHeight);
@@ -84,16 +85,7 @@ void ExpectLaidOut(HWND window, const WarningGeometry& geometry) {
     }
 }
 
-// Monitors as a test sets them; counts how often they were measured.
-class FakeMonitors final : public MonitorSource {
-public:
-    std::vector<MonitorArea> Monitors() override {
-        ++measured;
-        return monitors;
-    }
-    std::vector<MonitorArea> monitors;
-    int measured = 0;
-};
+using testing::FakeMonitors;
 
 // Two monitors side by side, the right one at 150%, as a per-monitor aware program
 // sees them on Windows (Wine gives every monitor the same DPI).
@@ -104,7 +96,7 @@ const std::vector<MonitorArea> kTwoMonitors{
 
 TEST(WarningPanel, IsABorderlessHiddenToolWindowLaidOutForItsDpi) {
     for (const int dpi : {96, 144}) {
-        SCOPED_TRACE(testing::Message() << dpi << " dpi");
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi");
         const WarningGeometry geometry =
             WarningGeometryFor({.workArea = {0, 0, 1280, 800}, .dpi = dpi});
         WarningPanel panel(Instance(), geometry);
@@ -123,9 +115,9 @@ TEST(WarningPanel, IsABorderlessHiddenToolWindowLaidOutForItsDpi) {
     const WarningGeometry at144 = WarningGeometryFor({.workArea = {0, 0, 1280, 800}, .dpi = 144});
     WarningPanel panel(Instance(), at144);
     EXPECT_EQ(WindowRectOf(panel.Handle()), (PixelRect{339, 232, 941, 568}));
-    EXPECT_EQ(FontOf(panel.Handle(), kPanelTopLineId).lfHeight, -45);
-    EXPECT_EQ(FontOf(panel.Handle(), kPanelBodyId).lfHeight, -36);
-    EXPECT_EQ(FontOf(panel.Handle(), kPanelBottomLineId).lfHeight, -24);
+    EXPECT_EQ(FontOf(panel.Handle(), kLabel1Id).lfHeight, -45);
+    EXPECT_EQ(FontOf(panel.Handle(), kStatusId).lfHeight, -36);
+    EXPECT_EQ(FontOf(panel.Handle(), kTimerId).lfHeight, -24);
 }
 
 TEST(WarningPanel, PaintsItsColoursAndFlashesTopAndBottomLines) {
@@ -134,16 +126,16 @@ TEST(WarningPanel, PaintsItsColoursAndFlashesTopAndBottomLines) {
     settings.BodyForeColor = "&H00FF00";
     panel.SetColours(ColoursFromSettings(settings));
     const HWND window = panel.Handle();
-    EXPECT_EQ(PaintedColoursOf(window, kPanelTopLineId), (Painted{kWhite, kBlue170}));
-    EXPECT_EQ(PaintedColoursOf(window, kPanelBodyId), (Painted{RGB(0, 255, 0), kWhite}));
-    EXPECT_EQ(PaintedColoursOf(window, kPanelBottomLineId), (Painted{kWhite, kRed170}));
+    EXPECT_EQ(PaintedColoursOf(window, kLabel1Id), (Painted{kWhite, kBlue170}));
+    EXPECT_EQ(PaintedColoursOf(window, kStatusId), (Painted{RGB(0, 255, 0), kWhite}));
+    EXPECT_EQ(PaintedColoursOf(window, kTimerId), (Painted{kWhite, kRed170}));
 
     panel.SetFlashPhase(1);
-    EXPECT_EQ(PaintedColoursOf(window, kPanelTopLineId), (Painted{kBlue170, kWhite}));
-    EXPECT_EQ(PaintedColoursOf(window, kPanelBodyId), (Painted{RGB(0, 255, 0), kWhite}));
-    EXPECT_EQ(PaintedColoursOf(window, kPanelBottomLineId), (Painted{kRed170, kWhite}));
+    EXPECT_EQ(PaintedColoursOf(window, kLabel1Id), (Painted{kBlue170, kWhite}));
+    EXPECT_EQ(PaintedColoursOf(window, kStatusId), (Painted{RGB(0, 255, 0), kWhite}));
+    EXPECT_EQ(PaintedColoursOf(window, kTimerId), (Painted{kRed170, kWhite}));
     panel.SetFlashPhase(0);
-    EXPECT_EQ(PaintedColoursOf(window, kPanelTopLineId), (Painted{kWhite, kBlue170}));
+    EXPECT_EQ(PaintedColoursOf(window, kLabel1Id), (Painted{kWhite, kBlue170}));
 }
 
 TEST(WarningPanel, ShowsOnTopWithoutTakingTheFocusAndHidesAgain) {
@@ -151,8 +143,8 @@ TEST(WarningPanel, ShowsOnTopWithoutTakingTheFocusAndHidesAgain) {
     panel.SetText(WarningLine::top, "Achtung & Vorsicht");
     panel.SetText(WarningLine::bottom, "5 seconds remaining on PC");
     const HWND window = panel.Handle();
-    EXPECT_EQ(TextOf(::GetDlgItem(window, kPanelTopLineId)), "Achtung & Vorsicht");
-    EXPECT_EQ(TextOf(::GetDlgItem(window, kPanelBottomLineId)), "5 seconds remaining on PC");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, kLabel1Id)), "Achtung & Vorsicht");
+    EXPECT_EQ(TextOf(::GetDlgItem(window, kTimerId)), "5 seconds remaining on PC");
 
     const HWND foreground = ::GetForegroundWindow();
     panel.Show();
@@ -196,7 +188,7 @@ TEST(WarningPanel, AForeignNcDestroyLeavesItWorking) {
     panel.SetColours(ColoursFromSettings(Settings{}));
     ::SendMessageW(panel.Handle(), WM_NCDESTROY, 0, 0);
     EXPECT_TRUE(::IsWindow(panel.Handle()));
-    EXPECT_EQ(PaintedColoursOf(panel.Handle(), kPanelTopLineId), (Painted{kWhite, kBlue170}));
+    EXPECT_EQ(PaintedColoursOf(panel.Handle(), kLabel1Id), (Painted{kWhite, kBlue170}));
     panel.Show();
     EXPECT_TRUE(::IsWindowVisible(panel.Handle()));
 }
@@ -209,17 +201,17 @@ protected:
     void ExpectOnEveryMonitor(WarningScreens& screens, bool visible) {
         ASSERT_EQ(screens.Count(), monitors_.monitors.size());
         for (std::size_t i = 0; i < screens.Count(); ++i) {
-            SCOPED_TRACE(testing::Message() << "monitor " << i);
+            SCOPED_TRACE(::testing::Message() << "monitor " << i);
             const HWND window = screens.Panel(i).Handle();
             ExpectLaidOut(window, WarningGeometryFor(monitors_.monitors[i]));
             EXPECT_EQ(::IsWindowVisible(window) != FALSE, visible);
             EXPECT_EQ(TopMost(window), visible);
             EXPECT_EQ(TextOf(window), "1");
-            EXPECT_EQ(TextOf(::GetDlgItem(window, kPanelTopLineId)), "!!! WARNING !!!");
-            EXPECT_EQ(TextOf(::GetDlgItem(window, kPanelBodyId)), "You will be logged out.");
-            EXPECT_EQ(TextOf(::GetDlgItem(window, kPanelBottomLineId)), timer_);
-            EXPECT_EQ(PaintedColoursOf(window, kPanelTopLineId), (Painted{kBlue170, kWhite}));
-            EXPECT_EQ(PaintedColoursOf(window, kPanelBodyId), (Painted{kRed170, kWhite}));
+            EXPECT_EQ(TextOf(::GetDlgItem(window, kLabel1Id)), "!!! WARNING !!!");
+            EXPECT_EQ(TextOf(::GetDlgItem(window, kStatusId)), "You will be logged out.");
+            EXPECT_EQ(TextOf(::GetDlgItem(window, kTimerId)), timer_);
+            EXPECT_EQ(PaintedColoursOf(window, kLabel1Id), (Painted{kBlue170, kWhite}));
+            EXPECT_EQ(PaintedColoursOf(window, kStatusId), (Painted{kRed170, kWhite}));
         }
     }
 
@@ -409,10 +401,10 @@ TEST(SystemDpi, DISABLED_MeasuresAndLaysOutAtTheSystemDpi) {
     const PixelRect rect = WindowRectOf(window);
     EXPECT_EQ(rect.Width(), 602);
     EXPECT_EQ(rect.Height(), 336);
-    EXPECT_EQ(LineRectOf(window, kPanelBodyId), (PixelRect{0, 72, 602, 266}));
-    EXPECT_EQ(FontOf(window, kPanelTopLineId).lfHeight, -45);
-    EXPECT_EQ(FontOf(window, kPanelBodyId).lfHeight, -36);
-    EXPECT_EQ(FontOf(window, kPanelBottomLineId).lfHeight, -24);
+    EXPECT_EQ(LineRectOf(window, kStatusId), (PixelRect{0, 72, 602, 266}));
+    EXPECT_EQ(FontOf(window, kLabel1Id).lfHeight, -45);
+    EXPECT_EQ(FontOf(window, kStatusId).lfHeight, -36);
+    EXPECT_EQ(FontOf(window, kTimerId).lfHeight, -24);
     screens.Hide();
     wchar_t marker[MAX_PATH] = {};
     if (::GetEnvironmentVariableW(kRanMarkerVariable, marker, MAX_PATH) > 0) {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "common/Api.h"
+#include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "window/SystemMonitors.h"
 #include "window/WindowOperations.h"
@@ -14,39 +16,57 @@ constexpr wchar_t kFontFace[] = L"MS Sans Serif";
 
 COLORREF ToColorRef(ColourNumber colour) { return static_cast<COLORREF>(colour & 0xFFFFFFu); }
 
-UniqueFont CreateLineFont(const LabelGeometry& geometry) {
-    return UniqueFont(::CreateFontW(-geometry.fontHeight, 0, 0, 0,
-                                    geometry.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                    DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace));
+CallFailure LastFailureOf(const char* call) {
+    const DWORD error = ::GetLastError();
+    return CallFailure{call, error, SystemMessage(error)};
 }
 
-// Registered once per process; a second registration fails harmlessly.
-void RegisterPanelClass(HINSTANCE instance, WNDPROC procedure) {
+// Registered once per process: a class left registered by an earlier warning serves.
+std::optional<CallFailure> RegisterPanelClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = instance;
     windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kWarningPanelClass;
-    ::RegisterClassExW(&windowClass);
+    windowClass.lpszClassName = kWarningWindowClass;
+    if (!Api().RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return LastFailureOf("RegisterClassExW");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 WarningPanel::WarningPanel(HINSTANCE instance, const WarningGeometry& geometry, HWND owner)
     : geometry_(geometry) {
-    RegisterPanelClass(instance, &WarningPanel::WindowProc);
+    windowFailure_ = RegisterPanelClass(instance, &WarningPanel::WindowProc);
+    if (windowFailure_) {
+        return;
+    }
     const PixelRect& rect = geometry_.window;
     // A borderless popup. As a tool window it has no taskbar or Alt+Tab entry; a click
     // on it does not activate it, so the keys of a returning user never go to it.
-    ::CreateWindowExW(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kWarningPanelClass, L"Dozewarden",
-                      WS_POPUP, rect.left, rect.top, rect.Width(), rect.Height(), owner, nullptr,
-                      instance, this);
-    if (!window_) {
+    const HWND created = Api().CreateWindowExW(
+        WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kWarningWindowClass, L"Dozewarden", WS_POPUP,
+        rect.left, rect.top, rect.Width(), rect.Height(), owner, nullptr, instance, this);
+    if (!created) {
+        windowFailure_ = LastFailureOf("CreateWindowExW");
+        // A creation that failed after WM_NCCREATE has destroyed the window already.
+        (void)window_.Release();
         return;
     }
     CreateLines(instance);
+}
+
+UniqueFont WarningPanel::CreateLineFont(const LabelGeometry& geometry) {
+    UniqueFont font(Api().CreateFontW(-geometry.fontHeight, 0, 0, 0,
+                                      geometry.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace));
+    if (!font && !fontFailure_) {
+        fontFailure_ = LastFailureOf("CreateFontW");
+    }
+    return font;
 }
 
 WarningPanel::~WarningPanel() {
@@ -70,9 +90,9 @@ void WarningPanel::CreateLines(HINSTANCE instance) {
                            FALSE);
         }
     };
-    create(topLine_, geometry_.topLine, kPanelTopLineId);
-    create(body_, geometry_.body, kPanelBodyId);
-    create(bottomLine_, geometry_.bottomLine, kPanelBottomLineId);
+    create(topLine_, geometry_.topLine, kLabel1Id);
+    create(body_, geometry_.body, kStatusId);
+    create(bottomLine_, geometry_.bottomLine, kTimerId);
 }
 
 bool WarningPanel::Relayout(const WarningGeometry& geometry) {
@@ -255,11 +275,15 @@ LRESULT WarningPanel::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
         case WM_CLOSE:
             // Only its owner ends a warning.
             return 0;
+        case WM_DESTROY:
         case WM_NCDESTROY:
-            // Only the destruction this object started lets go of the window: a
-            // WM_NCDESTROY that another program posts or sends changes nothing here.
-            if (destroying_) {
+            // Any process can send these; only the destruction this object started is real.
+            if (!destroying_) {
+                return 0;
+            }
+            if (message == WM_NCDESTROY) {
                 ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+                (void)window_.Release();
             }
             break;
         default:

@@ -1,22 +1,24 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
+#include "session/SessionControl.h"
 #include "window/WarningLayout.h"
 #include "window/WindowColours.h"
 
 namespace dozewarden::win32 {
 
 // Class name of the warning windows, one on each monitor, by which tools and tests find them.
-inline constexpr wchar_t kWarningPanelClass[] = L"DozewardenWarningPanel";
+inline constexpr wchar_t kWarningWindowClass[] = L"DozewardenWarning";
 // Control identifiers of a warning's lines: top line, body and bottom line.
-inline constexpr int kPanelTopLineId = 101;
-inline constexpr int kPanelBodyId = 102;
-inline constexpr int kPanelBottomLineId = 103;
+inline constexpr int kLabel1Id = 101;
+inline constexpr int kStatusId = 102;
+inline constexpr int kTimerId = 103;
 
 // The lines of a warning.
 enum class WarningLine { top, body, bottom };
@@ -36,6 +38,9 @@ public:
     ~WarningPanel();
 
     bool Loaded() const { return static_cast<bool>(window_); }
+    // Why the window could not be made, or a font that could not be.
+    const std::optional<CallFailure>& WindowFailure() const { return windowFailure_; }
+    const std::optional<CallFailure>& FontFailure() const { return fontFailure_; }
     HWND Handle() const { return window_.Get(); }
     const WarningGeometry& Geometry() const { return geometry_; }
 
@@ -69,6 +74,7 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void CreateLines(HINSTANCE instance);
+    UniqueFont CreateLineFont(const LabelGeometry& geometry);
     void OnDpiChanged(int dpi, const RECT* suggested);
     Line& LineFor(WarningLine line);
     void Paint(Line& line, LabelColours colours);
@@ -81,6 +87,8 @@ private:
     bool visible_ = false;
     bool topMost_ = false;
     bool destroying_ = false;
+    std::optional<CallFailure> windowFailure_;
+    std::optional<CallFailure> fontFailure_;
 
     // Declared before the window so that they outlive it.
     std::vector<std::pair<ColourNumber, UniqueBrush>> brushes_;

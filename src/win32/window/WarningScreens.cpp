@@ -1,5 +1,6 @@
 #include "window/WarningScreens.h"
 
+#include "common/SystemMessage.h"
 #include "common/WideText.h"
 
 namespace dozewarden::win32 {
@@ -14,11 +15,12 @@ std::size_t IndexOf(WarningLine line) { return static_cast<std::size_t>(line); }
 WarningScreens::WarningScreens(HINSTANCE instance, MonitorSource& monitors, HWND owner)
     : instance_(instance), monitors_(monitors), owner_(owner) {}
 
-void WarningScreens::Measure() {
+std::optional<CallFailure> WarningScreens::Measure() {
     const std::vector<WarningGeometry> geometries = WarningGeometriesFor(monitors_.Monitors());
     std::vector<std::unique_ptr<WarningPanel>> panels;
     panels.reserve(geometries.size());
     std::size_t reused = 0;
+    std::optional<CallFailure> windowFailure;
     for (const WarningGeometry& geometry : geometries) {
         // The windows there are move to the new places; more monitors need more windows.
         if (reused < panels_.size()) {
@@ -29,14 +31,26 @@ void WarningScreens::Measure() {
             }
         }
         auto panel = std::make_unique<WarningPanel>(instance_, geometry, owner_);
+        if (!fontFailure_) {
+            fontFailure_ = panel->FontFailure();
+        }
         if (panel->Loaded()) {
             Dress(*panel);
             panels.push_back(std::move(panel));
+        } else if (!windowFailure) {
+            windowFailure = panel->WindowFailure();
         }
     }
     // The windows of monitors that are gone are destroyed here, with the old list.
     panels_ = std::move(panels);
-    measured_ = true;
+    // A monitor without a warning leaves the others; without any, the next show tries again.
+    measured_ = !panels_.empty();
+    if (panels_.empty()) {
+        return windowFailure ? windowFailure
+                             : CallFailure{"EnumDisplayMonitors", ERROR_INVALID_MONITOR_HANDLE,
+                                           SystemMessage(ERROR_INVALID_MONITOR_HANDLE)};
+    }
+    return std::nullopt;
 }
 
 // Gives a new panel what the others show.
@@ -57,8 +71,18 @@ void WarningScreens::Dress(WarningPanel& panel) const {
 
 void WarningScreens::SetText(WarningLine line, const std::string& text) {
     texts_[IndexOf(line)] = text;
+    if (visible_) {
+        for (const auto& panel : panels_) {
+            panel->SetText(line, text);
+        }
+    }
+}
+
+void WarningScreens::WriteTexts() {
     for (const auto& panel : panels_) {
-        panel->SetText(line, text);
+        for (const WarningLine line : kLines) {
+            panel->SetText(line, texts_[IndexOf(line)]);
+        }
     }
 }
 
@@ -88,6 +112,7 @@ void WarningScreens::Show() {
     if (!measured_) {
         Measure();
     }
+    WriteTexts();
     visible_ = true;
     for (const auto& panel : panels_) {
         panel->Show();

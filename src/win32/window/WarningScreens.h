@@ -3,10 +3,12 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "common/WindowsApi.h"
+#include "session/SessionControl.h"
 #include "window/MonitorSource.h"
 #include "window/WarningPanel.h"
 #include "window/WindowColours.h"
@@ -15,8 +17,9 @@ namespace dozewarden::win32 {
 
 // The warning on every monitor: one panel per monitor, each centred on that monitor's
 // work area at its DPI, all with the same texts, colours, flash phase and topmost state,
-// shown and hidden together. The monitors are measured when the first warning shows,
-// and again before the next one after the displays changed.
+// shown and hidden together. The monitors are measured when asked (the program does at
+// start-up) or else when the first warning shows, and again before the next one after
+// the displays changed.
 class WarningScreens {
 public:
     // Panels are owned by owner (may be null), which must outlive this object.
@@ -24,7 +27,16 @@ public:
     WarningScreens(const WarningScreens&) = delete;
     WarningScreens& operator=(const WarningScreens&) = delete;
 
+    // Measures the monitors and makes their warnings now. Returns the failure when not
+    // one warning window could be made.
+    std::optional<CallFailure> Measure();
+    // The first font that could not be made, in any warning so far.
+    const std::optional<CallFailure>& FontFailure() const { return fontFailure_; }
+
+    // Texts set while no warning shows reach the windows when they show (or with
+    // WriteTexts): nobody sees them before.
     void SetText(WarningLine line, const std::string& text);
+    void WriteTexts();
     void SetColours(const WindowColours& colours);
     void SetFlashPhase(int phase);
     void SetTitle(const std::string& title);
@@ -47,7 +59,6 @@ public:
     WarningPanel& Panel(std::size_t index) { return *panels_.at(index); }
 
 private:
-    void Measure();
     void Dress(WarningPanel& panel) const;
 
     HINSTANCE instance_;
@@ -55,6 +66,7 @@ private:
     HWND owner_;
     std::vector<std::unique_ptr<WarningPanel>> panels_;
     bool measured_ = false;
+    std::optional<CallFailure> fontFailure_;
 
     std::array<std::string, 3> texts_;
     std::string title_ = "Dozewarden";

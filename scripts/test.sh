@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: the portable core
-# natively, then the Win32 layer and the whole program under Wine in a virtual display.
+# natively, again under AddressSanitizer and UBSan, its fuzz targets for a bounded time
+# each (DOZEWARDEN_FUZZ_SECONDS, default 30), then the Win32 layer and the whole
+# program under Wine in a virtual display.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -10,6 +12,14 @@ scripts/install-deps.sh
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+
+# The same tests under the sanitizers: any finding ends the test that met it with an error.
+cmake --preset native-sanitize
+cmake --build --preset native-sanitize
+ctest --preset native-sanitize
+
+# Each fuzz target from its seeds and the inputs of earlier runs; a finding fails.
+tests/fuzz/run.sh "${DOZEWARDEN_FUZZ_SECONDS:-30}"
 
 source scripts/wine-session.sh
 start_display

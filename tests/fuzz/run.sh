@@ -4,7 +4,13 @@
 # that break something to build/fuzz/runs/<target>/artifacts.
 #
 #   tests/fuzz/run.sh [seconds per target, default 60] [target ...]
+#   tests/fuzz/run.sh --runs N [target ...]
 #
+# With --runs each target runs N inputs, however long that takes (the release
+# check: --runs 10000000). libFuzzer's output goes to
+# build/fuzz/runs/<target>/last-run.log (follow it with tail -f); printed are its
+# final statistics, or the end of the log when the target failed, and at the end
+# a summary of runs, time and findings per target.
 # Needs only cmake, ninja and clang with its fuzzer runtime; installs any that
 # are missing with apt-get.
 set -euo pipefail
@@ -12,8 +18,18 @@ root="$(cd "$(dirname "$0")/../.." && pwd)"
 cd "$root"
 
 all_targets=(command_line_fuzzer stored_values_fuzzer registry_values_fuzzer text_to_number_fuzzer)
-seconds="${1:-60}"
-[ $# -gt 0 ] && shift
+limit=(-max_total_time=60)
+described="60 s"
+if [ "${1:-}" = --runs ]; then
+    [ -n "${2:-}" ] || { echo "--runs needs a count" >&2; exit 2; }
+    limit=(-runs="$2")
+    described="$2 runs"
+    shift 2
+elif [ $# -gt 0 ]; then
+    limit=(-max_total_time="$1")
+    described="$1 s"
+    shift
+fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
 
@@ -53,21 +69,35 @@ cmake --preset fuzz
 cmake --build --preset fuzz
 
 failed=()
+summary=()
 for target in "${targets[@]}"; do
     work="build/fuzz/runs/$target"
     mkdir -p "$work/corpus" "$work/artifacts"
     options=()
     # Room for all eleven values at the reader's 2048-byte limit, each with its header.
     [ "$target" = registry_values_fuzzer ] && options+=(-max_len=$((11 * (3 + 2048))))
-    echo "=== $target for ${seconds} s"
+    log="$work/last-run.log"
+    echo "=== $target for $described (log: $log)"
+    started=$SECONDS
+    status=0
     # The first directory takes the new inputs, so the committed seeds stay as they are.
-    if ! "build/fuzz/tests/fuzz/$target" -max_total_time="$seconds" -print_final_stats=1 \
+    "build/fuzz/tests/fuzz/$target" "${limit[@]}" -print_final_stats=1 \
         -dict=tests/fuzz/settings.dict -artifact_prefix="$work/artifacts/" "${options[@]}" \
-        "$work/corpus" "tests/fuzz/corpus/$target"; then
+        "$work/corpus" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+    runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+    if [ "$status" -eq 0 ]; then
+        grep -E '^(Done |stat::)' "$log" || true
+    else
+        tail -n 60 "$log"
         failed+=("$target")
     fi
+    summary+=("$(printf '%-24s %12s runs %7s s  %s' "$target" "${runs:-?}" \
+        "$((SECONDS - started))" "$([ "$status" -eq 0 ] && echo "no findings" ||
+        echo "FINDING, see $work/artifacts")")")
 done
 
+echo "=== summary"
+printf '%s\n' "${summary[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
     echo "Failed: ${failed[*]}; the inputs are in build/fuzz/runs/<target>/artifacts" >&2
     exit 1

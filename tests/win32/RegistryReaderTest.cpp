@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ApiPatch.h"
 #include "ScratchKey.h"
 #include "settings/RegistryReader.h"
 #include "settings/StoredSettings.h"
@@ -76,6 +77,35 @@ TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
     EXPECT_EQ(settings.TimeoutAction, "lock");
     EXPECT_EQ(settings.TopLineBackColor, "&H0000FF");
     EXPECT_EQ(settings.WarningMessage, "Bitte bewegen Sie die Maus \xE2\x80\x94 danke");
+}
+
+TEST_F(RegistryReaderTest, AKeyThatCannotBeReadIsReportedAndAFailedQueryIsNotSet) {
+    key_.SetText(L"Text", L"600");
+    const testing::ApiPatch restore;
+
+    // Too long for the buffer, or refused: the value counts as not set, the key is fine.
+    for (const LSTATUS status : {LSTATUS{ERROR_MORE_DATA}, LSTATUS{ERROR_ACCESS_DENIED}}) {
+        static LSTATUS queryStatus;
+        queryStatus = status;
+        Api().RegQueryValueExW = [](HKEY, LPCWSTR, LPDWORD, LPDWORD, LPBYTE, LPDWORD) -> LSTATUS {
+            return queryStatus;
+        };
+        const RegistryRead read = ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, "Text");
+        EXPECT_EQ(read.text, "");
+        EXPECT_FALSE(read.keyFailure);
+    }
+
+    Api().RegOpenKeyExW = [](HKEY, LPCWSTR, DWORD, REGSAM, PHKEY) -> LSTATUS {
+        return ERROR_ACCESS_DENIED;
+    };
+    RegistrySettingsReader reader(HKEY_CURRENT_USER, kSubkey);
+    Settings settings;
+    ApplyStoredSettings(reader, settings);
+    EXPECT_EQ(settings, Settings{});
+    ASSERT_TRUE(reader.KeyFailure());
+    EXPECT_EQ(reader.KeyFailure()->call, "RegOpenKeyExW");
+    EXPECT_EQ(reader.KeyFailure()->error, 5u);
+    EXPECT_FALSE(reader.KeyFailure()->message.empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ApiPatch.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "startup/ComputerName.h"
@@ -15,6 +16,20 @@ TEST(ComputerName, IsTheNameWindowsReports) {
     ASSERT_TRUE(::GetComputerNameW(expected, &size));
     EXPECT_EQ(GetLocalComputerName(), FromWide(expected));
     EXPECT_FALSE(GetLocalComputerName().empty());
+}
+
+TEST(ComputerName, AFailedQueryThrowsItsErrorCode) {
+    const testing::ApiPatch restore;
+    Api().GetComputerNameW = [](LPWSTR, LPDWORD) -> BOOL {
+        ::SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    };
+    try {
+        GetLocalComputerName();
+        ADD_FAILURE() << "no error";
+    } catch (const SystemCallError& error) {
+        EXPECT_EQ(error.Code(), static_cast<std::uint32_t>(ERROR_BUFFER_OVERFLOW));
+    }
 }
 
 TEST(WideText, KeepsTextOutsideTheBasicPlane) {

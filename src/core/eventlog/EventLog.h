@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,13 @@ inline constexpr std::int32_t kEventRebooted = 1022;
 inline constexpr std::int32_t kEventShutDown = 1023;
 inline constexpr std::int32_t kEventActionFailed = 1030;
 inline constexpr std::int32_t kEventActionRetrySucceeded = 1031;
+
+// Every id the program writes; each has a message in the exe's message table.
+inline constexpr std::array<std::int32_t, 11> kEventIds = {
+    kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
+    kEventStartupFailed, kEventLoggedOff, kEventLocked,          kEventRebooted,
+    kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded,
+};
 
 inline constexpr std::int32_t kEntryError = 1;
 inline constexpr std::int32_t kEntryWarning = 2;

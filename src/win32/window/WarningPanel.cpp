@@ -1,5 +1,6 @@
 #include "window/WarningPanel.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "common/Api.h"
@@ -89,6 +90,13 @@ void WarningPanel::CreateLines(HINSTANCE instance) {
             ::SendMessageW(line.handle, WM_SETFONT, reinterpret_cast<WPARAM>(line.font.Get()),
                            FALSE);
         }
+        // The line answers for its text itself, so a text kept back while the window
+        // is hidden is still the one that anybody asking is told.
+        if (line.handle) {
+            ::SetWindowLongPtrW(line.handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&line));
+            line.staticProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+                line.handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WarningPanel::LineProc)));
+        }
     };
     create(topLine_, geometry_.topLine, kLabel1Id);
     create(body_, geometry_.body, kStatusId);
@@ -151,13 +159,57 @@ WarningPanel::Line& WarningPanel::LineFor(WarningLine line) {
     return bottomLine_;
 }
 
+LRESULT CALLBACK WarningPanel::LineProc(HWND control, UINT message, WPARAM wParam,
+                                        LPARAM lParam) noexcept {
+    auto* line = reinterpret_cast<Line*>(::GetWindowLongPtrW(control, GWLP_USERDATA));
+    if (!line || !line->staticProc) {
+        return ::DefWindowProcW(control, message, wParam, lParam);
+    }
+    if (!line->written && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH)) {
+        try {
+            const std::wstring text = ToWide(line->text);
+            if (message == WM_GETTEXTLENGTH) {
+                return static_cast<LRESULT>(text.size());
+            }
+            const auto capacity = static_cast<std::size_t>(wParam);
+            if (capacity == 0 || lParam == 0) {
+                return 0;
+            }
+            const std::size_t copied = std::min(text.size(), capacity - 1);
+            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+            text.copy(buffer, copied);
+            buffer[copied] = L'\0';
+            return static_cast<LRESULT>(copied);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return ::CallWindowProcW(line->staticProc, control, message, wParam, lParam);
+}
+
 void WarningPanel::SetText(WarningLine which, const std::string& text) {
     Line& line = LineFor(which);
     if (!line.handle || line.text == text) {
         return;
     }
     line.text = text;
-    ::SetWindowTextW(line.handle, ToWide(text).c_str());
+    line.written = false;
+    if (visible_) {
+        WriteText(line);
+    }
+}
+
+void WarningPanel::WriteText(Line& line) {
+    if (!line.written) {
+        ::SetWindowTextW(line.handle, ToWide(line.text).c_str());
+        line.written = true;
+    }
+}
+
+void WarningPanel::WriteTexts() {
+    for (Line* line : {&topLine_, &body_, &bottomLine_}) {
+        WriteText(*line);
+    }
 }
 
 void WarningPanel::SetColours(const WindowColours& colours) {
@@ -182,6 +234,7 @@ void WarningPanel::Paint(Line& line, LabelColours colours) {
 
 void WarningPanel::Show() {
     if (window_ && !visible_) {
+        WriteTexts();
         ::ShowWindow(window_.Get(), SW_SHOWNOACTIVATE);
         visible_ = true;
     }

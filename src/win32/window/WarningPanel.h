@@ -44,7 +44,10 @@ public:
     HWND Handle() const { return window_.Get(); }
     const WarningGeometry& Geometry() const { return geometry_; }
 
+    // A text set while the window is hidden reaches the line when it shows (or with
+    // WriteTexts): nobody sees it before. Until then the line answers WM_GETTEXT with it.
     void SetText(WarningLine line, const std::string& text);
+    void WriteTexts();
     // The colours as loaded (flash phase 0).
     void SetColours(const WindowColours& colours);
     // 0: the colours as loaded; 1: top and bottom lines with text and background swapped.
@@ -66,12 +69,17 @@ private:
         HWND handle = nullptr;
         LabelColours colours;
         std::string text;
+        bool written = true;  // the control holds text
+        WNDPROC staticProc = nullptr;
         UniqueFont font;
     };
 
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                        LPARAM lParam) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK LineProc(HWND control, UINT message, WPARAM wParam,
+                                     LPARAM lParam) noexcept;
+    static void WriteText(Line& line);
 
     void CreateLines(HINSTANCE instance);
     UniqueFont CreateLineFont(const LabelGeometry& geometry);

@@ -71,18 +71,14 @@ void WarningScreens::Dress(WarningPanel& panel) const {
 
 void WarningScreens::SetText(WarningLine line, const std::string& text) {
     texts_[IndexOf(line)] = text;
-    if (visible_) {
-        for (const auto& panel : panels_) {
-            panel->SetText(line, text);
-        }
+    for (const auto& panel : panels_) {
+        panel->SetText(line, text);
     }
 }
 
 void WarningScreens::WriteTexts() {
     for (const auto& panel : panels_) {
-        for (const WarningLine line : kLines) {
-            panel->SetText(line, texts_[IndexOf(line)]);
-        }
+        panel->WriteTexts();
     }
 }
 
@@ -112,7 +108,6 @@ void WarningScreens::Show() {
     if (!measured_) {
         Measure();
     }
-    WriteTexts();
     visible_ = true;
     for (const auto& panel : panels_) {
         panel->Show();

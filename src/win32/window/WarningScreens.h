@@ -34,7 +34,7 @@ public:
     const std::optional<CallFailure>& FontFailure() const { return fontFailure_; }
 
     // Texts set while no warning shows reach the windows when they show (or with
-    // WriteTexts): nobody sees them before.
+    // WriteTexts): nobody sees them before, though asking a line for its text tells it.
     void SetText(WarningLine line, const std::string& text);
     void WriteTexts();
     void SetColours(const WindowColours& colours);

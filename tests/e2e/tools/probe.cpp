@@ -59,10 +59,16 @@ std::string TextOf(HWND window) {
     if (!window) {
         return {};
     }
-    const int length = ::GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    const int copied = ::GetWindowTextW(window, text.data(), length + 1);
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    // Asked of the window itself, as accessibility tools do: GetWindowTextW would read
+    // only the system's copy for another process's control, which a hidden label
+    // leaves unwritten.
+    std::wstring text(4096, L'\0');
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
+                               SMTO_ABORTIFHUNG, 2000, &copied)) {
+        copied = 0;
+    }
+    text.resize(static_cast<std::size_t>(copied));
     return ToUtf8(text);
 }
 

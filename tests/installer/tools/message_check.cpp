@@ -24,11 +24,6 @@ using UniqueModule = dozewarden::win32::UniqueHandle<HMODULE, UnloadModule>;
 constexpr wchar_t kInsertion[] =
     L"Dozewarden has started.\r\nUser will be logged off after 300 seconds of idle time.";
 
-constexpr std::array<std::int32_t, 6> kEventIds = {
-    dozewarden::kEventStarted, dozewarden::kEventSettings, dozewarden::kEventLoggedOff,
-    dozewarden::kEventLocked,  dozewarden::kEventRebooted, dozewarden::kEventShutDown,
-};
-
 // The entry's message with kInsertion as %1; found is false (and the text names the
 // error) when the module has no message for the id.
 std::wstring FormatEntry(HMODULE module, std::int32_t eventId, bool& found) {
@@ -75,7 +70,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     bool allMatch = true;
-    for (const std::int32_t eventId : kEventIds) {
+    for (const std::int32_t eventId : dozewarden::kEventIds) {
         bool found = false;
         const std::wstring text = FormatEntry(module.Get(), eventId, found);
         const bool matches = found && text == kInsertion;

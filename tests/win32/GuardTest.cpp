@@ -1,0 +1,404 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ApiPatch.h"
+#include "eventlog/EventLogWriter.h"
+#include "session/WindowsSession.h"
+#include "startup/Guard.h"
+
+// The whole guard under Wine: real window, timers, input and session control, with
+// the Windows calls made to fail one at a time through the program's table of calls.
+// The check timer is driven by the test with a clock of its own.
+
+namespace dozewarden::win32 {
+namespace {
+
+using testing::ApiPatch;
+
+// The desk the fake input calls report: cursor, last-input tick and a tapped key.
+struct Desk {
+    POINT cursor{400, 300};
+    DWORD lastInput = 1;
+    int tappedKey = 0;
+    int locks = 0;
+    int exits = 0;
+    DWORD lockError = 0;  // 0: the lock works
+    DWORD exitError = 0;
+};
+Desk desk;
+
+class TestClock final : public Clock {
+public:
+    std::uint64_t now = 1'000'000;
+    std::uint64_t NowMilliseconds() override { return now; }
+    std::string DateTimeText() override { return "1/2/2026 3:04:05 AM"; }
+};
+
+struct Entry {
+    std::int32_t id;
+    std::int32_t type;
+    std::string text;
+};
+
+class RecordingLog final : public EventLog {
+public:
+    std::vector<Entry> entries;
+    bool WriteEventLogEntry(const std::string& text, std::int32_t entryType,
+                            std::int32_t eventId) override {
+        entries.push_back({eventId, entryType, text});
+        return true;
+    }
+    std::vector<std::int32_t> Ids() const {
+        std::vector<std::int32_t> ids;
+        for (const Entry& entry : entries) ids.push_back(entry.id);
+        return ids;
+    }
+    const Entry* Find(std::int32_t id) const {
+        for (const Entry& entry : entries) {
+            if (entry.id == id) return &entry;
+        }
+        return nullptr;
+    }
+};
+
+// Input and the two session calls as the desk says; nothing really locks or logs off.
+void UseTheDesk() {
+    desk = Desk{};
+    Api().GetCursorPos = [](LPPOINT point) -> BOOL {
+        *point = desk.cursor;
+        return TRUE;
+    };
+    Api().GetLastInputInfo = [](PLASTINPUTINFO info) -> BOOL {
+        info->dwTime = desk.lastInput;
+        return TRUE;
+    };
+    Api().GetAsyncKeyState = [](int key) -> SHORT {
+        if (key != desk.tappedKey) return 0;
+        desk.tappedKey = 0;
+        return 0x0001;
+    };
+    Api().LockWorkStation = []() -> BOOL {
+        ++desk.locks;
+        ::SetLastError(desk.lockError);
+        return desk.lockError == 0;
+    };
+    Api().ExitWindowsEx = [](UINT, DWORD) -> BOOL {
+        ++desk.exits;
+        ::SetLastError(desk.exitError);
+        return desk.exitError == 0;
+    };
+}
+
+class GuardTest : public ::testing::Test {
+protected:
+    GuardTest() {
+        UseTheDesk();
+        settings_.ComputerName = "DESK";
+        settings_.TimeoutSeconds = 3;
+        settings_.WarningSeconds = 2;
+        settings_.TimeoutAction = "lock";
+    }
+
+    // Builds and starts the guard; the events go to log (the recording one by default).
+    std::optional<CallFailure> Start(EventLog* log = nullptr) {
+        guard_.emplace(settings_, sources_, GuardServices{clock_, log ? *log : log_, session_});
+        return guard_->Start(::GetModuleHandleW(nullptr), {});
+    }
+    HWND Window() { return guard_->Window().Handle(); }
+
+    // One tick of the check timer, one second after the previous one.
+    void Check() {
+        clock_.now += 1000;
+        ::SendMessageW(Window(), WM_TIMER, tmrCheckIt, 0);
+    }
+    void Checks(int count) {
+        for (int i = 0; i < count; ++i) Check();
+    }
+    // Input of every kind at once: the cursor moves, a key is tapped, the tick moves.
+    void Activity() {
+        desk.cursor.x += 7;
+        desk.tappedKey = 'A';
+        desk.lastInput = static_cast<DWORD>(clock_.now + 500);
+        Check();
+    }
+    // Two idle periods, each long enough for the action; returns the session calls.
+    int TwoIdlePeriods() {
+        Activity();
+        Checks(5);
+        Activity();
+        Checks(5);
+        return desk.locks + desk.exits;
+    }
+
+    Settings settings_;
+    SettingsSources sources_;
+    TestClock clock_;
+    RecordingLog log_;
+    WindowsSession session_;
+    ApiPatch patch_;
+    std::optional<Guard> guard_;
+};
+
+TEST_F(GuardTest, StartsHiddenAndActsOnceInEveryIdlePeriod) {
+    ASSERT_FALSE(Start());
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1000, 1001}));
+    EXPECT_FALSE(::IsWindowVisible(Window()));
+
+    Activity();
+    Check();
+    EXPECT_FALSE(::IsWindowVisible(Window()));
+    Check();
+    EXPECT_TRUE(::IsWindowVisible(Window()));
+    Checks(2);
+    EXPECT_EQ(desk.locks, 1);
+    EXPECT_EQ(log_.Ids().back(), 1021);
+    Activity();
+    EXPECT_FALSE(::IsWindowVisible(Window()));
+    Checks(5);
+    EXPECT_EQ(desk.locks, 2);
+}
+
+TEST_F(GuardTest, ARefusedLockIsReportedOnceAndTriedAgainEveryMinuteUntilTheUserReturns) {
+    desk.lockError = ERROR_CALL_NOT_IMPLEMENTED;
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(5);
+    ASSERT_EQ(desk.locks, 1);
+    const Entry* failed = log_.Find(kEventActionFailed);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(failed->type, kEntryError);
+    EXPECT_NE(failed->text.find("LockWorkStation returned error 120 ("), std::string::npos)
+        << failed->text;
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1000, 1001, 1021, 1030}));
+
+    Checks(121);
+    EXPECT_EQ(desk.locks, 3);
+    EXPECT_EQ(log_.entries.size(), 4u);  // the same failure is not written again
+
+    desk.lockError = 0;
+    Checks(60);
+    EXPECT_EQ(desk.locks, 4);
+    EXPECT_EQ(log_.Ids().back(), kEventActionRetrySucceeded);
+    Checks(120);
+    EXPECT_EQ(desk.locks, 4);
+
+    desk.lockError = ERROR_ACCESS_DENIED;
+    Activity();
+    Checks(5);
+    EXPECT_EQ(desk.locks, 5);
+    EXPECT_EQ(log_.Ids().back(), kEventActionFailed);
+}
+
+TEST_F(GuardTest, ARefusedLogOffNamesExitWindowsExAndAMissingPrivilege) {
+    settings_.TimeoutAction = "logout";
+    desk.exitError = ERROR_PRIVILEGE_NOT_HELD;
+    // Enabling the privilege "succeeds" without assigning it.
+    Api().AdjustTokenPrivileges = [](HANDLE, BOOL, PTOKEN_PRIVILEGES, DWORD, PTOKEN_PRIVILEGES,
+                                     PDWORD) -> BOOL {
+        ::SetLastError(ERROR_NOT_ALL_ASSIGNED);
+        return TRUE;
+    };
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(5);
+    EXPECT_EQ(desk.exits, 1);
+    const Entry* failed = log_.Find(kEventActionFailed);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(failed->text.find("ExitWindowsEx returned error 1314"), std::string::npos);
+    EXPECT_NE(failed->text.find("AdjustTokenPrivileges returned error 1300"), std::string::npos)
+        << failed->text;
+    Checks(60);
+    EXPECT_EQ(desk.exits, 2);
+}
+
+// Each call that may fail while the program runs: the program goes on checking, and
+// every idle period still ends in the action.
+TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {
+    struct Row {
+        const char* what;
+        std::function<void()> patch;
+        std::int32_t warningEntry;  // 0 when none is expected
+        bool realEventLog = false;
+    };
+    const Row rows[] = {
+        {"cursor query",
+         [] {
+             Api().GetCursorPos = [](LPPOINT) -> BOOL {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return FALSE;
+             };
+         },
+         0},
+        {"last-input tick",
+         [] {
+             Api().GetLastInputInfo = [](PLASTINPUTINFO) -> BOOL {
+                 ::SetLastError(ERROR_INVALID_PARAMETER);
+                 return FALSE;
+             };
+         },
+         0},
+        {"key-state query", [] { Api().GetAsyncKeyState = [](int) -> SHORT { return 0; }; }, 0},
+        {"raw-input registration",
+         [] {
+             Api().RegisterRawInputDevices = [](PCRAWINPUTDEVICE, UINT, UINT) -> BOOL {
+                 ::SetLastError(ERROR_INVALID_PARAMETER);
+                 return FALSE;
+             };
+         },
+         kEventWatchWeakened},
+        {"raw-input data",
+         [] {
+             Api().GetRawInputData = [](HRAWINPUT, UINT, LPVOID, PUINT, UINT) -> UINT {
+                 ::SetLastError(ERROR_INVALID_HANDLE);
+                 return static_cast<UINT>(-1);
+             };
+         },
+         0},
+        {"fonts",
+         [] {
+             Api().CreateFontW = [](int, int, int, int, int, DWORD, DWORD, DWORD, DWORD, DWORD,
+                                    DWORD, DWORD, DWORD, LPCWSTR) -> HFONT {
+                 ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                 return nullptr;
+             };
+         },
+         kEventWatchWeakened},
+        {"flash timer",
+         [] {
+             Api().SetTimer = [](HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) -> UINT_PTR {
+                 if (id == tmrCheckIt) return ::SetTimer(window, id, ms, proc);
+                 ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                 return 0;
+             };
+         },
+         0},
+        {"event source", [] {
+             Api().RegisterEventSourceW = [](LPCWSTR, LPCWSTR) -> HANDLE {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return nullptr;
+             };
+         }, 0, true},
+        {"event report", [] {
+             Api().ReportEventW = [](HANDLE, WORD, WORD, DWORD, PSID, WORD, DWORD, LPCWSTR*,
+                                     LPVOID) -> BOOL {
+                 ::SetLastError(ERROR_LOG_FILE_FULL);
+                 return FALSE;
+             };
+         }, 0, true},
+        {"process token",
+         [] {
+             Api().OpenProcessToken = [](HANDLE, DWORD, PHANDLE) -> BOOL {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return FALSE;
+             };
+         },
+         0},
+        {"privilege lookup",
+         [] {
+             Api().LookupPrivilegeValueW = [](LPCWSTR, LPCWSTR, PLUID) -> BOOL {
+                 ::SetLastError(ERROR_NO_SUCH_PRIVILEGE);
+                 return FALSE;
+             };
+         },
+         0},
+        {"privilege adjustment",
+         [] {
+             Api().AdjustTokenPrivileges = [](HANDLE, BOOL, PTOKEN_PRIVILEGES, DWORD,
+                                              PTOKEN_PRIVILEGES, PDWORD) -> BOOL {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return FALSE;
+             };
+         },
+         0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (const char* action : {"lock", "logout"}) {
+            SCOPED_TRACE(action);
+            const ApiPatch restore;
+            UseTheDesk();
+            row.patch();
+            settings_.TimeoutAction = action;
+            log_.entries.clear();
+            WindowsEventLog realLog;
+            ASSERT_FALSE(Start(row.realEventLog ? &realLog : nullptr));
+            if (row.warningEntry != 0) {
+                const Entry* warning = log_.Find(row.warningEntry);
+                ASSERT_NE(warning, nullptr);
+                EXPECT_EQ(warning->type, kEntryWarning);
+            }
+            // A message that another program can make up is no reason to stop.
+            ::SendMessageW(Window(), WM_INPUT, RIM_INPUT, 0x1234);
+            EXPECT_EQ(TwoIdlePeriods(), 2);
+            EXPECT_TRUE(::IsWindow(Window()));
+            EXPECT_EQ(log_.Find(kEventActionFailed), nullptr);
+            guard_.reset();
+        }
+    }
+}
+
+TEST_F(GuardTest, AStartWithoutWindowClassWindowOrCheckTimerEndsWithAnErrorEntry) {
+    struct Row {
+        const char* call;
+        std::function<void()> patch;
+    };
+    const Row rows[] = {
+        {"RegisterClassExW",
+         [] {
+             Api().RegisterClassExW = [](const WNDCLASSEXW*) -> ATOM {
+                 ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                 return 0;
+             };
+         }},
+        {"CreateWindowExW",
+         [] {
+             Api().CreateWindowExW = [](DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND,
+                                        HMENU, HINSTANCE, LPVOID) -> HWND {
+                 ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                 return nullptr;
+             };
+         }},
+        {"SetTimer",
+         [] {
+             Api().SetTimer = [](HWND, UINT_PTR, UINT, TIMERPROC) -> UINT_PTR {
+                 ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                 return 0;
+             };
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.call);
+        const ApiPatch restore;
+        row.patch();
+        log_.entries.clear();
+        const std::optional<CallFailure> failure = Start();
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->call, row.call);
+        EXPECT_EQ(failure->error, static_cast<std::uint32_t>(ERROR_NOT_ENOUGH_MEMORY));
+        ASSERT_FALSE(log_.entries.empty());
+        EXPECT_EQ(log_.entries.back().id, kEventStartupFailed);
+        EXPECT_EQ(log_.entries.back().type, kEntryError);
+        EXPECT_NE(log_.entries.back().text.find(row.call), std::string::npos);
+        guard_.reset();
+    }
+}
+
+TEST_F(GuardTest, ADestroyMessageFromOutsideNeitherDestroysNorOrphansTheWindow) {
+    ASSERT_FALSE(Start());
+    for (const UINT message : {UINT{WM_NCDESTROY}, UINT{WM_DESTROY}, UINT{WM_CLOSE}}) {
+        ::SendMessageW(Window(), message, 0, 0);
+        ::PostMessageW(Window(), message, 0, 0);
+    }
+    MSG pending{};
+    while (::PeekMessageW(&pending, Window(), 0, 0, PM_REMOVE)) {
+        if (pending.message != WM_TIMER) ::DispatchMessageW(&pending);
+    }
+    ASSERT_TRUE(::IsWindow(Window()));
+    EXPECT_EQ(TwoIdlePeriods(), 2);
+}
+
+}  // namespace
+}  // namespace dozewarden::win32

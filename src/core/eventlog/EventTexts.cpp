@@ -118,6 +118,11 @@ std::string SettingsEntryText(const Settings& settings, const SettingsSources& s
     lines.AddText("BotLineForeColor", settings.BotLineForeColor, sources.BotLineForeColor);
     lines.AddText("TopLineBackColor", settings.TopLineBackColor, sources.TopLineBackColor);
     lines.AddText("TopLineForeColor", settings.TopLineForeColor, sources.TopLineForeColor);
+    lines.AddBoolean("IgnoreWhileDisplayRequired", settings.IgnoreWhileDisplayRequired,
+                     sources.IgnoreWhileDisplayRequired);
+    lines.AddBoolean("WaitForFirstInput", settings.WaitForFirstInput, sources.WaitForFirstInput);
+    lines.AddBoolean("IgnoreInjectedInput", settings.IgnoreInjectedInput,
+                     sources.IgnoreInjectedInput);
     return lines.Text();
 }
 

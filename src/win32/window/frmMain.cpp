@@ -115,7 +115,10 @@ void frmMain::SetTimerText(const std::string& text) {
 
 void frmMain::Show() {
     if (!visible_ && warnings_) {
-        // Not activated: the focus stays with whatever the user was working in.
+        // Above all others from the moment it appears, and not activated: the focus
+        // stays with whatever the user was working in.
+        warnings_->MakeTopMost();
+        topMost_ = true;
         warnings_->Show();
         visible_ = true;
     }

@@ -23,12 +23,16 @@ inline constexpr std::int32_t kEventRebooted = 1022;
 inline constexpr std::int32_t kEventShutDown = 1023;
 inline constexpr std::int32_t kEventActionFailed = 1030;
 inline constexpr std::int32_t kEventActionRetrySucceeded = 1031;
+inline constexpr std::int32_t kEventCountingBegan = 1060;
+inline constexpr std::int32_t kEventDisplayHold = 1061;
+inline constexpr std::int32_t kEventInjectedInputIgnored = 1062;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 11> kEventIds = {
+inline constexpr std::array<std::int32_t, 14> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventLoggedOff, kEventLocked,          kEventRebooted,
-    kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded,
+    kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded, kEventCountingBegan,
+    kEventDisplayHold,  kEventInjectedInputIgnored,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -89,5 +93,14 @@ std::string ActionFailedStatusText(std::string_view actionWord, const CallFailur
 // Entry when a retry of a failed action succeeds.
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
                                      std::int32_t secondsAfterFirstAttempt);
+
+// WaitForFirstInput: the entry at the first input after start.
+std::string CountingBeganText(std::string_view dateTimeText);
+// IgnoreWhileDisplayRequired: the idle time stands still (once per idle period).
+std::string DisplayHoldText();
+// IgnoreInjectedInput: injected input was ignored (once per idle period).
+std::string InjectedInputIgnoredText();
+// IgnoreInjectedInput without its hooks: all input counts.
+std::string InjectedInputUnfilteredText(const CallFailure& failure);
 
 }  // namespace dozewarden

@@ -1,25 +1,29 @@
 #!/usr/bin/env bash
-# Builds Dozewarden's MSI with wixl, then writes into it with msibuild the two things
-# wixl cannot express:
+# Builds Dozewarden's MSI with wixl, then writes into it with msibuild the things wixl
+# cannot express:
 #  - EventMessageFile as REG_EXPAND_SZ: wixl writes Type="expandable" as a plain string;
 #    the Registry table marks an expandable string with a leading "#%".
 #  - The option properties in SecureCustomProperties, so that an elevated install
 #    started from a user's session hands them on to the part that runs as the system.
+#  - The exe's file version and language in its File row (wixl leaves them empty), so that
+#    Windows Installer compares versions when it replaces the file. A versioned file has
+#    no row in MsiFileHash, which is for unversioned files only.
 #
-#   build-msi.sh WXS EXE CUSTOM_ACTIONS_DLL VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT
+#   build-msi.sh WXS EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT
 set -euo pipefail
 
-if [ $# -ne 7 ]; then
-    echo "usage: $0 WXS EXE CUSTOM_ACTIONS_DLL VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT" >&2
+if [ $# -ne 8 ]; then
+    echo "usage: $0 WXS EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT" >&2
     exit 2
 fi
 wxs=$(realpath "$1")
 exe=$2
 custom_actions=$3
-version=$4
-product_code=$5
-upgrade_code=$6
-output=$7
+icon=$4
+version=$5
+product_code=$6
+upgrade_code=$7
+output=$8
 
 option_properties="IDLEACTION;TIMEOUT;WARNING;HIDE"
 
@@ -29,7 +33,22 @@ rm -rf "$stage"
 mkdir -p "$stage"
 cp "$exe" "$stage/dozewarden.exe"
 cp "$custom_actions" "$stage/dozewarden_custom_actions.dll"
+cp "$icon" "$stage/dozewarden.ico"
 msi="$stage/package.msi"
+
+# The file version of a PE file, "major.minor.build.revision": the four 16-bit parts of the
+# VS_FIXEDFILEINFO after its signature 0xFEEF04BD (the last one found: the resources come
+# after the code). Fails when there is none.
+file_version() {
+    local offset parts
+    offset=$(LC_ALL=C grep -obUaP '\xbd\x04\xef\xfe' "$1" | tail -n 1 | cut -d: -f1)
+    [ -n "$offset" ] || return 1
+    # dwFileVersionMS (minor, then major, as little-endian words), then dwFileVersionLS.
+    read -r -a parts <<<"$(od -An -tu2 -j $((offset + 8)) -N 8 "$1")"
+    [ ${#parts[@]} -eq 4 ] || return 1
+    echo "${parts[1]}.${parts[0]}.${parts[3]}.${parts[2]}"
+}
+exe_version=$(file_version "$exe") || { echo "$0: $exe has no version information" >&2; exit 1; }
 
 # wixl ignores attributes it does not know with no more than a GLib warning: treat every
 # warning as an error, so that nothing is silently left out of the package.
@@ -51,12 +70,19 @@ table_value() {
 
 msibuild "$msi" -q "UPDATE Registry SET Value = '#%[#DozewardenExe]' WHERE Registry = 'EventMessageFile'"
 
+msibuild "$msi" -q "UPDATE File SET Version = '$exe_version', Language = '1033' WHERE File = 'DozewardenExe'"
+msibuild "$msi" -q "DELETE FROM MsiFileHash WHERE File_ = 'DozewardenExe'"
+
 secure=$(table_value Property SecureCustomProperties 2)
 msibuild "$msi" -q "UPDATE Property SET Value = '${secure:+$secure;}$option_properties' WHERE Property = 'SecureCustomProperties'"
 
 # msibuild reports success even when an UPDATE matches no row.
 [ "$(table_value Registry EventMessageFile 5)" = '#%[#DozewardenExe]' ] ||
     { echo "$0: EventMessageFile is not expandable in $msi" >&2; exit 1; }
+[ "$(table_value File DozewardenExe 5)" = "$exe_version" ] ||
+    { echo "$0: the File row of dozewarden.exe lacks its version $exe_version in $msi" >&2; exit 1; }
+[ -z "$(table_value MsiFileHash DozewardenExe 1)" ] ||
+    { echo "$0: dozewarden.exe still has a file hash in $msi" >&2; exit 1; }
 case ";$(table_value Property SecureCustomProperties 2);" in
     *";$option_properties;"*) ;;
     *) echo "$0: SecureCustomProperties lacks $option_properties in $msi" >&2; exit 1 ;;

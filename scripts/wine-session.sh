@@ -16,7 +16,9 @@ start_display() {
     while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
         number=$((number + 1))
     done
-    Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    # In a session of its own: a Ctrl+C meant for the caller must not end the display
+    # under Wine before the caller has ended its programs (X servers catch SIGINT).
+    setsid Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     DOZEWARDEN_XVFB_PID=$!
     export DISPLAY=":$number"
     for _ in $(seq 50); do

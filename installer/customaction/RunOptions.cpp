@@ -5,31 +5,24 @@
 #include <limits>
 #include <optional>
 
+#include "session/ActionTable.h"
+#include "settings/CommandLine.h"
+#include "settings/Settings.h"
+#include "settings/SettingsSources.h"
+#include "settings/Text.h"
+
 namespace dozewarden::installer {
 
 namespace {
-
-constexpr std::array<std::string_view, 5> kActionWords = {"lock", "logout", "reboot", "shutdown",
-                                                          "nothing"};
-
-std::string ToLowerAscii(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lower;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Each check returns the value as it goes into the command line, or nothing when the
 // value cannot be used. Only letters, digits and '-' ever pass, so no value can end an
 // option early or add another one.
 
+// One of the program's action words, in any case; written as the program's table has it.
 std::optional<std::string> ActionWord(std::string_view value) {
-    std::string lower = ToLowerAscii(value);
-    for (std::string_view word : kActionWords) {
-        if (lower == word) return lower;
+    if (const ActionDefinition* action = FindAction(ToLower(value))) {
+        return std::string(action->word);
     }
     return std::nullopt;
 }
@@ -52,9 +45,26 @@ std::optional<std::string> WholeSeconds(std::string_view value) {
 }
 
 std::optional<std::string> TrueOrFalse(std::string_view value) {
-    std::string lower = ToLowerAscii(value);
+    std::string lower = ToLower(value);
     if (lower == "true" || lower == "false") return lower;
     return std::nullopt;
+}
+
+// "lock, logout, nothing, reboot or shutdown": the words of the program's action table.
+std::string ActionWordList() {
+    std::string list;
+    for (std::size_t i = 0; i < kActions.size(); ++i) {
+        if (i > 0) list += i + 1 == kActions.size() ? " or " : ", ";
+        list += kActions[i].word;
+    }
+    return list;
+}
+
+std::string Quoted(std::string_view text) {
+    // Appended rather than "\"" + ...: GCC 12 warns falsely (-Wrestrict) about the latter.
+    std::string quoted = "\"";
+    quoted.append(text).append("\"");
+    return quoted;
 }
 
 struct OptionRule {
@@ -62,70 +72,91 @@ struct OptionRule {
     std::string_view key;
     std::string OptionProperties::*field;
     std::optional<std::string> (*check)(std::string_view);
-    std::string_view expected;
+    std::string expected;
+    std::string programDefault;
 };
 
-const std::array<OptionRule, 4> kRules = {{
-    {"IDLEACTION", "L", &OptionProperties::idleAction, &ActionWord,
-     "lock, logout, reboot, shutdown or nothing"},
-    {"TIMEOUT", "T", &OptionProperties::timeout, &WholeSeconds,
-     "a whole number of seconds from -2147483648 to 2147483647"},
-    {"WARNING", "I", &OptionProperties::warning, &WholeSeconds,
-     "a whole number of seconds from -2147483648 to 2147483647"},
-    {"HIDE", "S", &OptionProperties::hide, &TrueOrFalse, "true or false"},
-}};
+const std::array<OptionRule, 4>& Rules() {
+    static const std::string kSeconds = "a whole number of seconds from -2147483648 to 2147483647";
+    static const Settings kDefaults;
+    static const std::array<OptionRule, 4> kRules = {{
+        {"IDLEACTION", "L", &OptionProperties::idleAction, &ActionWord, ActionWordList(),
+         kDefaults.TimeoutAction},
+        {"TIMEOUT", "T", &OptionProperties::timeout, &WholeSeconds, kSeconds,
+         NumberText(kDefaults.TimeoutSeconds) + " seconds"},
+        {"WARNING", "I", &OptionProperties::warning, &WholeSeconds, kSeconds,
+         NumberText(kDefaults.WarningSeconds) + " seconds"},
+        {"HIDE", "S", &OptionProperties::hide, &TrueOrFalse, "true or false",
+         kDefaults.HideFromTaskList ? "true" : "false"},
+    }};
+    return kRules;
+}
 
 }  // namespace
 
-OptionProperties OptionsOfRunCommand(std::string_view runCommand) {
-    std::string_view rest = runCommand;
-    if (!rest.empty() && rest.front() == '"') {
-        const auto closing = rest.find('"', 1);
-        rest = closing == std::string_view::npos ? std::string_view{} : rest.substr(closing + 1);
-    } else {
-        std::size_t end = 0;
-        while (end < rest.size() && !IsBlank(rest[end])) ++end;
-        rest.remove_prefix(end);
+std::string_view ArgumentsOfCommand(std::string_view commandLine) {
+    // As the start-up code compares UTF-16 units with the blank: a byte of a UTF-8
+    // sequence is above it, as the unit it belongs to is.
+    const auto isWhite = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    std::size_t position = 0;
+    bool quoted = false;
+    while (position < commandLine.size() && (quoted || !isWhite(commandLine[position]))) {
+        if (commandLine[position] == '"') quoted = !quoted;
+        ++position;
     }
+    while (position < commandLine.size() && isWhite(commandLine[position])) ++position;
+    return commandLine.substr(position);
+}
 
+OptionProperties OptionsOfRunCommand(std::string_view runCommand) {
+    Settings settings;
+    SettingsSources sources;
+    ApplyCommandLine(ArgumentsOfCommand(runCommand), settings, sources);
+
+    constexpr SettingSource kCommandLine = SettingSource::kCommandLine;
     OptionProperties options;
-    while (!rest.empty()) {
-        std::size_t start = 0;
-        while (start < rest.size() && IsBlank(rest[start])) ++start;
-        std::size_t end = start;
-        while (end < rest.size() && !IsBlank(rest[end])) ++end;
-        const std::string_view piece = rest.substr(start, end - start);
-        rest.remove_prefix(end);
-
-        const auto colon = piece.find(':');
-        if (colon == std::string_view::npos) continue;
-        for (const OptionRule& rule : kRules) {
-            if (piece.substr(0, colon) == rule.key) {
-                options.*rule.field = std::string(piece.substr(colon + 1));
-            }
-        }
+    if (sources.TimeoutAction == kCommandLine) options.idleAction = settings.TimeoutAction;
+    if (sources.TimeoutSeconds == kCommandLine)
+        options.timeout = NumberText(settings.TimeoutSeconds);
+    if (sources.WarningSeconds == kCommandLine)
+        options.warning = NumberText(settings.WarningSeconds);
+    if (sources.HideFromTaskList == kCommandLine) {
+        options.hide = settings.HideFromTaskList ? "true" : "false";
     }
     return options;
 }
 
 RunOptions ComposeRunOptions(const OptionProperties& given, const OptionProperties& earlier) {
     RunOptions result;
-    for (const OptionRule& rule : kRules) {
+    for (const OptionRule& rule : Rules()) {
         const std::string& givenValue = given.*rule.field;
-        std::optional<std::string> value;
+        const std::string& earlierValue = earlier.*rule.field;
+        const std::string option = std::string(rule.key) + ":";
+        const std::string usesDefault =
+            "the program uses its default, " + rule.programDefault + ".";
         if (!givenValue.empty()) {
-            value = rule.check(givenValue);
-            if (!value) {
-                std::string error(rule.property);
-                error.append(" is \"").append(givenValue).append("\" but must be ");
-                result.errors.push_back(error.append(rule.expected).append("."));
-                continue;
+            if (const std::optional<std::string> value = rule.check(givenValue)) {
+                result.text.append(" ").append(option).append(*value);
+                result.decisions.push_back(option + *value + ", from " +
+                                           std::string(rule.property) + "=" + Quoted(givenValue) +
+                                           ".");
+            } else {
+                result.errors.push_back(std::string(rule.property) + " is " + Quoted(givenValue) +
+                                        " but must be " + rule.expected + ".");
             }
-        } else if (!(earlier.*rule.field).empty()) {
-            value = rule.check(earlier.*rule.field);
-        }
-        if (value) {
-            result.text.append(" ").append(rule.key).append(":").append(*value);
+        } else if (earlierValue.empty()) {
+            result.decisions.push_back(option + " none: " + std::string(rule.property) +
+                                       " not given, and the Run value already there has no " +
+                                       option + " option that the program takes; " + usesDefault);
+        } else if (const std::optional<std::string> value = rule.check(earlierValue)) {
+            result.text.append(" ").append(option).append(*value);
+            result.decisions.push_back(option + *value +
+                                       ", kept from the Run value already there (" +
+                                       std::string(rule.property) + " not given).");
+        } else {
+            result.decisions.push_back(option + " none: the Run value already there has " +
+                                       Quoted(earlierValue) + ", which is not " + rule.expected +
+                                       "; " + usesDefault);
         }
     }
     return result;

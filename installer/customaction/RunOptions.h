@@ -21,11 +21,21 @@ struct RunOptions {
     std::string text;
     // One sentence for each property whose value cannot be used; empty when all can.
     std::vector<std::string> errors;
+    // One sentence per option saying where its value came from, or why there is none,
+    // for the install log.
+    std::vector<std::string> decisions;
 };
 
+// The text the program takes its options from when it is started with this command line:
+// what its start-up code hands wWinMain. The program path ends at the first character up
+// to U+0020 (tabs and control characters included) outside double quotes; the white space
+// after it is skipped too.
+std::string_view ArgumentsOfCommand(std::string_view commandLine);
+
 // The options of an existing Run command as property values, so that a repair or an
-// upgrade keeps what the administrator chose before. Reads the pieces after the program
-// path the way the program does: blank-separated, case-sensitive keys, the later one wins.
+// upgrade keeps what the program did with them. The arguments go through the program's
+// own command-line reading; each setting an option set is given in the form the install
+// writes (the action word, decimal seconds, true or false), the others stay empty.
 OptionProperties OptionsOfRunCommand(std::string_view runCommand);
 
 // Checks each given property and composes the options in the order L, T, I, S. A property

@@ -3,14 +3,16 @@
 // message naming every property that cannot be used. The options of the Run value
 // already there are read straight from the registry (this DLL is 64-bit, so it sees
 // the 64-bit view the MSI writes): Wine's AppSearch cuts a quoted text short.
+// Every step says in the install log (msiexec /l*v) what it found and decided.
+#include <exception>
 #include <string>
 #include <string_view>
 
+#include "common/Handles.h"
 #include "common/UniqueHandle.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "customaction/RunOptions.h"
-#include "settings/RegistryReader.h"
 
 // After <windows.h>, which they rely on.
 #include <msi.h>
@@ -23,11 +25,33 @@ using dozewarden::installer::OptionProperties;
 using dozewarden::installer::OptionsOfRunCommand;
 using dozewarden::installer::RunOptions;
 using dozewarden::win32::FromWide;
-using dozewarden::win32::ReadRegistryValue;
 using dozewarden::win32::ToWide;
+using dozewarden::win32::UniqueKey;
 
 inline void CloseMsiHandle(MSIHANDLE handle) { ::MsiCloseHandle(handle); }
 using UniqueMsiHandle = dozewarden::win32::UniqueHandle<MSIHANDLE, CloseMsiHandle>;
+
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr wchar_t kRunValueName[] = L"Dozewarden";
+
+// "error 5 (Access is denied.)": the code with the system's text for it.
+std::string ErrorText(DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = ::FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::wstring text(buffer ? buffer : L"", length);
+    if (buffer) ::LocalFree(buffer);
+    while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n' || text.back() == L' ')) {
+        text.pop_back();
+    }
+    std::string result = "error " + std::to_string(code);
+    if (!text.empty()) result += " (" + FromWide(text) + ")";
+    return result;
+}
+
+// Registry calls return their status as a signed LSTATUS.
+std::string StatusText(LSTATUS status) { return ErrorText(static_cast<DWORD>(status)); }
 
 // The property's value; empty when it is not set (or cannot be read).
 std::string GetProperty(MSIHANDLE install, const wchar_t* name) {
@@ -70,6 +94,87 @@ void ReportToInstaller(MSIHANDLE install, INSTALLMESSAGE kind, const std::string
     ::MsiProcessMessage(install, kind, record.Get());
 }
 
+void Log(MSIHANDLE install, const std::string& text) {
+    ReportToInstaller(install, INSTALLMESSAGE_INFO, "Dozewarden setup: " + text);
+}
+
+// The Run value already there: its text, or empty with a sentence for the log saying
+// why there is none to keep.
+struct RunValue {
+    std::string command;
+    std::string absence;
+};
+
+RunValue ReadRunValue() {
+    const std::string where =
+        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+    UniqueKey key;
+    LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0,
+                                     KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Put());
+    if (status == ERROR_FILE_NOT_FOUND) return {{}, "there is no key " + where + " yet"};
+    if (status != ERROR_SUCCESS)
+        return {{}, "the key " + where + " cannot be opened: " + StatusText(status)};
+
+    // The value may change between asking for its size and reading it: ask again then.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        DWORD type = 0;
+        DWORD size = 0;
+        status = ::RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type, nullptr, &size);
+        if (status == ERROR_FILE_NOT_FOUND)
+            return {{}, "there is no value Dozewarden under " + where + " yet"};
+        if (status != ERROR_SUCCESS)
+            return {{}, "the value Dozewarden cannot be read: " + StatusText(status)};
+        if (type != REG_SZ && type != REG_EXPAND_SZ) {
+            return {{}, "the value Dozewarden is of type " + std::to_string(type) + ", not a text"};
+        }
+        std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+        DWORD read = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+        status = ::RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type,
+                                    reinterpret_cast<BYTE*>(text.data()), &read);
+        if (status == ERROR_MORE_DATA) continue;
+        if (status != ERROR_SUCCESS)
+            return {{}, "the value Dozewarden cannot be read: " + StatusText(status)};
+        text.resize(read / sizeof(wchar_t));
+        // Stored with or without its terminating NUL.
+        while (!text.empty() && text.back() == L'\0') text.pop_back();
+        return {FromWide(text), {}};
+    }
+    return {{}, "the value Dozewarden kept changing while it was read"};
+}
+
+// The text as it stands, with each control character shown as \t, \r, \n or \xNN: a tab
+// in the Run value looks like a blank in the log, but the program does not take it as one.
+std::string Visible(const std::string& text) {
+    std::string visible;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            visible += "\\t";
+        } else if (c == '\r') {
+            visible += "\\r";
+        } else if (c == '\n') {
+            visible += "\\n";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            constexpr char kHex[] = "0123456789ABCDEF";
+            visible += "\\x";
+            visible += kHex[byte >> 4];
+            visible += kHex[byte & 0xF];
+        } else {
+            visible += c;
+        }
+    }
+    return visible;
+}
+
+// A property's value as the log shows it.
+std::string Shown(const std::string& value) {
+    if (value.empty()) return "(not given)";
+    // Appended rather than "\"" + ...: GCC 12 warns falsely (-Wrestrict) about the latter.
+    std::string shown = "\"";
+    shown.append(Visible(value)).append("\"");
+    return shown;
+}
+
 UINT CheckAndSetRunOptions(MSIHANDLE install) {
     const OptionProperties given{
         GetProperty(install, L"IDLEACTION"),
@@ -77,10 +182,22 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
         GetProperty(install, L"WARNING"),
         GetProperty(install, L"HIDE"),
     };
-    const OptionProperties earlier = OptionsOfRunCommand(ReadRegistryValue(
-        HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\Run", "Dozewarden")
-            .text);
+    Log(install, "properties given: IDLEACTION=" + Shown(given.idleAction) +
+                     " TIMEOUT=" + Shown(given.timeout) + " WARNING=" + Shown(given.warning) +
+                     " HIDE=" + Shown(given.hide) + ".");
+
+    const RunValue runValue = ReadRunValue();
+    if (runValue.absence.empty()) {
+        Log(install, "the Run value already there is: " + Visible(runValue.command) +
+                         " (its options are read as the program reads them).");
+    } else {
+        Log(install, runValue.absence + "; no earlier options to keep.");
+    }
+    const OptionProperties earlier = OptionsOfRunCommand(runValue.command);
     const RunOptions options = ComposeRunOptions(given, earlier);
+    for (const std::string& decision : options.decisions) {
+        Log(install, decision);
+    }
 
     if (!options.errors.empty()) {
         std::string message = "Dozewarden setup stopped and changed nothing:";
@@ -92,12 +209,13 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
         return ERROR_INSTALL_FAILURE;
     }
 
-    ReportToInstaller(install, INSTALLMESSAGE_INFO,
-                      "Dozewarden: options of the Run value:" +
-                          (options.text.empty() ? std::string(" (none)") : options.text));
-    if (::MsiSetPropertyW(install, L"RunOptions", ToWide(options.text).c_str()) != ERROR_SUCCESS) {
+    const UINT set = ::MsiSetPropertyW(install, L"RunOptions", ToWide(options.text).c_str());
+    if (set != ERROR_SUCCESS) {
+        Log(install, "stopped: the property RunOptions cannot be set: " + ErrorText(set) + ".");
         return ERROR_INSTALL_FAILURE;
     }
+    Log(install, "the Run value's options will be" +
+                     (options.text.empty() ? std::string(" none") : ":" + options.text) + ".");
     return ERROR_SUCCESS;
 }
 
@@ -107,6 +225,12 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
 extern "C" __declspec(dllexport) UINT __stdcall SetRunOptions(MSIHANDLE install) noexcept {
     try {
         return CheckAndSetRunOptions(install);
+    } catch (const std::exception& error) {
+        try {
+            Log(install, std::string("stopped by an unexpected error: ") + error.what() + ".");
+        } catch (...) {
+        }
+        return ERROR_INSTALL_FAILURE;
     } catch (...) {
         return ERROR_INSTALL_FAILURE;
     }

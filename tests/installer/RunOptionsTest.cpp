@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "customaction/RunOptions.h"
@@ -44,7 +45,8 @@ struct RejectedCase {
 };
 
 TEST(RunOptions, UnusableValueIsNamedAndGivesNoOption) {
-    const std::string action = "\" but must be lock, logout, reboot, shutdown or nothing.";
+    // The words of the program's action table, in its order.
+    const std::string action = "\" but must be lock, logout, nothing, reboot or shutdown.";
     const std::string seconds =
         "\" but must be a whole number of seconds from -2147483648 to 2147483647.";
     const std::string boolean = "\" but must be true or false.";
@@ -107,6 +109,28 @@ TEST(RunOptions, PropertyNotGivenKeepsTheEarlierOption) {
     }
 }
 
+TEST(RunOptions, ArgumentsFollowTheProgramPathAsTheStartUpCodeFindsThem) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"("C:\Program Files\Dozewarden\dozewarden.exe" L:lock T:600)", "L:lock T:600"},
+        {R"("C:\Program Files\Dozewarden\dozewarden.exe")", ""},
+        {R"(C:\dz\dozewarden.exe T:5)", "T:5"},
+        {"C:\\dz\\dozewarden.exe\tT:5", "T:5"},
+        {"\"C:\\dz\\dozewarden.exe\" \t \x01 I:7\tS:true  ", "I:7\tS:true  "},
+        // A quote may open and close anywhere in the path; blanks between count as path.
+        {R"(C:\"Program Files"\dz.exe T:5)", "T:5"},
+        {R"("C:\dz"\dozewarden.exe T:5)", "T:5"},
+        {R"("C:\dz\dozewarden.exe T:5)", ""},
+        {R"(C:\dz\dozewarden.exe" T:5)", ""},
+        {"", ""},
+        {"   T:5", "T:5"},
+        {"C:\\d\xC3\xA9\\dozewarden.exe T:5", "T:5"},
+    };
+    for (const auto& [command, arguments] : cases) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(ArgumentsOfCommand(command), arguments);
+    }
+}
+
 struct CommandCase {
     const char* command;
     OptionProperties options;
@@ -119,22 +143,93 @@ void ExpectSameProperties(const OptionProperties& actual, const OptionProperties
     EXPECT_EQ(actual.hide, expected.hide);
 }
 
-TEST(RunOptions, OptionsOfRunCommandAreReadLikeTheProgramReadsThem) {
+// Each option as the program takes it: pieces end at every blank (a tab is part of the
+// piece), a piece with other than two fields is no option, an unknown action word means
+// logout, numbers in any form the program reads, and the later option wins.
+TEST(RunOptions, OptionsOfRunCommandAreWhatTheProgramMakesOfThem) {
     const std::vector<CommandCase> cases = {
         {R"("C:\Program Files\Dozewarden\dozewarden.exe" L:lock T:600 I:120 S:true)",
          {"lock", "600", "120", "true"}},
         {R"("C:\Program Files\Dozewarden\dozewarden.exe")", {}},
         {"", {}},
         {R"(C:\dz\dozewarden.exe T:5)", {"", "5"}},
-        {R"("C:\dz\dozewarden.exe"   I:7	S:TRUE  )", {"", "", "7", "TRUE"}},
+        {"\"C:\\dz\\dozewarden.exe\"   I:7\tS:TRUE  ", {}},
+        {"\"C:\\dz\\dozewarden.exe\" I:7 S:TRUE\t", {"", "", "7", "false"}},
+        {"\"C:\\dz\\dozewarden.exe\" T:5\t", {}},
+        {R"("C:\dz\dozewarden.exe" T:5  I:7)", {"", "5", "7"}},
         {R"("C:\dz\dozewarden.exe" T:5 T:7)", {"", "7"}},
-        {R"("C:\dz\dozewarden.exe" t:5 X:1 loose L: T)", {}},
+        {R"("C:\dz\dozewarden.exe" t:5 X:1 loose L: T T:5:6)", {}},
+        {R"("C:\dz\dozewarden.exe" L:LOCK S:yes)", {"lock", "", "", "false"}},
+        {R"("C:\dz\dozewarden.exe" L:explode)", {"logout"}},
+        {R"("C:\dz\dozewarden.exe" T:&hFFFFFFFF I:1.5 T:)", {"", "-1", "2"}},
+        {R"("C:\dz\dozewarden.exe" T:: I:abc)", {"", "300"}},
         {R"("C:\L:reboot\dozewarden.exe" T:5)", {"", "5"}},
         {R"("C:\dz\dozewarden.exe T:5)", {}},
     };
     for (const CommandCase& c : cases) {
         SCOPED_TRACE(c.command);
         ExpectSameProperties(OptionsOfRunCommand(c.command), c.options);
+    }
+}
+
+// A repair of a Run value the program reads in its own way keeps what the program did
+// with it, and nothing else.
+TEST(RunOptions, RepairKeepsWhatTheProgramMadeOfTheRunValue) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\"C:\\dz\\dozewarden.exe\" I:7\tS:TRUE", ""},
+        {"\"C:\\dz\\dozewarden.exe\" I:7 S:TRUE", " I:7 S:true"},
+        {"\"C:\\dz\\dozewarden.exe\" L:Reboot T:&h10", " L:reboot T:16"},
+    };
+    for (const auto& [runValue, options] : cases) {
+        SCOPED_TRACE(runValue);
+        const RunOptions repaired = ComposeRunOptions(kNone, OptionsOfRunCommand(runValue));
+        EXPECT_TRUE(repaired.errors.empty());
+        EXPECT_EQ(repaired.text, options);
+        Settings before;
+        Settings after;
+        ApplyCommandLine(ArgumentsOfCommand(runValue), before);
+        ApplyCommandLine(repaired.text, after);
+        EXPECT_EQ(after, before);
+    }
+}
+
+struct DecisionCase {
+    const char* name;
+    OptionProperties given;
+    OptionProperties earlier;
+    std::vector<std::string> decisions;
+};
+
+// The install log says for every option where it came from or why there is none.
+TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
+    const auto none = [](const std::string& key, const std::string& property,
+                         const std::string& programDefault) {
+        return key + ": none: " + property + " not given, and the Run value already there has no " +
+               key + ": option that the program takes; the program uses its default, " +
+               programDefault + ".";
+    };
+    const std::vector<DecisionCase> cases = {
+        {"given, kept, dropped, default",
+         {"Lock"},
+         {"", "600", "maybe"},
+         {"L:lock, from IDLEACTION=\"Lock\".",
+          "T:600, kept from the Run value already there (TIMEOUT not given).",
+          "I: none: the Run value already there has \"maybe\", which is not a whole number of "
+          "seconds from -2147483648 to 2147483647; the program uses its default, 60 seconds.",
+          none("S", "HIDE", "false")}},
+        {"nothing anywhere",
+         {},
+         {},
+         {none("L", "IDLEACTION", "logout"), none("T", "TIMEOUT", "300 seconds"),
+          none("I", "WARNING", "60 seconds"), none("S", "HIDE", "false")}},
+        {"refused values are errors, not decisions",
+         {"explode", "abc", "5", "true"},
+         {},
+         {"I:5, from WARNING=\"5\".", "S:true, from HIDE=\"true\"."}},
+    };
+    for (const DecisionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ComposeRunOptions(c.given, c.earlier).decisions, c.decisions);
     }
 }
 

@@ -2,13 +2,13 @@
 # Sourced by the installer test scripts. They run Windows Installer under Wine in a
 # prefix of their own, made afresh for each script, so that nothing an earlier run
 # installed can hide a fault:
-#   bash SCRIPT MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION UPGRADE_CODE
-# NEXT_MSI is the same package with a higher version; the three tools are the console
+#   bash SCRIPT MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION ICON_CHECK UPGRADE_CODE
+# NEXT_MSI is the same package with a higher version; the four tools are the console
 # exes of tests/installer/tools.
 set -euo pipefail
 
-if [ $# -ne 6 ]; then
-    echo "usage: bash $0 MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION UPGRADE_CODE" >&2
+if [ $# -ne 7 ]; then
+    echo "usage: bash $0 MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION ICON_CHECK UPGRADE_CODE" >&2
     exit 2
 fi
 msi=$1
@@ -16,7 +16,8 @@ next_msi=$2
 message_check_exe=$3
 installed_products_exe=$4
 file_version_exe=$5
-upgrade_code=$6
+icon_check_exe=$6
+upgrade_code=$7
 
 installer_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=../../scripts/wine-session.sh
@@ -29,6 +30,7 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
+uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Dozewarden'
 settings_key='HKCU\software\tallowmere\dzw'
 install_dir_windows='C:\Program Files\Dozewarden'
@@ -85,6 +87,13 @@ expect_value() {
     [ "$actual" = "$expected" ] || fail "$key\\$name is '$actual', expected '$expected'"
 }
 
+# The install log says this, in the custom action's words.
+expect_logged() {
+    local step=$1 text=$2
+    grep -aqF "Dozewarden setup: $text" "$logs/$step.log" ||
+        fail "the log of $step lacks 'Dozewarden setup: $text' ($logs/$step.log)"
+}
+
 expect_no_key() {
     wine reg query "$1" </dev/null >/dev/null 2>&1 && fail "$1 is still there"
     return 0
@@ -101,7 +110,7 @@ run_tool() {
     wine "$@" </dev/null 2>>"$logs/tools.err" | tr -d '\r'
 }
 
-# The installed products of the package's upgrade code, one "code version" line each.
+# The installed products of the package's upgrade code, one "code version icon" line each.
 installed_products() {
     run_tool "$installed_products_exe" "{$upgrade_code}"
 }

@@ -1,5 +1,6 @@
 // Console tool of the installer tests: lists the installed products that carry an upgrade
-// code, one "ProductCode Version" line each, as Windows Installer knows them.
+// code, one "ProductCode Version ProductIcon" line each, as Windows Installer knows them
+// (the icon is the path of the product's icon file, "-" when it has none).
 //   installed_products.exe {UPGRADE-CODE}
 // Exit code: 0 (also when there is none), 2 on misuse or when the list cannot be read.
 #include <array>
@@ -13,15 +14,16 @@
 
 namespace {
 
-// A product's installed version; "?" when it cannot be read.
-std::wstring ProductVersion(const wchar_t* productCode) {
-    std::array<wchar_t, 64> version{};
-    DWORD size = static_cast<DWORD>(version.size());
-    if (::MsiGetProductInfoW(productCode, INSTALLPROPERTY_VERSIONSTRING, version.data(), &size) !=
-        ERROR_SUCCESS) {
-        return L"?";
+// One property of an installed product; otherwise when it cannot be read or is empty.
+std::wstring ProductInfo(const wchar_t* productCode, const wchar_t* property,
+                         const wchar_t* otherwise) {
+    std::array<wchar_t, MAX_PATH> value{};
+    DWORD size = static_cast<DWORD>(value.size());
+    if (::MsiGetProductInfoW(productCode, property, value.data(), &size) != ERROR_SUCCESS ||
+        size == 0) {
+        return otherwise;
     }
-    return std::wstring(version.data(), size);
+    return std::wstring(value.data(), size);
 }
 
 }  // namespace
@@ -42,7 +44,10 @@ int wmain(int argc, wchar_t** argv) {
             std::fprintf(stderr, "MsiEnumRelatedProductsW failed: error %u\n", result);
             return 2;
         }
-        std::printf("%s %s\n", dozewarden::win32::FromWide(productCode.data()).c_str(),
-                    dozewarden::win32::FromWide(ProductVersion(productCode.data())).c_str());
+        using dozewarden::win32::FromWide;
+        const wchar_t* code = productCode.data();
+        std::printf("%s %s %s\n", FromWide(code).c_str(),
+                    FromWide(ProductInfo(code, INSTALLPROPERTY_VERSIONSTRING, L"?")).c_str(),
+                    FromWide(ProductInfo(code, INSTALLPROPERTY_PRODUCTICON, L"-")).c_str());
     }
 }

@@ -72,7 +72,8 @@ start_monitors() {
         number=$((number + 1))
     done
     : "${DOZEWARDEN_HOST_DISPLAY:=$DISPLAY}"
-    DISPLAY="$DOZEWARDEN_HOST_DISPLAY" Xephyr ":$number" "${arguments[@]}" \
+    # In a session of its own, as Xvfb: a Ctrl+C meant for the caller must not end it first.
+    DISPLAY="$DOZEWARDEN_HOST_DISPLAY" setsid Xephyr ":$number" "${arguments[@]}" \
         </dev/null >/dev/null 2>&1 &
     DOZEWARDEN_XEPHYR_PID=$!
     for _ in $(seq 50); do

@@ -59,8 +59,16 @@ stop_wine() {
 # default 1280x1024 and 1024x768, the left one Windows' primary). Wine takes
 # Xinerama's heads as its monitors only with UseXRandR=N in the prefix
 # (use_xinerama_monitors); with the prefix's default it reports one monitor.
+# With --resizeable first (and one screen), the screen follows resolution changes
+# (XRandR): with the prefix's default, a Windows program can then change the resolution.
 start_monitors() {
-    local screens=("$@") arguments=(+xinerama -nolisten tcp) origin=0 screen
+    local arguments=(+xinerama -nolisten tcp) origin=0 screen
+    if [ "${1:-}" = --resizeable ]; then
+        # Without Xinerama, which keeps XRandR from changing the screens.
+        arguments=(-resizeable -nolisten tcp)
+        shift
+    fi
+    local screens=("$@")
     [ ${#screens[@]} -gt 0 ] || screens=(1280x1024 1024x768)
     for screen in "${screens[@]}"; do
         [ "$origin" -eq 0 ] || arguments+=(-origin "$origin,0")

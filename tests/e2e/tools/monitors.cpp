@@ -8,6 +8,7 @@
 #endif
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -72,7 +73,17 @@ int SystemDpi() {
 
 }  // namespace
 
-int wmain() {
+// monitors --set WIDTH HEIGHT: asks for that resolution of the primary display first.
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && std::wstring(argv[1]) == L"--set") {
+        DEVMODEW mode{};
+        mode.dmSize = sizeof(mode);
+        mode.dmPelsWidth = static_cast<DWORD>(std::wcstoul(argv[2], nullptr, 10));
+        mode.dmPelsHeight = static_cast<DWORD>(std::wcstoul(argv[3], nullptr, 10));
+        mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT;
+        const LONG result = ::ChangeDisplaySettingsExW(nullptr, &mode, nullptr, 0, nullptr);
+        Write("set=" + std::to_string(result) + "\n");
+    }
     Listing listing;
     listing.getDpi = LoadGetDpiForMonitor();
     ::EnumDisplayMonitors(nullptr, nullptr, &AddMonitor, reinterpret_cast<LPARAM>(&listing));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ApiPatch.h"
@@ -502,33 +501,23 @@ TEST_F(GuardTest, WaitingForTheFirstInputNothingCountsAndThenAnEntrySaysWhenCoun
     EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventCountingBegan), 1);
 }
 
-// Taps sent with SendInput from another thread, while this one pumps the messages that
-// the low-level hooks are called through.
+// Taps and moves sent with SendInput, as a program sends them; the hooks, on a thread
+// of their own, have seen them a moment later, while this thread pumps nothing.
 void TapsFromAProgram(int taps) {
-    std::thread sender([taps] {
-        for (int i = 0; i < taps; ++i) {
-            INPUT keys[2]{};
-            keys[0].type = keys[1].type = INPUT_KEYBOARD;
-            keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
-            keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-            ::SendInput(2, keys, sizeof(INPUT));
-            INPUT move{};
-            move.type = INPUT_MOUSE;
-            move.mi.dx = 3;
-            move.mi.dy = 2;
-            move.mi.dwFlags = MOUSEEVENTF_MOVE;
-            ::SendInput(1, &move, sizeof(INPUT));
-        }
-    });
-    const ULONGLONG until = ::GetTickCount64() + 300;
-    while (::GetTickCount64() < until) {
-        MSG message{};
-        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message != WM_TIMER) ::DispatchMessageW(&message);
-        }
-        ::Sleep(5);
+    for (int i = 0; i < taps; ++i) {
+        INPUT keys[2]{};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, keys, sizeof(INPUT));
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dx = 3;
+        move.mi.dy = 2;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        ::SendInput(1, &move, sizeof(INPUT));
     }
-    sender.join();
+    ::Sleep(300);
 }
 
 TEST_F(GuardTest, WithInjectedInputIgnoredSendInputDoesNotKeepTheSessionAlive) {

@@ -8,6 +8,7 @@ DeviceInput::DeviceInput(std::uint32_t tick, CursorPosition cursor)
     : tick_(tick), cursor_(cursor) {}
 
 void DeviceInput::Note(const InputEvent& event) {
+    const std::lock_guard lock(mutex_);
     if (event.injected) {
         if (!droppedReported_) {
             injectedDropped_ = true;
@@ -27,6 +28,7 @@ void DeviceInput::Note(const InputEvent& event) {
 }
 
 bool DeviceInput::TakeInjectedDropped() {
+    const std::lock_guard lock(mutex_);
     if (!injectedDropped_) {
         return false;
     }
@@ -35,6 +37,19 @@ bool DeviceInput::TakeInjectedDropped() {
     return true;
 }
 
-bool DeviceInput::TakeWheelTurned() { return std::exchange(wheelTurned_, false); }
+std::optional<std::uint32_t> DeviceInput::LastInputTick() {
+    const std::lock_guard lock(mutex_);
+    return tick_;
+}
+
+std::optional<CursorPosition> DeviceInput::Cursor() {
+    const std::lock_guard lock(mutex_);
+    return cursor_;
+}
+
+bool DeviceInput::TakeWheelTurned() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(wheelTurned_, false);
+}
 
 }  // namespace dozewarden

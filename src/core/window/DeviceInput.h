@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <optional>
 
 #include "window/IdleMonitor.h"
@@ -20,7 +21,8 @@ struct InputEvent {
 // low-level keyboard and mouse event, it drops those that a program injected and
 // answers the idle monitor from the rest. Its last-input tick is that of the last
 // device event and its cursor where the last device event left it, so a cursor that
-// only injected moves moved is no activity; the key scan is never needed.
+// only injected moves moved is no activity; the key scan is never needed. Events may
+// come from another thread than the questions.
 class DeviceInput final : public InputSource {
 public:
     // tick and cursor: the readings at the moment the hooks went in.
@@ -32,12 +34,13 @@ public:
     // report per idle period, however long a program keeps injecting.
     bool TakeInjectedDropped();
 
-    std::optional<std::uint32_t> LastInputTick() override { return tick_; }
+    std::optional<std::uint32_t> LastInputTick() override;
     std::int16_t KeyState(int) override { return 0; }
-    std::optional<CursorPosition> Cursor() override { return cursor_; }
+    std::optional<CursorPosition> Cursor() override;
     bool TakeWheelTurned() override;
 
 private:
+    std::mutex mutex_;
     std::uint32_t tick_;
     CursorPosition cursor_;
     bool wheelTurned_ = false;

@@ -1,6 +1,7 @@
 #include "window/InputHooks.h"
 
 #include "common/Api.h"
+#include "common/Handles.h"
 #include "common/SystemMessage.h"
 
 namespace dozewarden::win32 {
@@ -14,30 +15,68 @@ CallFailure LastFailureOf(const char* call) {
     return CallFailure{call, error, SystemMessage(error)};
 }
 
+void Unhook(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
+using UniqueHook = UniqueHandle<HHOOK, Unhook>;
+using UniqueEvent = UniqueHandle<HANDLE, detail::CloseKernelHandle>;
+
 }  // namespace
 
 InputHooks::~InputHooks() {
-    keyboard_.Reset();
-    mouse_.Reset();
+    if (thread_.joinable()) {
+        ::PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
+        thread_.join();
+    }
     target = nullptr;
 }
 
 std::optional<CallFailure> InputHooks::Install(DeviceInput& input) {
     target = &input;
-    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    keyboard_ = UniqueHook(Api().SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardProc, instance, 0));
-    if (!keyboard_) {
+    const UniqueEvent ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!ready) {
         target = nullptr;
-        return LastFailureOf("SetWindowsHookExW");
+        return LastFailureOf("CreateEventW");
     }
-    mouse_ = UniqueHook(Api().SetWindowsHookExW(WH_MOUSE_LL, &MouseProc, instance, 0));
-    if (!mouse_) {
-        const CallFailure failure = LastFailureOf("SetWindowsHookExW");
-        keyboard_.Reset();
+    try {
+        thread_ = std::thread(&InputHooks::Run, this, ready.Get());
+    } catch (...) {
         target = nullptr;
-        return failure;
+        return CallFailure{"CreateThread", ERROR_NOT_ENOUGH_MEMORY,
+                           SystemMessage(ERROR_NOT_ENOUGH_MEMORY)};
+    }
+    ::WaitForSingleObject(ready.Get(), INFINITE);
+    if (failure_) {
+        thread_.join();
+        target = nullptr;
+        return failure_;
     }
     return std::nullopt;
+}
+
+// The hooks' thread: sets them, says how that went, then pumps until told to end.
+void InputHooks::Run(InputHooks* hooks, HANDLE ready) noexcept {
+    hooks->threadId_ = ::GetCurrentThreadId();
+    MSG message{};
+    // Makes the thread's message queue, so that the WM_QUIT of the end cannot be lost.
+    ::PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+    const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+    UniqueHook keyboard(Api().SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardProc, instance, 0));
+    UniqueHook mouse;
+    if (!keyboard) {
+        hooks->failure_ = LastFailureOf("SetWindowsHookExW");
+    } else {
+        mouse = UniqueHook(Api().SetWindowsHookExW(WH_MOUSE_LL, &MouseProc, instance, 0));
+        if (!mouse) {
+            hooks->failure_ = LastFailureOf("SetWindowsHookExW");
+        }
+    }
+    const bool installed = !hooks->failure_;
+    ::SetEvent(ready);
+    if (!installed) {
+        return;
+    }
+    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        ::DispatchMessageW(&message);
+    }
 }
 
 LRESULT CALLBACK InputHooks::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) noexcept {

@@ -1,25 +1,22 @@
 #pragma once
 
 #include <optional>
+#include <thread>
 
-#include "common/UniqueHandle.h"
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
 #include "window/DeviceInput.h"
 
 namespace dozewarden::win32 {
 
-namespace detail {
-inline void Unhook(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
-}  // namespace detail
-using UniqueHook = UniqueHandle<HHOOK, detail::Unhook>;
-
 // Low-level keyboard and mouse hooks (WH_KEYBOARD_LL, WH_MOUSE_LL) that hand every key
 // press, button press, move and wheel turn to a DeviceInput, marked as injected when
 // Windows says a program sent it (LLKHF_INJECTED, LLMHF_INJECTED). Set only while
-// IgnoreInjectedInput is on: every input of the session passes through them. The
-// thread that installs them must pump messages; the hooks never hold an event up.
-// One set per process.
+// IgnoreInjectedInput is on: every input of the session passes through them.
+// They live on a thread of their own that does nothing but pump their messages:
+// Windows holds every input up while a low-level hook runs, and from Windows 7 on
+// removes a hook without a word once its thread is slow to answer, after which this
+// program would see no input at all. One set per process.
 class InputHooks {
 public:
     InputHooks() = default;
@@ -27,16 +24,19 @@ public:
     InputHooks& operator=(const InputHooks&) = delete;
     ~InputHooks();
 
-    // Installs both hooks; on failure none is left and the failed call is returned.
+    // Starts the thread and sets both hooks there; on failure none is left and the
+    // failed call is returned.
     std::optional<CallFailure> Install(DeviceInput& input);
-    bool Installed() const { return static_cast<bool>(keyboard_); }
+    bool Installed() const { return thread_.joinable(); }
 
 private:
     static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
     static LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+    static void Run(InputHooks* hooks, HANDLE ready) noexcept;
 
-    UniqueHook keyboard_;
-    UniqueHook mouse_;
+    std::thread thread_;
+    DWORD threadId_ = 0;
+    std::optional<CallFailure> failure_;
 };
 
 }  // namespace dozewarden::win32

@@ -22,7 +22,7 @@ std::optional<CallFailure> WarningScreens::Measure() {
     std::size_t reused = 0;
     std::optional<CallFailure> windowFailure;
     for (const WarningGeometry& geometry : geometries) {
-        // The windows there are move to the new places; more monitors need more windows.
+        // The windows already there move to the new places; more monitors need more.
         if (reused < panels_.size()) {
             std::unique_ptr<WarningPanel> panel = std::move(panels_[reused++]);
             if (panel->Geometry() == geometry || panel->Relayout(geometry)) {

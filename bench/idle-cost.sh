@@ -2,17 +2,23 @@
 # What dozewarden.exe costs while nobody touches the computer, next to reference programs
 # that do the least such a program can do. A benchmark, not a test: run it by hand.
 #   bench/idle-cost.sh [--seconds N] [--no-check] [--trace]
-#     --seconds N   length of the measured idle period (default 60)
+#     --seconds N   length of the measured idle period (default 240, at most 550: the
+#                   T:600 I:30 guard warns after 570 idle seconds)
 #     --no-check    skip the last-input check (bench/last-input-check.sh) run first
 #     --trace       afterwards, count the calls made per idle second (bench/call-trace.sh)
-# All programs run side by side in the prefix build/wine/bench on a virtual display.
-# Prints per program: CPU per idle minute, resident memory, exe size; then the targets.
+# All programs run at once, side by side, on one virtual display: the program with T:600 I:30
+# (an idle limit as deployed), the bare poller, the bare poller with the key scan and the
+# bare window in the prefix build/wine/bench; the program with T:100000 I:10 (a limit that
+# is never near), a bare poller and a bare window in build/wine/bench-2 (one guard per
+# session, so the second needs a Wine session of its own). Prints per program: client CPU
+# and voluntary context switches per idle minute, resident memory, exe size; the ratios of
+# each guard to the bare window and the bare poller of its session; then the targets.
 # Exit code 0 when every target is met, 1 when one is missed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-seconds=60
-settle=5  # start-up work is not idle cost: measuring begins this long after the start
-floor=20  # seconds of wineserver time measured before the programs start
+seconds=240
+settle=10  # start-up work is not idle cost: measuring begins this long after the start
+floor=20   # seconds of wineserver time measured before the programs start
 check=1
 trace=0
 while [ $# -gt 0 ]; do
@@ -24,6 +30,10 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
+if ! [[ "$seconds" =~ ^[0-9]+$ ]] || [ "$seconds" -lt 10 ] || [ "$seconds" -gt 550 ]; then
+    echo "--seconds takes 10 to 550: beyond that the T:600 I:30 guard is no longer idle" >&2
+    exit 2
+fi
 
 source "$root/bench/build.sh"
 source "$root/bench/session.sh"
@@ -43,104 +53,190 @@ if [ "$check" = 1 ]; then
     echo
 fi
 
-bench_session_start
+# Who runs: a name, its exe, its options and its Wine session. Only one guard runs in a
+# session, so the second guard has a session (prefix and server) of its own, with its own
+# bare poller and bare window to compare with. L:nothing: were a limit ever reached, the
+# session would be left alone.
+names=(guard-600 bare-poll bare-keys bare-window guard-100000 bare-poll-2 bare-window-2)
+guards=(guard-600 guard-100000)
+declare -A exe arguments label session window_of poller_of
+exe=([guard-600]="$DOZEWARDEN_EXE" [guard-100000]="$DOZEWARDEN_EXE"
+     [bare-poll]="$(bench_exe bare-poll)" [bare-poll-2]="$(bench_exe bare-poll)"
+     [bare-keys]="$(bench_exe bare-keys)"
+     [bare-window]="$(bench_exe bare-window)" [bare-window-2]="$(bench_exe bare-window)")
+arguments=([guard-600]="L:nothing T:600 I:30" [guard-100000]="L:nothing T:100000 I:10")
+label=([guard-600]="dozewarden T:600 I:30" [guard-100000]="dozewarden T:100000 I:10"
+       [bare-poll]="bare-poll.exe" [bare-keys]="bare-keys.exe" [bare-window]="bare-window.exe"
+       [bare-poll-2]="bare-poll.exe" [bare-window-2]="bare-window.exe")
+session=([guard-600]=1 [bare-poll]=1 [bare-keys]=1 [bare-window]=1
+         [guard-100000]=2 [bare-poll-2]=2 [bare-window-2]=2)
+window_of=([guard-600]=bare-window [guard-100000]=bare-window-2)
+poller_of=([guard-600]=bare-poll [guard-100000]=bare-poll-2)
+declare -A prefix
+prefix=([1]="$BENCH_PREFIX" [2]="$BENCH_PREFIX-2")
+
+bench_session_start "${prefix[2]}"
 # The cursor stays where it is from here on: the idle period has no input at all.
 xdotool mousemove 1270 790
-server="$(bench_wineserver_pid)"
-# The server's own idle work, before any program runs, for comparison.
-sleep "$settle"
-floor0="$(bench_cpu_nanos "$server")"
+declare -A server
+for s in 1 2; do server[$s]="$(WINEPREFIX="${prefix[$s]}" bench_wineserver_pid)"; done
+# The servers' own idle work, before any program runs, for comparison.
+sleep 5
+declare -A floor_nanos0 floor_switches0
+for s in 1 2; do
+    floor_nanos0[$s]="$(bench_cpu_nanos "${server[$s]}")"
+    floor_switches0[$s]="$(bench_voluntary_switches "${server[$s]}")"
+done
 sleep "$floor"
-floor1="$(bench_cpu_nanos "$server")"
+declare -A floor_cpu floor_wakeups
+for s in 1 2; do
+    floor_cpu[$s]="$(( $(bench_cpu_nanos "${server[$s]}") - floor_nanos0[$s] ))"
+    floor_wakeups[$s]="$(( $(bench_voluntary_switches "${server[$s]}") - floor_switches0[$s] ))"
+done
 
-names=(dozewarden bare-poll bare-keys bare-window)
-declare -A exe pid
+declare -A pid
 started=()
-for name in "${names[@]}"; do exe[$name]="$(bench_exe "$name")"; done
-
 for name in "${names[@]}"; do
-    arguments=()
-    [ "$name" = dozewarden ] && arguments=("${BENCH_IDLE_OPTIONS[@]}")
-    wine "${exe[$name]}" "${arguments[@]}" </dev/null >/dev/null 2>&1 &
+    read -r -a options <<<"${arguments[$name]:-}"
+    WINEPREFIX="${prefix[${session[$name]}]}" wine "${exe[$name]}" "${options[@]}" \
+        </dev/null >/dev/null 2>&1 &
     pid[$name]=$!
     started+=("$!")
 done
 sleep "$settle"
 for name in "${names[@]}"; do
-    pid[$name]="$(bench_windows_pid "${pid[$name]}" "$(basename "${exe[$name]}")")" || {
-        echo "$name did not keep running" >&2
+    read -r -a options <<<"${arguments[$name]:-}"
+    pid[$name]="$(WINEPREFIX="${prefix[${session[$name]}]}" bench_windows_pid "${pid[$name]}" \
+        "${exe[$name]}" "${options[@]}")" || {
+        echo "${label[$name]} (session ${session[$name]}) did not keep running" >&2
         exit 1
     }
 done
-helpers="$(bench_helper_pids "${pid[@]}" "$server")"
+declare -A helpers
+for s in 1 2; do
+    helpers[$s]="$(WINEPREFIX="${prefix[$s]}" bench_helper_pids "${pid[@]}" "${server[$s]}")"
+done
+shared=(wineserver-1 helpers-1 wineserver-2 helpers-2)
 
-declare -A ticks0 nanos0 ticks1 nanos1
-sample() {  # 0 or 1: fills ticks0 and nanos0, or ticks1 and nanos1
-    local -n ticks="ticks$1" nanos="nanos$1"
-    local name pids=()
-    for name in "${names[@]}" wineserver helpers; do
-        case "$name" in
-            wineserver) pids=("$server") ;;
-            helpers) read -r -d '' -a pids <<<"$helpers" || true ;;
-            *) pids=("${pid[$name]}") ;;
-        esac
+pids_of() {  # NAME -> the Linux processes measured under that name
+    case "$1" in
+        wineserver-*) echo "${server[${1#wineserver-}]}" ;;
+        helpers-*) echo "${helpers[${1#helpers-}]}" ;;
+        *) echo "${pid[$1]}" ;;
+    esac
+}
+
+declare -A ticks0 nanos0 switches0 threads0 ticks1 nanos1 switches1 threads1
+sample() {  # 0 or 1: fills ticks0, nanos0, switches0, threads0, or the same with 1
+    local -n ticks="ticks$1" nanos="nanos$1" switches="switches$1" threads="threads$1"
+    local name pids
+    for name in "${names[@]}" "${shared[@]}"; do
+        read -r -d '' -a pids <<<"$(pids_of "$name")" || true
         ticks["$name"]="$(bench_cpu_ticks "${pids[@]}")"
         nanos["$name"]="$(bench_cpu_nanos "${pids[@]}")"
+        switches["$name"]="$(bench_voluntary_switches "${pids[@]}")"
+        threads["$name"]="$(bench_thread_ids "${pids[@]}")"
     done
 }
-echo "measuring $seconds s of idle time (display $DISPLAY, prefix $WINEPREFIX)"
+echo "measuring $seconds s of idle time (display $DISPLAY, prefixes ${prefix[1]} and ${prefix[2]})"
 sample 0
 sleep "$seconds"
 sample 1
 
 hz="$(getconf CLK_TCK)"
-per_minute() {  # TICKS0 TICKS1 NANOS0 NANOS1 [SECONDS] -> "sched-ms stat-ms" per idle minute
-    awk -v t0="$1" -v t1="$2" -v n0="$3" -v n1="$4" -v hz="$hz" -v s="${5:-$seconds}" \
-        'BEGIN { printf "%.1f %.0f", (n1 - n0) / 1e6 * 60 / s, (t1 - t0) * 1000 / hz * 60 / s }'
+per_minute() {  # BEFORE AFTER SCALE [SECONDS] -> (AFTER - BEFORE) / SCALE per idle minute
+    awk -v a="$1" -v b="$2" -v scale="$3" -v s="${4:-$seconds}" \
+        'BEGIN { printf "%.1f", (b - a) / scale * 60 / s }'
 }
 
-declare -A cpu rss
-printf '\n%-26s %11s %15s %10s %12s %8s\n' program "CPU ms/min" "(stat ms/min)" "VmRSS KiB" \
-    "RssAnon KiB" "exe KiB"
-for name in "${names[@]}" wineserver helpers; do
-    read -r sched_ms stat_ms <<<"$(per_minute "${ticks0[$name]}" "${ticks1[$name]}" \
-        "${nanos0[$name]}" "${nanos1[$name]}")"
-    cpu[$name]="$sched_ms"
+declare -A cpu wakeups rss
+changed_threads=()
+printf '\n%-26s %3s %8s %11s %14s %12s %8s %10s %8s\n' program "ses" "pid" "CPU ms/min" \
+    "(stat ms/min)" "vol. cs/min" "threads" "VmRSS KiB" "exe KiB"
+for name in "${names[@]}" "${shared[@]}"; do
+    cpu[$name]="$(per_minute "${nanos0[$name]}" "${nanos1[$name]}" 1e6)"
+    stat_ms="$(per_minute "${ticks0[$name]}" "${ticks1[$name]}" "$(awk -v hz="$hz" \
+        'BEGIN { print hz / 1000 }')")"
+    wakeups[$name]="$(per_minute "${switches0[$name]}" "${switches1[$name]}" 1)"
+    [ "${threads0[$name]}" = "${threads1[$name]}" ] || changed_threads+=("$name")
+    thread_count="$(wc -w <<<"${threads1[$name]}")"
     case "$name" in
-        wineserver) label="wineserver (shared)"; memory=(- -); size=- ;;
-        helpers) label="Wine services (shared)"; memory=(- -); size=- ;;
+        wineserver-*)
+            shown="wineserver (shared)"; ses="${name#wineserver-}"; process="${server[$ses]}"
+            memory=-; size=- ;;
+        helpers-*)
+            shown="Wine services (shared)"; ses="${name#helpers-}"; process=-; memory=-; size=- ;;
         *)
-            label="$name.exe"
+            shown="${label[$name]}"
+            ses="${session[$name]}"
+            process="${pid[$name]}"
             rss[$name]="$(bench_status_kib "${pid[$name]}" VmRSS)"
-            memory=("${rss[$name]}" "$(bench_status_kib "${pid[$name]}" RssAnon)")
+            memory="${rss[$name]}"
             size=$(( $(stat -c %s "${exe[$name]}") / 1024 ))
             ;;
     esac
-    printf '%-26s %11s %15s %10s %12s %8s\n' "$label" "$sched_ms" "($stat_ms)" "${memory[@]}" \
-        "$size"
+    printf '%-26s %3s %8s %11s %14s %12s %8s %10s %8s\n' "$shown" "$ses" "$process" \
+        "${cpu[$name]}" "($stat_ms)" "${wakeups[$name]}" "$thread_count" "$memory" "$size"
 done
-read -r sched_ms stat_ms <<<"$(per_minute 0 0 "$floor0" "$floor1" "$floor")"
-printf '%-26s %11s %15s\n' "wineserver, no program" "$sched_ms" "(-)"
+for s in 1 2; do
+    printf '%-26s %3s %8s %11s %14s %12s\n' "wineserver, no program" "$s" "${server[$s]}" \
+        "$(per_minute 0 "${floor_cpu[$s]}" 1e6 "$floor")" "(-)" \
+        "$(per_minute 0 "${floor_wakeups[$s]}" 1 "$floor")"
+done
+
+ratio() {  # A B -> A / B
+    awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'
+}
+printf '\n%-26s %15s %15s %15s %15s\n' "ratio (same session)" "CPU/window" \
+    "wake-ups/window" "CPU/poller" "wake-ups/poller"
+for name in "${guards[@]}"; do
+    window="${window_of[$name]}"
+    poller="${poller_of[$name]}"
+    printf '%-26s %15s %15s %15s %15s\n' "${label[$name]}" \
+        "$(ratio "${cpu[$name]}" "${cpu[$window]}")" \
+        "$(ratio "${wakeups[$name]}" "${wakeups[$window]}")" \
+        "$(ratio "${cpu[$name]}" "${cpu[$poller]}")" \
+        "$(ratio "${wakeups[$name]}" "${wakeups[$poller]}")"
+done
 cat <<TEXT
-CPU: run time of all threads of the Linux process that runs the exe (/proc/PID/task/*/schedstat,
-in ns) over $seconds idle seconds, per minute; the targets use it. In brackets the same from
-user + system time in /proc/PID/stat, which counts in steps of $((1000 / hz)) ms: too coarse for
-a few ms. Memory: /proc/PID/status at the end. The wineserver and Wine's services serve all
-programs of the prefix; "no program" is the server alone for $floor s before they started.
+
+CPU: run time of all threads of the Linux process that runs the exe (the one whose name is
+the exe's; /proc/PID/task/*/schedstat, first field, in ns) over $seconds idle seconds, per
+minute; the targets use it. In brackets the same from user + system time in /proc/PID/stat,
+which counts in steps of $((1000 / hz)) ms. vol. cs: voluntary context switches of all its
+threads (/proc/PID/task/*/status), that is how often it went to sleep and so woke up again.
+Memory: /proc/PID/status at the end. ses: the Wine session (prefix and server) it runs in;
+a ratio compares a guard with the bare programs of its own session. The wineserver and
+Wine's services serve all programs of their session; "no program" is the server alone for
+$floor s before the programs started. A ratio shows "-" when the bare program measured 0.
 TEXT
+if [ ${#changed_threads[@]} -gt 0 ]; then
+    echo "Threads came or went during the measurement in: ${changed_threads[*]}; the time and"
+    echo "switches of a thread that ended are not counted (/proc keeps no figures for it)."
+fi
 
 missed=0
 verdict() {  # OK? TEXT
     if [ "$1" = 1 ]; then echo "  pass  $2"; else echo "  FAIL  $2"; missed=1; fi
 }
+at_most() {  # A FACTOR B -> 1 when A <= FACTOR x B
+    awk -v a="$1" -v f="$2" -v b="$3" 'BEGIN { print (a <= f * b) ? 1 : 0 }'
+}
 echo
 echo "targets:"
-poll_cpu="${cpu[bare-poll]}"
-cpu_ok="$(awk -v a="${cpu[dozewarden]}" -v b="$poll_cpu" 'BEGIN { print (a <= 1.5 * b) ? 1 : 0 }')"
-verdict "$cpu_ok" "CPU ${cpu[dozewarden]} ms/min <= 1.5 x bare poller ($poll_cpu ms/min)"
-limit=$(( rss[bare-window] + 1024 ))
-verdict $(( rss[dozewarden] <= limit )) \
-    "memory ${rss[dozewarden]} KiB <= bare window ${rss[bare-window]} KiB + 1024 KiB"
+for name in "${guards[@]}"; do
+    window="${window_of[$name]}"
+    poller="${poller_of[$name]}"
+    verdict "$(at_most "${cpu[$name]}" 1.25 "${cpu[$window]}")" \
+        "${label[$name]}: CPU ${cpu[$name]} ms/min <= 1.25 x bare window (${cpu[$window]})"
+    verdict "$(at_most "${wakeups[$name]}" 1.25 "${wakeups[$window]}")" \
+        "${label[$name]}: wake-ups ${wakeups[$name]}/min <= 1.25 x bare window (${wakeups[$window]})"
+    verdict "$(at_most "${cpu[$name]}" 1.1 "${cpu[$poller]}")" \
+        "${label[$name]}: CPU ${cpu[$name]} ms/min <= 1.1 x bare poller (${cpu[$poller]})"
+    limit=$(( rss[$window] + 1024 ))
+    verdict $(( rss[$name] <= limit )) \
+        "${label[$name]}: memory ${rss[$name]} KiB <= bare window ${rss[$window]} KiB + 1024 KiB"
+done
 size=$(stat -c %s "$DOZEWARDEN_EXE")
 imports="$(bench_imported_dlls "$DOZEWARDEN_EXE")"
 foreign="$(grep -viE '^(kernel32|user32|gdi32|advapi32|msvcrt)\.dll$|^api-ms-win-' <<<"$imports" || true)"

@@ -3,16 +3,27 @@
 # programs under Wine. Every Windows process is one Linux process; its comm is the exe's
 # name (cut to 15 characters).
 
-# The Linux process of a just started Windows program. `wine prog.exe` runs the program in
-# the process it was started as; if not, look for the name within this prefix.
-bench_windows_pid() {  # STARTED-PID EXE-NAME
-    local started="$1" comm="${2:0:15}" candidate
-    if [ "$(cat "/proc/$started/comm" 2>/dev/null)" = "$comm" ]; then
+# The Linux process that runs a just started Windows program: the one whose name is the
+# exe's and whose command line is the exe and its arguments (never the wineserver, which
+# does the server side of its calls for every program of the prefix). `wine prog.exe` runs
+# the program in the process it was started as; if not, look within this prefix.
+bench_windows_pid() {  # STARTED-PID EXE-PATH [ARGUMENT...]
+    local started="$1" path="$2" candidate
+    shift 2
+    local comm wanted
+    comm="$(basename "$path")"
+    comm="${comm:0:15}"
+    wanted="$(printf '%s\n' "$path" "$@")"
+    runs_it() {  # PID
+        [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "$comm" ] &&
+            [ "$(tr '\0' '\n' 2>/dev/null <"/proc/$1/cmdline" | sed '/^$/d')" = "$wanted" ]
+    }
+    if runs_it "$started"; then
         echo "$started"
         return 0
     fi
     for candidate in $(pgrep -x "$comm"); do
-        if tr '\0' '\n' 2>/dev/null <"/proc/$candidate/environ" |
+        if runs_it "$candidate" && tr '\0' '\n' 2>/dev/null <"/proc/$candidate/environ" |
             grep -qx "WINEPREFIX=$WINEPREFIX"; then
             echo "$candidate"
             return 0
@@ -58,6 +69,25 @@ bench_cpu_nanos() {  # PID...
         done
     done
     echo "$total"
+}
+
+# Voluntary context switches of the processes' live threads: each is the thread going to
+# sleep, so each is one wake-up later.
+bench_voluntary_switches() {  # PID...
+    local total=0 pid file
+    for pid in "$@"; do
+        for file in /proc/"$pid"/task/*/status; do
+            total=$((total + $(awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "$file" \
+                2>/dev/null || echo 0)))
+        done
+    done
+    echo "$total"
+}
+
+# The ids of the processes' live threads, sorted, on one line.
+bench_thread_ids() {  # PID...
+    local pid
+    for pid in "$@"; do ls "/proc/$pid/task" 2>/dev/null; done | sort -n | tr '\n' ' '
 }
 
 bench_status_kib() {  # PID FIELD

@@ -5,13 +5,26 @@
 source "$DOZEWARDEN_ROOT/scripts/wine-session.sh"
 BENCH_PREFIX="${BENCH_PREFIX:-$DOZEWARDEN_ROOT/build/wine/bench}"
 
-bench_session_start() {
+BENCH_MORE_PREFIXES=()
+
+# Starts the display and the bench's prefix, and first any further prefixes given (each a
+# Wine session of its own, with its own server); WINEPREFIX names the bench's prefix after.
+bench_session_start() {  # [FURTHER-PREFIX...]
     start_display
+    local prefix
+    for prefix in "$@"; do
+        start_wine "$prefix"
+        BENCH_MORE_PREFIXES+=("$prefix")
+    done
     start_wine "$BENCH_PREFIX"
     trap bench_session_stop EXIT
 }
 
 bench_session_stop() {
+    local prefix
+    for prefix in "${BENCH_MORE_PREFIXES[@]}"; do
+        WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+    done
     stop_wine
     stop_display
 }

@@ -6,21 +6,28 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+# Each step says when it starts, so a slow one shows in the log.
+step() { echo "=== $* (at $SECONDS s)"; }
 
+step install-deps
 scripts/install-deps.sh
 
+step native
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
 
 # The same tests under the sanitizers: any finding ends the test that met it with an error.
+step native-sanitize
 cmake --preset native-sanitize
 cmake --build --preset native-sanitize
 ctest --preset native-sanitize
 
 # Each fuzz target from its seeds and the inputs of earlier runs; a finding fails.
+step fuzz
 tests/fuzz/run.sh "${DOZEWARDEN_FUZZ_SECONDS:-30}"
 
+step windows
 source scripts/wine-session.sh
 start_display
 trap 'stop_wine; stop_display' EXIT
@@ -30,3 +37,4 @@ start_wine "$root/build/wine/tests"
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
+step done

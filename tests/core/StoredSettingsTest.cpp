@@ -256,6 +256,107 @@ TEST(ApplyStoredSettings, EachFieldKeepsTheSourceOfTheLastStepThatSetIt) {
     EXPECT_EQ(sources, expected);
 }
 
+// Values of the user's key, user policy and computer policy, and what the three layers
+// together make of settings that the command line "T:60 I:20 L:lock" filled.
+struct LayersRow {
+    std::string what;
+    std::map<std::string, std::string, std::less<>> userKey;
+    std::map<std::string, std::string, std::less<>> userPolicy;
+    std::map<std::string, std::string, std::less<>> computerPolicy;
+    std::function<void(Settings&, SettingsSources&)> expect;
+};
+
+TEST(ApplyStoredSettings, PolicyHasTheLastWordAndTheUsersKeyFillsTheRest) {
+    constexpr SettingSource kUser = SettingSource::kRegistry;
+    constexpr SettingSource kUserPolicy = SettingSource::kUserPolicy;
+    constexpr SettingSource kComputer = SettingSource::kComputerPolicy;
+    const LayersRow rows[] = {
+        {"nothing stored anywhere", {}, {}, {}, [](Settings&, SettingsSources&) {}},
+        {"a user cannot raise a limit that computer policy sets",
+         {{"IDLESECONDS", "2147483647"}},
+         {},
+         {{"IDLESECONDS", "20"}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 20;
+             src.TimeoutSeconds = kComputer;
+         }},
+        {"nor one that user policy sets, given as a number",
+         {{"IDLESECONDS", "&h7FFFFFFF"}},
+         {{"IDLESECONDS", "&h00012C"}},
+         {},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 300;
+             src.TimeoutSeconds = kUserPolicy;
+         }},
+        {"computer policy wins over user policy",
+         {},
+         {{"TimeOutAction", "nothing"}, {"IdleWarningSeconds", "45"}},
+         {{"TimeOutAction", "logout"}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutAction = "logout";
+             src.TimeoutAction = kComputer;
+             s.WarningSeconds = 45;
+             src.WarningSeconds = kUserPolicy;
+         }},
+        {"the user's key still counts for every value no policy sets",
+         {{"IDLESECONDS", "900"}, {"TimeOutWarningCaption", "Mine"}, {"BodyBackColor", "00ff00"}},
+         {{"TopLineBackColor", "0000ff"}},
+         {{"IdleWarningSeconds", "30"}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 900;
+             src.TimeoutSeconds = kUser;
+             s.WarningCaption = "Mine";
+             src.WarningCaption = kUser;
+             s.BodyBackColor = "&H00FF00";
+             src.BodyBackColor = kUser;
+             s.TopLineBackColor = "&HFF0000";
+             src.TopLineBackColor = kUserPolicy;
+             s.WarningSeconds = 30;
+             src.WarningSeconds = kComputer;
+         }},
+        {"a policy value that counts as not set leaves the earlier layer's",
+         {{"IDLESECONDS", "900"}, {"BodyBackColor", "00ff00"}},
+         {{"IDLESECONDS", "abc"}},
+         {{"IDLESECONDS", "9"}, {"BodyBackColor", "00ff0"}, {"TimeOutAction", " "}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 900;
+             src.TimeoutSeconds = kUser;
+             s.BodyBackColor = "&H00FF00";
+             src.BodyBackColor = kUser;
+         }},
+        {"policy takes the stored action as it is, case and all",
+         {{"TimeOutAction", "lock"}},
+         {},
+         {{"TimeOutAction", "  Reboot "}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutAction = "Reboot";
+             src.TimeoutAction = kComputer;
+         }},
+    };
+    for (const LayersRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Settings settings;
+        SettingsSources sources;
+        ApplyCommandLine("T:60 I:20 L:lock", settings, sources);
+        Settings expected = settings;
+        SettingsSources expectedSources = sources;
+        row.expect(expected, expectedSources);
+
+        FakeReader userKey(row.userKey);
+        FakeReader userPolicy(row.userPolicy);
+        FakeReader computerPolicy(row.computerPolicy);
+        ApplyStoredSettings(StoredSettingsLayers{userKey, userPolicy, computerPolicy}, settings,
+                            sources);
+        EXPECT_EQ(settings, expected);
+        EXPECT_EQ(sources, expectedSources);
+        // Every layer is asked for every value, whatever an earlier one held.
+        for (const FakeReader* reader : {&userKey, &userPolicy, &computerPolicy}) {
+            EXPECT_EQ(reader->namesRead,
+                      std::vector<std::string>(kStoredValueNames.begin(), kStoredValueNames.end()));
+        }
+    }
+}
+
 TEST(ConvertRgbText, TurnsRrggbbIntoTheBgrLiteral) {
     struct ColourRow {
         std::string text;

@@ -32,6 +32,12 @@ elif [ $# -gt 0 ]; then
 fi
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all_targets[@]}")
+for target in "${targets[@]}"; do
+    case " ${all_targets[*]} " in
+        *" $target "*) ;;
+        *) echo "unknown target $target; the targets: ${all_targets[*]}" >&2; exit 2 ;;
+    esac
+done
 
 install_packages() {
     echo "Fuzzing needs Debian packages that are missing; installing: $*"

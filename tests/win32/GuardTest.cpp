@@ -565,5 +565,18 @@ TEST_F(GuardTest, WithoutItsHooksIgnoringInjectedInputWarnsAndCountsAllInput) {
     EXPECT_FALSE(WarningShown());
 }
 
+TEST_F(GuardTest, APolicyChangeSetsAndRemovesTheInputHooksWhileRunning) {
+    ASSERT_FALSE(Start());
+    EXPECT_EQ(guard_->FilteredInput(), nullptr);
+    settings_.IgnoreInjectedInput = true;
+    guard_->SettingsChanged(sources_);
+    ASSERT_NE(guard_->FilteredInput(), nullptr);
+    settings_.IgnoreInjectedInput = false;
+    guard_->SettingsChanged(sources_);
+    EXPECT_EQ(guard_->FilteredInput(), nullptr);
+    // The system's input counts again.
+    EXPECT_EQ(TwoIdlePeriods(), 2);
+}
+
 }  // namespace
 }  // namespace dozewarden::win32

@@ -8,10 +8,13 @@ namespace dozewarden {
 enum class SettingSource {
     kDefault,
     kCommandLine,
-    kRegistry,
+    kRegistry,        // the per-user key
+    kUserPolicy,      // the policy key under HKEY_CURRENT_USER
+    kComputerPolicy,  // the policy key under HKEY_LOCAL_MACHINE
 };
 
-// The word the settings entry uses for a source: "default", "command line" or "registry".
+// The words the settings entry uses for a source: "default", "command line", "registry",
+// "user policy" or "computer policy".
 std::string_view SourceName(SettingSource source);
 
 // The source of each field of Settings that start-up fills from outside: the step

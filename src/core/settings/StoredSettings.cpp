@@ -118,12 +118,24 @@ void ApplyStoredSettings(StoredValueReader& reader, Settings& settings) {
 }
 
 void ApplyStoredSettings(StoredValueReader& reader, Settings& settings, SettingsSources& sources) {
+    ApplyStoredSettings(reader, SettingSource::kRegistry, settings, sources);
+}
+
+void ApplyStoredSettings(StoredValueReader& reader, SettingSource source, Settings& settings,
+                         SettingsSources& sources) {
     for (std::size_t i = 0; i < kStoredValueNames.size(); ++i) {
         const StoredTarget& target = kStoredTargets[i];
         if (ApplyStoredValue(target, Trim(reader.ReadValue(kStoredValueNames[i])), settings)) {
-            sources.*target.source = SettingSource::kRegistry;
+            sources.*target.source = source;
         }
     }
+}
+
+void ApplyStoredSettings(const StoredSettingsLayers& layers, Settings& settings,
+                         SettingsSources& sources) {
+    ApplyStoredSettings(layers.userKey, SettingSource::kRegistry, settings, sources);
+    ApplyStoredSettings(layers.userPolicy, SettingSource::kUserPolicy, settings, sources);
+    ApplyStoredSettings(layers.computerPolicy, SettingSource::kComputerPolicy, settings, sources);
 }
 
 std::string ConvertRgbText(std::string_view text) {

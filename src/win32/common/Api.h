@@ -19,6 +19,7 @@ struct Win32Api {
     // Settings and start-up.
     decltype(&::RegOpenKeyExW) RegOpenKeyExW = &::RegOpenKeyExW;
     decltype(&::RegQueryValueExW) RegQueryValueExW = &::RegQueryValueExW;
+    decltype(&::RegNotifyChangeKeyValue) RegNotifyChangeKeyValue = &::RegNotifyChangeKeyValue;
     decltype(&::GetComputerNameW) GetComputerNameW = &::GetComputerNameW;
     // Event log.
     decltype(&::RegisterEventSourceW) RegisterEventSourceW = &::RegisterEventSourceW;

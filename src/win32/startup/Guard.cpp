@@ -1,12 +1,14 @@
 #include "startup/Guard.h"
 
 #include "common/Api.h"
+#include "session/SessionList.h"
 
 namespace dozewarden::win32 {
 
 Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services)
     : settings_(settings),
       sources_(sources),
+      sessionId_(OwnSessionId()),
       services_(services),
       window_(settings, *this),
       dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
@@ -23,8 +25,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_), kEntryInformation,
-                                kEventSettings);
+    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_, sessionId_),
+                                kEntryInformation, kEventSettings);
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
@@ -50,6 +52,21 @@ std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
     return failure;
 }
 
+void Guard::SettingsChanged(const SettingsSources& sources) {
+    sources_ = sources;
+    window_.SettingsChanged();
+    // The hooks are set only while injected input is to be ignored.
+    if (settings_.IgnoreInjectedInput && !FilteredInput()) {
+        FilterInjectedInput();
+    } else if (!settings_.IgnoreInjectedInput && FilteredInput()) {
+        chosenInput_.Choose(input_);
+        hooks_.reset();
+        deviceInput_.reset();
+    }
+    services_.eventLog.WriteEventLogEntry(
+        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged),
+        kEntryInformation, kEventSettings);
+}
 // Only the devices' input counts from now on. Without the hooks every input counts, as
 // with the option off, and a warning says so.
 void Guard::FilterInjectedInput() {
@@ -59,7 +76,9 @@ void Guard::FilterInjectedInput() {
     }
     deviceInput_.emplace(static_cast<std::uint32_t>(::GetTickCount()),
                          CursorPosition{cursor.x, cursor.y});
-    if (const auto failure = hooks_.Install(*deviceInput_)) {
+    hooks_.emplace();
+    if (const auto failure = hooks_->Install(*deviceInput_)) {
+        hooks_.reset();
         deviceInput_.reset();
         services_.eventLog.WriteEventLogEntry(InjectedInputUnfilteredText(*failure), kEntryWarning,
                                               kEventWatchWeakened);

@@ -48,10 +48,15 @@ public:
     // with; its error entry is written already.
     std::optional<CallFailure> Start(HINSTANCE instance, const std::vector<StartupNote>& warnings);
 
+    // The settings object this guard was built with has been given new values (between
+    // two checks): the window applies them and a settings entry says what is in effect.
+    // The monitor's state carries over.
+    void SettingsChanged(const SettingsSources& sources);
+
     frmMain& Window() { return window_; }
     const MonitorState& State() const { return monitor_.State(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
-    DeviceInput* FilteredInput() { return hooks_.Installed() ? &*deviceInput_ : nullptr; }
+    DeviceInput* FilteredInput() { return hooks_ ? &*deviceInput_ : nullptr; }
 
 private:
     // The input the monitor reads: the system's, or only the devices' input.
@@ -76,11 +81,12 @@ private:
     std::optional<CallFailure> Fail(const CallFailure& failure);
 
     const Settings& settings_;
-    const SettingsSources sources_;
+    SettingsSources sources_;
+    std::uint32_t sessionId_;
     GuardServices services_;
     SystemInput input_;
     std::optional<DeviceInput> deviceInput_;
-    InputHooks hooks_;
+    std::optional<InputHooks> hooks_;  // set only while injected input is left out
     ChosenInput chosenInput_{input_};
     SystemDisplayRequests systemDisplay_;
     frmMain window_;

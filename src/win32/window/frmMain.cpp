@@ -66,6 +66,20 @@ WindowLoad frmMain::Load(HINSTANCE instance) {
     return load;
 }
 
+void frmMain::SettingsChanged() {
+    if (!warnings_) {
+        return;
+    }
+    FlashPhase = 0;
+    warnings_->SetColours(ColoursFromSettings(settings_));
+    warnings_->SetText(WarningLine::top, settings_.WarningCaption);
+    if (!visible_) {
+        warnings_->SetText(WarningLine::body, "Logoff after idle " +
+                                                  NumberText(settings_.TimeoutSeconds) +
+                                                  " seconds.");
+    }
+}
+
 void frmMain::ApplySettings() {
     FlashPhase = 0;
     warnings_->SetColours(ColoursFromSettings(settings_));

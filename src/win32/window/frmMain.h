@@ -60,6 +60,10 @@ public:
     HWND Handle() const { return window_.Get(); }
     WarningScreens& Warnings() { return *warnings_; }
 
+    // The settings changed while the program runs: applies their colours and caption
+    // again, and, while hidden, the load text with the new limit.
+    void SettingsChanged();
+
     void SetStatusText(const std::string& text) override;
     void SetTimerText(const std::string& text) override;
     void Show() override;

@@ -50,13 +50,16 @@ std::string DefaultSettingsEntry(std::string_view word) {
     text += "BotLineForeColor=\"16777215\"" + source;
     text += "TopLineBackColor=\"11141120\"" + source;
     text += "TopLineForeColor=\"16777215\"" + source;
+    text += "IgnoreWhileDisplayRequired=false" + source;
+    text += "WaitForFirstInput=false" + source;
+    text += "IgnoreInjectedInput=false" + source;
     text.resize(text.size() - 2);  // no line break after the last line
     return text;
 }
 
 SettingsSources AllFrom(SettingSource source) {
-    return {source, source, source, source, source, source,
-            source, source, source, source, source, source};
+    return {source, source, source, source, source, source, source, source,
+            source, source, source, source, source, source, source};
 }
 
 // The lines of an entry text, split at CR LF.
@@ -150,6 +153,9 @@ TEST(SettingsEntryText, EachLineCarriesTheSourceOfItsOwnField) {
         {"BotLineForeColor", &SettingsSources::BotLineForeColor},
         {"TopLineBackColor", &SettingsSources::TopLineBackColor},
         {"TopLineForeColor", &SettingsSources::TopLineForeColor},
+        {"IgnoreWhileDisplayRequired", &SettingsSources::IgnoreWhileDisplayRequired},
+        {"WaitForFirstInput", &SettingsSources::WaitForFirstInput},
+        {"IgnoreInjectedInput", &SettingsSources::IgnoreInjectedInput},
     };
     for (const Field& field : fields) {
         SCOPED_TRACE(std::string(field.name));

@@ -65,7 +65,7 @@ TEST_F(PolicyTemplateTest, WritesUnderThePolicyKeyForComputersAndUsersAlike) {
     EXPECT_EQ(admx_.find("tallowmere\\dzw"), std::string::npos);
     // Every policy carries its own key and class, so none falls back to another.
     const std::size_t policies = Matches(admx_, R"(<policy\s+name="([^"]*)\")").size();
-    EXPECT_EQ(policies, 6U);
+    EXPECT_EQ(policies, 9U);
     const std::regex policyStart(R"(<policy\s)");
     const auto begin = std::sregex_iterator(admx_.begin(), admx_.end(), policyStart);
     EXPECT_EQ(static_cast<std::size_t>(std::distance(begin, std::sregex_iterator())), policies)

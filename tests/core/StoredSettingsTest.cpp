@@ -131,6 +131,28 @@ TEST(ApplyStoredSettings, TakesColoursOfExactlySixCharacters) {
     });
 }
 
+TEST(ApplyStoredSettings, TakesSwitchesOfZeroOrOneAsDwordOrText) {
+    const auto on = [](bool Settings::*flag) { return [flag](Settings& s) { s.*flag = true; }; };
+    ExpectRows({
+        {{{"IgnoreWhileDisplayRequired", "&h00000001"}}, on(&Settings::IgnoreWhileDisplayRequired)},
+        {{{"WaitForFirstInput", "1"}}, on(&Settings::WaitForFirstInput)},
+        {{{"IgnoreInjectedInput", " 1 "}}, on(&Settings::IgnoreInjectedInput)},
+        {{{"IgnoreInjectedInput", "&h00000000"}}, Unchanged},
+        // Neither 0 nor 1: not taken, so the switch stays off.
+        {{{"IgnoreInjectedInput", "&h00000002"},
+          {"WaitForFirstInput", "-1"},
+          {"IgnoreWhileDisplayRequired", "true"}},
+         Unchanged},
+    });
+    // A stored 0 turns off what an earlier step turned on.
+    Settings settings;
+    settings.WaitForFirstInput = true;
+    FakeReader reader(
+        std::map<std::string, std::string, std::less<>>{{"WaitForFirstInput", "&h00000000"}});
+    ApplyStoredSettings(reader, settings);
+    EXPECT_FALSE(settings.WaitForFirstInput);
+}
+
 TEST(ApplyStoredSettings, StoredValuesBeatTheCommandLine) {
     Settings settings;
     ApplyCommandLine("T:60 L:lock", settings);
@@ -181,6 +203,11 @@ TEST(ApplyStoredSettings, RecordsTheFieldsItsValuesSet) {
          [](SettingsSources& s) { s.TopLineBackColor = kRegistry; }},
         {{{"TopLineForeColor", "ff0000"}},
          [](SettingsSources& s) { s.TopLineForeColor = kRegistry; }},
+        {{{"IgnoreWhileDisplayRequired", "&h00000001"}},
+         [](SettingsSources& s) { s.IgnoreWhileDisplayRequired = kRegistry; }},
+        {{{"WaitForFirstInput", "0"}}, [](SettingsSources& s) { s.WaitForFirstInput = kRegistry; }},
+        {{{"IgnoreInjectedInput", "1"}},
+         [](SettingsSources& s) { s.IgnoreInjectedInput = kRegistry; }},
         // Six characters are taken, hex digits or not.
         {{{"BodyBackColor", "zzzzzz"}}, [](SettingsSources& s) { s.BodyBackColor = kRegistry; }},
         // Values that count as not set set nothing.
@@ -190,7 +217,10 @@ TEST(ApplyStoredSettings, RecordsTheFieldsItsValuesSet) {
           {"TimeOutWarningCaption", "   "},
           {"TimeOutWarningMessage", ""},
           {"BodyBackColor", "ff000"},
-          {"TopLineForeColor", "ff00000"}},
+          {"TopLineForeColor", "ff00000"},
+          {"IgnoreWhileDisplayRequired", "2"},
+          {"WaitForFirstInput", "yes"},
+          {"IgnoreInjectedInput", ""}},
          none},
     };
     for (const SourcesRow& row : rows) {

@@ -35,15 +35,20 @@ inline constexpr std::int32_t kEventGuardSlowedDown = 1046;
 inline constexpr std::int32_t kEventOtherGuard = 1047;
 inline constexpr std::int32_t kEventGuardStartFailed = 1048;
 inline constexpr std::int32_t kEventServiceFailed = 1049;
+// The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
+inline constexpr std::int32_t kEventCountingBegan = 1060;
+inline constexpr std::int32_t kEventDisplayHold = 1061;
+inline constexpr std::int32_t kEventInjectedInputIgnored = 1062;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 21> kEventIds = {
+inline constexpr std::array<std::int32_t, 24> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
     kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardSlowedDown, kEventOtherGuard,
-    kEventGuardStartFailed, kEventServiceFailed,
+    kEventGuardStartFailed, kEventServiceFailed, kEventCountingBegan, kEventDisplayHold,
+    kEventInjectedInputIgnored,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -117,5 +122,14 @@ std::string ActionFailedStatusText(std::string_view actionWord, const CallFailur
 // Entry when a retry of a failed action succeeds.
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
                                      std::int32_t secondsAfterFirstAttempt);
+
+// WaitForFirstInput: the entry at the first input after start.
+std::string CountingBeganText(std::string_view dateTimeText);
+// IgnoreWhileDisplayRequired: the idle time stands still (once per idle period).
+std::string DisplayHoldText();
+// IgnoreInjectedInput: injected input was ignored (once per idle period).
+std::string InjectedInputIgnoredText();
+// IgnoreInjectedInput without its hooks: all input counts.
+std::string InjectedInputUnfilteredText(const CallFailure& failure);
 
 }  // namespace dozewarden

@@ -98,6 +98,11 @@ std::string SettingsText(const Settings& settings, const SettingsSources& source
     lines.AddText("BotLineForeColor", settings.BotLineForeColor, sources.BotLineForeColor);
     lines.AddText("TopLineBackColor", settings.TopLineBackColor, sources.TopLineBackColor);
     lines.AddText("TopLineForeColor", settings.TopLineForeColor, sources.TopLineForeColor);
+    lines.AddBoolean("IgnoreWhileDisplayRequired", settings.IgnoreWhileDisplayRequired,
+                     sources.IgnoreWhileDisplayRequired);
+    lines.AddBoolean("WaitForFirstInput", settings.WaitForFirstInput, sources.WaitForFirstInput);
+    lines.AddBoolean("IgnoreInjectedInput", settings.IgnoreInjectedInput,
+                     sources.IgnoreInjectedInput);
     return lines.Text();
 }
 
@@ -216,6 +221,27 @@ std::string PolicyUnwatchedText(const CallFailure& failure) {
 std::string StartupFailedText(const CallFailure& failure) {
     return "Dozewarden could not start: " + FailureText(failure) +
            ". The program ends; this session is not guarded.";
+}
+
+std::string CountingBeganText(std::string_view dateTimeText) {
+    return "Idle time is counted from " + std::string(dateTimeText) +
+           ", the first input since the start (WaitForFirstInput).";
+}
+
+std::string DisplayHoldText() {
+    return "A program keeps the display on, or the shell is in presentation mode or runs a "
+           "full-screen program: the idle time does not grow while it lasts "
+           "(IgnoreWhileDisplayRequired).";
+}
+
+std::string InjectedInputIgnoredText() {
+    return "Input that a program injected was ignored: it does not count as activity "
+           "(IgnoreInjectedInput).";
+}
+
+std::string InjectedInputUnfilteredText(const CallFailure& failure) {
+    return "IgnoreInjectedInput is on, but the input hooks could not be set: " +
+           FailureText(failure) + ". All input counts as activity, injected or not.";
 }
 
 }  // namespace dozewarden

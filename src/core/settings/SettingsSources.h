@@ -33,6 +33,9 @@ struct SettingsSources {
     SettingSource BotLineForeColor = SettingSource::kDefault;
     SettingSource TopLineBackColor = SettingSource::kDefault;
     SettingSource TopLineForeColor = SettingSource::kDefault;
+    SettingSource IgnoreWhileDisplayRequired = SettingSource::kDefault;
+    SettingSource WaitForFirstInput = SettingSource::kDefault;
+    SettingSource IgnoreInjectedInput = SettingSource::kDefault;
 
     bool operator==(const SettingsSources&) const = default;
 };

@@ -17,10 +17,11 @@ inline constexpr std::string_view kSettingsSubkey = "software\\tallowmere\\dzw";
 inline constexpr std::string_view kPolicySubkey = "Software\\Policies\\Tallowmere\\Dozewarden";
 
 // Names of the stored values, in the order they are read and applied.
-inline constexpr std::array<std::string_view, 11> kStoredValueNames = {
+inline constexpr std::array<std::string_view, 14> kStoredValueNames = {
     "IDLESECONDS",      "IdleWarningSeconds", "TimeOutAction",    "TimeOutWarningCaption",
     "TimeOutWarningMessage", "BodyBackColor", "BodyForeColor",    "BotLineBackColor",
-    "BotLineForeColor", "TopLineBackColor",   "TopLineForeColor",
+    "BotLineForeColor", "TopLineBackColor",   "TopLineForeColor", "IgnoreWhileDisplayRequired",
+    "WaitForFirstInput", "IgnoreInjectedInput",
 };
 
 // Reads one stored value as text; a value that is missing or unreadable reads as "".

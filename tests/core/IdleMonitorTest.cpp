@@ -758,5 +758,93 @@ TEST(IdleMonitorDisplayRequests, NotAskedAndWithoutEffectWhenTheOptionIsOff) {
     EXPECT_EQ(action.calls.size(), 1u);
 }
 
+// What a run of checks did and when, for comparing once-a-second checks with checks
+// that wait as long as the monitor says they may.
+struct RunRecord {
+    std::uint64_t shownAt = 0;
+    std::uint64_t actedAt = 0;
+    std::vector<std::int32_t> actions;
+    int checks = 0;
+    bool operator==(const RunRecord&) const = default;
+};
+
+// Input that only the last-input tick reports, at the given milliseconds after start.
+RunRecord RunWithInputAt(const std::vector<std::uint64_t>& inputAt, bool waitAsAllowed,
+                         std::int64_t timeout, std::int64_t warning, std::uint64_t length) {
+    MonitorRig rig;
+    rig.settings.TimeoutSeconds = timeout;
+    rig.settings.WarningSeconds = warning;
+    const std::uint64_t start = rig.clock.now;
+    rig.input.lastInputTick = static_cast<std::uint32_t>(start - 5000);
+    RunRecord record;
+    while (rig.clock.now < start + length) {
+        for (const std::uint64_t at : inputAt) {
+            if (start + at <= rig.clock.now) {
+                rig.input.lastInputTick = static_cast<std::uint32_t>(start + at);
+            }
+        }
+        rig.monitor.CheckIdle();
+        ++record.checks;
+        if (rig.window.visible && record.shownAt == 0) record.shownAt = rig.clock.now - start;
+        if (!rig.action.calls.empty() && record.actedAt == 0) record.actedAt = rig.clock.now - start;
+        rig.clock.now += waitAsAllowed ? rig.monitor.State().NextCheckDelay : 1000;
+    }
+    record.actions = rig.action.calls;
+    return record;
+}
+
+TEST(IdleMonitorSchedule, WaitingChecksWarnAndActInTheSameSecondAsOnceASecond) {
+    struct Row {
+        const char* what;
+        std::vector<std::uint64_t> inputAt;
+        std::int64_t timeout;
+        std::int64_t warning;
+    };
+    const Row rows[] = {
+        {"no input", {}, 100, 30},
+        {"input during long waits", {5'300, 47'900, 48'100, 110'000}, 100, 30},
+        {"input just before a check", {59'999, 119'999}, 150, 20},
+        {"a long limit", {1'000}, 600, 30},
+        {"no warning period", {12'345}, 90, 0},
+        {"a warning longer than the limit", {2'500}, 20, 60},
+        {"a limit of zero", {3'000}, 0, 60},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::uint64_t length = static_cast<std::uint64_t>(row.timeout) * 1000 + 150'000;
+        RunRecord everySecond = RunWithInputAt(row.inputAt, false, row.timeout, row.warning, length);
+        RunRecord waiting = RunWithInputAt(row.inputAt, true, row.timeout, row.warning, length);
+        ASSERT_FALSE(everySecond.actions.empty());
+        EXPECT_LE(waiting.checks, everySecond.checks);
+        everySecond.checks = waiting.checks = 0;
+        EXPECT_EQ(waiting, everySecond);
+    }
+}
+
+TEST(IdleMonitorSchedule, FarFromTheWarningOneCheckAMinuteIsEnough) {
+    const RunRecord minute = RunWithInputAt({}, true, 600, 30, 60'000);
+    EXPECT_EQ(minute.checks, 1);
+    const RunRecord twoMinutes = RunWithInputAt({30'000}, true, 600, 30, 120'000);
+    EXPECT_EQ(twoMinutes.checks, 2);
+}
+
+TEST(IdleMonitorSchedule, ChecksEverySecondWithoutATickAndDuringTheWarning) {
+    MonitorRig rig;
+    rig.settings.TimeoutSeconds = 10;
+    rig.settings.WarningSeconds = 5;
+    rig.Check();
+    EXPECT_EQ(rig.monitor.State().NextCheckDelay, 1000u);  // no tick at all
+    rig.input.lastInputTick = 1;
+    rig.Checks(2);
+    EXPECT_EQ(rig.monitor.State().NextCheckDelay, 1000u);  // close to the warning
+    rig.settings.TimeoutSeconds = 3600;
+    rig.ActiveCheck();
+    EXPECT_EQ(rig.monitor.State().NextCheckDelay, 60'000u);
+    // The display option looks every few seconds.
+    rig.settings.IgnoreWhileDisplayRequired = true;
+    rig.Check();
+    EXPECT_EQ(rig.monitor.State().NextCheckDelay, 5'000u);
+}
+
 }  // namespace
 }  // namespace dozewarden

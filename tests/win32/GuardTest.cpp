@@ -136,6 +136,11 @@ protected:
         desk.lastInput = static_cast<DWORD>(clock_.now + 500);
         Check();
     }
+    // The check timer's next tick, when the guard asked for it.
+    void ArmedCheck() {
+        clock_.now += guard_->Window().ArmedCheckMs();
+        ::SendMessageW(Window(), WM_TIMER, tmrCheckIt, 0);
+    }
     // Two idle periods, each long enough for the action; returns the session calls.
     int TwoIdlePeriods() {
         Activity();
@@ -576,6 +581,47 @@ TEST_F(GuardTest, APolicyChangeSetsAndRemovesTheInputHooksWhileRunning) {
     EXPECT_EQ(guard_->FilteredInput(), nullptr);
     // The system's input counts again.
     EXPECT_EQ(TwoIdlePeriods(), 2);
+}
+
+TEST_F(GuardTest, FarFromTheWarningItChecksOnceAMinuteAndStillWarnsAndActsOnTime) {
+    settings_.TimeoutSeconds = 600;
+    settings_.WarningSeconds = 30;
+    ASSERT_FALSE(Start());
+    Activity();
+    const std::uint64_t start = clock_.now;
+    const std::uint32_t checksBefore = guard_->State().Checks;
+    while (clock_.now < start + 60'000) ArmedCheck();
+    EXPECT_LE(guard_->State().Checks - checksBefore, 2u);
+    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+
+    // The check that once a second would have shown the warning shows it, and the
+    // action comes at the check it always came at.
+    while (!WarningShown() && clock_.now < start + 700'000) ArmedCheck();
+    EXPECT_EQ(clock_.now - start, 571'000u);
+    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
+    while (desk.locks == 0 && clock_.now < start + 700'000) ArmedCheck();
+    EXPECT_EQ(clock_.now - start, 601'000u);
+    EXPECT_LT(guard_->State().Checks - checksBefore, 60u);
+}
+
+TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
+    settings_.TimeoutSeconds = 600;
+    settings_.WarningSeconds = 30;
+    ASSERT_FALSE(Start());
+    Activity();
+    ASSERT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    // Eight hours asleep: the check on waking finds the limit passed and the next one acts.
+    clock_.now += 8ull * 60 * 60 * 1000;
+    std::uint32_t checks = guard_->State().Checks;
+    ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    EXPECT_EQ(guard_->State().Checks, checks + 1);
+    ArmedCheck();
+    EXPECT_EQ(desk.locks, 1);
+
+    checks = guard_->State().Checks;
+    ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+    ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);  // no reason to look
+    EXPECT_EQ(guard_->State().Checks, checks + 1);
 }
 
 }  // namespace

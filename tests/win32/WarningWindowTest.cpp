@@ -38,6 +38,7 @@ class NoEvents final : public WindowEvents {
 public:
     void OnCheckTimer() override {}
     void OnWheelTurned() override {}
+    void OnWake() override {}
 };
 
 class WarningWindowTest : public ::testing::Test {

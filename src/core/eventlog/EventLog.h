@@ -104,6 +104,7 @@ std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failu
 // Warnings when part of the watch could not be set up and the program goes on.
 std::string FontsMissingText(const CallFailure& failure);
 std::string WheelUnwatchedText(const CallFailure& failure);
+std::string SessionChangesUnwatchedText(const CallFailure& failure);
 std::string GuardMutexMissingText(const CallFailure& failure);
 std::string PolicyUnwatchedText(const CallFailure& failure);
 

@@ -208,6 +208,11 @@ std::string WheelUnwatchedText(const CallFailure& failure) {
            "as activity.";
 }
 
+std::string SessionChangesUnwatchedText(const CallFailure& failure) {
+    return "Unlocking or reconnecting to the session is not noticed at once: " +
+           FailureText(failure) + ". The idle check still runs at least once a minute.";
+}
+
 std::string GuardMutexMissingText(const CallFailure& failure) {
     return "Whether another guard runs in this session cannot be told: " + FailureText(failure) +
            ". This one runs all the same.";

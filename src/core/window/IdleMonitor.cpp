@@ -1,10 +1,12 @@
 #include "window/IdleMonitor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
 #include "eventlog/EventLog.h"
+#include "window/CheckSchedule.h"
 #include "settings/Text.h"
 
 namespace dozewarden {
@@ -66,7 +68,34 @@ IdleMonitor::IdleMonitor(const Settings& settings, InputSource& input, Clock& cl
 void IdleMonitor::CheckIdle() {
     // One reading serves the whole check, so every step sees the same moment.
     const std::uint64_t now = clock_.NowMilliseconds();
+    const std::uint64_t previousCheck = state_.Checks > 0 ? state_.LastCheckAt : now;
+    ++state_.Checks;
+    state_.LastCheckAt = now;
+    Check(now, previousCheck);
+    state_.NextCheckDelay = DelayToNextCheck(now);
+}
 
+std::uint32_t IdleMonitor::DelayToNextCheck(std::uint64_t now) const {
+    // Whether a program keeps the display on can change at any moment, unannounced:
+    // while that matters, look every few seconds.
+    constexpr std::uint32_t kDisplayLookMs = 5000;
+    const std::uint32_t longest =
+        settings_.IgnoreWhileDisplayRequired ? kDisplayLookMs : kLongestWaitMs;
+    if (state_.WaitingForInput) {
+        return longest;
+    }
+    ScheduleFacts facts;
+    facts.tickReadable = state_.LastInputTick.has_value();
+    facts.warningShown = state_.WarningShown;
+    facts.actionTaken = state_.ActionTaken;
+    facts.idleStart = state_.IdleStart;
+    facts.now = now;
+    facts.timeoutSeconds = settings_.TimeoutSeconds;
+    facts.warningSeconds = settings_.WarningSeconds;
+    return std::min(NextCheckDelay(facts), longest);
+}
+
+void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
     const bool firstCheck = !state_.Started;
     if (firstCheck) {
         state_.IdleStart = now;
@@ -93,10 +122,16 @@ void IdleMonitor::CheckIdle() {
     if (input_.TakeWheelTurned()) {
         cursorOrWheelMoved = true;
     }
-    if (InputSinceLastCheck(lastInputTick, now, cursorOrWheelMoved) || cursorOrWheelMoved) {
+    std::optional<std::uint32_t> tickOfInput;
+    if (InputSinceLastCheck(lastInputTick, now, cursorOrWheelMoved, tickOfInput) ||
+        cursorOrWheelMoved) {
         state_.IdleThisTick = false;
     }
     state_.ShownAt.reset();
+    // A new idle period starts at the first once-a-second check after the input. When
+    // the checks waited, the tick says which one that was; otherwise it is this one.
+    const std::uint64_t activityStart =
+        tickOfInput ? FirstCheckAfterInput(now, previousCheck, *tickOfInput) : now;
 
     // Waiting for the first input: nothing counts until a check sees activity. The
     // first check only takes the readings that later ones compare with (it would see
@@ -123,7 +158,7 @@ void IdleMonitor::CheckIdle() {
         state_.ActionFailed = false;
         state_.IdleSeconds = 0;
         state_.LastShownSeconds = 0;
-        state_.IdleStart = now;
+        state_.IdleStart = activityStart;
     }
 
     // The status and the limit use the idle time stored at the end of the previous
@@ -148,8 +183,8 @@ void IdleMonitor::CheckIdle() {
         window_.SetStatusText("User pressed a key or moved the mouse");
         state_.DisplayHoldNoted = false;
         state_.LastShownSeconds = 0;
-        state_.IdleStart = now;
-        state_.IdleSeconds = 0;
+        state_.IdleStart = activityStart;
+        state_.IdleSeconds = SecondsBetween(activityStart, now);
         HideWarning();
     }
 }
@@ -227,7 +262,8 @@ void IdleMonitor::IdleEnded() {
 }
 
 bool IdleMonitor::InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick, std::uint64_t now,
-                                      bool cursorOrWheelMoved) {
+                                      bool cursorOrWheelMoved,
+                                      std::optional<std::uint32_t>& tickOfInput) {
     const std::optional<std::uint32_t> previous =
         std::exchange(state_.LastInputTick, lastInputTick);
     // Without two readings of the tick, only the keys' pressed-since bits can tell.
@@ -248,6 +284,9 @@ bool IdleMonitor::InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick
         if (sinceShow <= checkInterval && !AnyKeyDownOrPressed()) {
             return false;
         }
+    }
+    if (!cursorOrWheelMoved) {
+        tickOfInput = lastInputTick;
     }
     return true;
 }

@@ -116,6 +116,11 @@ struct MonitorState {
     // hold was reported in this idle period.
     bool DisplayHeld = false;
     bool DisplayHoldNoted = false;
+    // The checks run so far, the clock reading of the last one, and how long after it
+    // the next one is needed.
+    std::uint32_t Checks = 0;
+    std::uint64_t LastCheckAt = 0;
+    std::uint32_t NextCheckDelay = 1000;
 };
 
 // Rounds to the nearest whole number, halves to the even neighbour, clamped to 32 bits.
@@ -127,13 +132,18 @@ public:
     IdleMonitor(const Settings& settings, InputSource& input, Clock& clock, WarningWindow& window,
                 TimeoutActionRunner& action, IdleMonitorExtras extras = {});
 
+    // One check; afterwards State().NextCheckDelay says when the next one is needed.
     void CheckIdle();
     const MonitorState& State() const { return state_; }
 
 private:
+    void Check(std::uint64_t now, std::uint64_t previousCheck);
+    std::uint32_t DelayToNextCheck(std::uint64_t now) const;
     void IdleEnded();
+    // True when input came since the previous check; tickOfInput is set when only the
+    // last-input tick told, and says when.
     bool InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick, std::uint64_t now,
-                             bool cursorOrWheelMoved);
+                             bool cursorOrWheelMoved, std::optional<std::uint32_t>& tickOfInput);
     bool KeyPressedSinceLastQuery();
     bool AnyKeyDownOrPressed();
     void ShowWarning(std::uint64_t now, std::int64_t remaining);

@@ -2,6 +2,8 @@
 
 #include "common/WindowsApi.h"
 
+#include <wtsapi32.h>
+
 namespace dozewarden::win32 {
 
 // Calls of DLLs that the exe does not import (powrprof, shell32), each looked up in the
@@ -11,6 +13,9 @@ namespace dozewarden::win32 {
 LONG WINAPI LateCallNtPowerInformation(int level, void* input, ULONG inputSize, void* output,
                                        ULONG outputSize);
 HRESULT WINAPI LateSHQueryUserNotificationState(int* state);
+// SetCoalescableTimer where the system has it (Windows 8 and later), else SetTimer.
+UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc,
+                                        ULONG toleranceMs);
 
 // The Windows calls whose failure changes what the program does. The program makes
 // them through this table, so that a test can make any one of them fail; in the
@@ -41,6 +46,9 @@ struct Win32Api {
     decltype(&::CreateWindowExW) CreateWindowExW = &::CreateWindowExW;
     decltype(&::CreateFontW) CreateFontW = &::CreateFontW;
     decltype(&::SetTimer) SetTimer = &::SetTimer;
+    decltype(&LateSetCoalescableTimer) SetCoalescableTimer = &LateSetCoalescableTimer;
+    decltype(&::WTSRegisterSessionNotification) WTSRegisterSessionNotification =
+        &::WTSRegisterSessionNotification;
     // The options' watch: input hooks, the display requests and the shell's state.
     decltype(&::SetWindowsHookExW) SetWindowsHookExW = &::SetWindowsHookExW;
     decltype(&LateCallNtPowerInformation) CallNtPowerInformation = &LateCallNtPowerInformation;

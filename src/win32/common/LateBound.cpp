@@ -49,4 +49,14 @@ HRESULT WINAPI LateSHQueryUserNotificationState(int* state) {
     return As<Call>(call.function)(state);
 }
 
+UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc,
+                                        ULONG toleranceMs) {
+    using Call = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
+    static const LateFunction call = Lookup(L"user32.dll", "SetCoalescableTimer");
+    if (!call.function) {
+        return Api().SetTimer(window, id, elapse, proc);
+    }
+    return As<Call>(call.function)(window, id, elapse, proc, toleranceMs);
+}
+
 }  // namespace dozewarden::win32

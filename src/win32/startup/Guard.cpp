@@ -40,6 +40,10 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     if (settings_.IgnoreInjectedInput) {
         FilterInjectedInput();
     }
+    if (const auto sessions = window_.WatchSessionChanges()) {
+        services_.eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions),
+                                              kEntryWarning, kEventWatchWeakened);
+    }
     if (const auto timer = window_.StartCheckTimer()) {
         return Fail(*timer);
     }
@@ -66,6 +70,8 @@ void Guard::SettingsChanged(const SettingsSources& sources) {
     services_.eventLog.WriteEventLogEntry(
         SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged),
         kEntryInformation, kEventSettings);
+    // A new limit may bring the warning closer: check at once, and wait anew.
+    CheckNow();
 }
 // Only the devices' input counts from now on. Without the hooks every input counts, as
 // with the option off, and a warning says so.
@@ -87,8 +93,13 @@ void Guard::FilterInjectedInput() {
     chosenInput_.Choose(*deviceInput_);
 }
 
-void Guard::OnCheckTimer() {
+void Guard::OnCheckTimer() { CheckNow(); }
+
+void Guard::OnWake() { CheckNow(); }
+
+void Guard::CheckNow() {
     monitor_.CheckIdle();
+    window_.ScheduleCheck(monitor_.State().NextCheckDelay);
     if (deviceInput_ && deviceInput_->TakeInjectedDropped()) {
         services_.eventLog.WriteEventLogEntry(InjectedInputIgnoredText(), kEntryInformation,
                                               kEventInjectedInputIgnored);

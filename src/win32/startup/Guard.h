@@ -75,6 +75,9 @@ private:
 
     void OnCheckTimer() override;
     void OnWheelTurned() override;
+    void OnWake() override;
+    // One check, and the timer set for the next one.
+    void CheckNow();
     void CountingBegan() override;
     void DisplayHoldBegan() override;
     void FilterInjectedInput();

@@ -1,6 +1,7 @@
 #include "window/frmMain.h"
 
 #include "common/Api.h"
+#include "window/CheckSchedule.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "settings/Text.h"
@@ -8,7 +9,6 @@
 namespace dozewarden::win32 {
 namespace {
 
-constexpr UINT kCheckIntervalMs = 1000;
 constexpr UINT kFlashIntervalMs = 500;
 
 CallFailure LastFailureOf(const char* call) {
@@ -24,6 +24,9 @@ frmMain::frmMain(const Settings& settings, WindowEvents& events, MonitorSource* 
 frmMain::~frmMain() {
     // The warnings first, then the window that drives them.
     warnings_.reset();
+    if (sessionNotifications_) {
+        ::WTSUnRegisterSessionNotification(window_.Get());
+    }
     destroying_ = true;
     window_.Reset();
 }
@@ -98,6 +101,30 @@ std::optional<CallFailure> frmMain::StartCheckTimer() {
     if (!Api().SetTimer(window_.Get(), tmrCheckIt, kCheckIntervalMs, nullptr)) {
         return LastFailureOf("SetTimer");
     }
+    armedCheckMs_ = kCheckIntervalMs;
+    return std::nullopt;
+}
+
+void frmMain::ScheduleCheck(std::uint32_t delayMs) {
+    // The timer repeats at its interval: only a new interval needs a call.
+    if (delayMs == armedCheckMs_) {
+        return;
+    }
+    // A few milliseconds either way cost the user nothing; the system may merge the
+    // wake-up with others.
+    constexpr ULONG kToleranceMs = 20;
+    // A timer that cannot be changed keeps its old interval, and the next check asks
+    // again.
+    if (Api().SetCoalescableTimer(window_.Get(), tmrCheckIt, delayMs, nullptr, kToleranceMs)) {
+        armedCheckMs_ = delayMs;
+    }
+}
+
+std::optional<CallFailure> frmMain::WatchSessionChanges() {
+    if (!Api().WTSRegisterSessionNotification(window_.Get(), NOTIFY_FOR_THIS_SESSION)) {
+        return LastFailureOf("WTSRegisterSessionNotification");
+    }
+    sessionNotifications_ = true;
     return std::nullopt;
 }
 
@@ -233,7 +260,21 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
             if (warnings_) {
                 warnings_->DisplaysChanged();
             }
+            events_.OnWake();
             break;
+        case WM_POWERBROADCAST:
+            // Back from sleep or hibernation: the time away is idle time, checked now.
+            if (wParam == PBT_APMRESUMEAUTOMATIC || wParam == PBT_APMRESUMESUSPEND) {
+                events_.OnWake();
+            }
+            return TRUE;
+        case WM_WTSSESSION_CHANGE:
+            // Someone came back to the session: unlocked it or connected to it.
+            if (wParam == WTS_SESSION_UNLOCK || wParam == WTS_CONSOLE_CONNECT ||
+                wParam == WTS_REMOTE_CONNECT || wParam == WTS_SESSION_LOGON) {
+                events_.OnWake();
+            }
+            return 0;
         case WM_SETTINGCHANGE:
             // A taskbar moved or resized changes a work area.
             if (wParam == SPI_SETWORKAREA && warnings_) {

@@ -27,6 +27,9 @@ public:
     virtual ~WindowEvents() = default;
     virtual void OnCheckTimer() = 0;
     virtual void OnWheelTurned() = 0;
+    // The answer may have changed early: back from sleep, the session unlocked or
+    // reconnected, the displays changed.
+    virtual void OnWake() = 0;
 };
 
 // How loading the window went: the failure that leaves no window, or the steps that
@@ -54,6 +57,11 @@ public:
     WindowLoad Load(HINSTANCE instance);
     // tmrCheckIt, once a second from now on.
     std::optional<CallFailure> StartCheckTimer();
+    // tmrCheckIt from now on every delayMs.
+    void ScheduleCheck(std::uint32_t delayMs);
+    std::uint32_t ArmedCheckMs() const { return armedCheckMs_; }
+    // Session unlocks and reconnections, which wake the checks.
+    std::optional<CallFailure> WatchSessionChanges();
     // Raw input of the mouse, so that wheel turns reach the program.
     std::optional<CallFailure> WatchWheel();
 
@@ -98,6 +106,8 @@ private:
     bool flashing_ = false;
     // Set while the program itself destroys the window; only then is WM_NCDESTROY real.
     bool destroying_ = false;
+    std::uint32_t armedCheckMs_ = 0;
+    bool sessionNotifications_ = false;
 };
 
 }  // namespace dozewarden::win32

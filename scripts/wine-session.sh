@@ -65,10 +65,10 @@ stop_wine() {
 # With --resizeable first (and one screen), the screen follows resolution changes
 # (XRandR): with the prefix's default, a Windows program can then change the resolution.
 start_monitors() {
-    local arguments=(+xinerama -nolisten tcp) origin=0 screen
+    local arguments=(+xinerama -nolisten tcp -noreset) origin=0 screen
     if [ "${1:-}" = --resizeable ]; then
         # Without Xinerama, which keeps XRandR from changing the screens.
-        arguments=(-resizeable -nolisten tcp)
+        arguments=(-resizeable -nolisten tcp -noreset)
         shift
     fi
     local screens=("$@")

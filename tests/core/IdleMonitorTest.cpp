@@ -840,6 +840,18 @@ TEST(IdleMonitorSchedule, ChecksEverySecondWithoutATickAndDuringTheWarning) {
     rig.settings.TimeoutSeconds = 3600;
     rig.ActiveCheck();
     EXPECT_EQ(rig.monitor.State().NextCheckDelay, 60'000u);
+    // Before the first input the next check comes as soon as an input now would need it.
+    for (const auto& [timeout, delay] : {std::pair{std::int64_t{3}, 1000u},
+                                         std::pair{std::int64_t{600}, 60'000u}}) {
+        MonitorRig waiting;
+        waiting.settings.WaitForFirstInput = true;
+        waiting.settings.TimeoutSeconds = timeout;
+        waiting.settings.WarningSeconds = 2;
+        waiting.input.lastInputTick = 1;
+        waiting.Checks(3);
+        ASSERT_TRUE(waiting.monitor.State().WaitingForInput);
+        EXPECT_EQ(waiting.monitor.State().NextCheckDelay, delay) << timeout;
+    }
     // The display option looks every few seconds.
     rig.settings.IgnoreWhileDisplayRequired = true;
     rig.Check();

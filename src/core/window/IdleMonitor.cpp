@@ -81,14 +81,12 @@ std::uint32_t IdleMonitor::DelayToNextCheck(std::uint64_t now) const {
     constexpr std::uint32_t kDisplayLookMs = 5000;
     const std::uint32_t longest =
         settings_.IgnoreWhileDisplayRequired ? kDisplayLookMs : kLongestWaitMs;
-    if (state_.WaitingForInput) {
-        return longest;
-    }
     ScheduleFacts facts;
     facts.tickReadable = state_.LastInputTick.has_value();
     facts.warningShown = state_.WarningShown;
     facts.actionTaken = state_.ActionTaken;
-    facts.idleStart = state_.IdleStart;
+    // Before the first input the count may start at any moment: as if it had just now.
+    facts.idleStart = state_.WaitingForInput ? now : state_.IdleStart;
     facts.now = now;
     facts.timeoutSeconds = settings_.TimeoutSeconds;
     facts.warningSeconds = settings_.WarningSeconds;

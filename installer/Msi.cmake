@@ -1,7 +1,7 @@
 # dozewarden_add_msi(<target> VERSION <major.minor.patch> OUTPUT <file.msi>)
 #
-# A target of the default build that packs dozewarden.exe, its icon and the custom action
-# into an MSI of the given version. Every version shares the one UpgradeCode, so each replaces
+# A target of the default build that packs dozewarden.exe, the service, the icon and the
+# custom action into an MSI of the given version. Every version shares the one UpgradeCode, so each replaces
 # the one before. The ProductCode is derived from the UpgradeCode and the
 # version: rebuilding a version gives the same product, a new version a new one, as a
 # major upgrade requires. The target's properties MSI_FILE and UPGRADE_CODE hold the
@@ -15,10 +15,11 @@ function(dozewarden_add_msi target)
     add_custom_command(
         OUTPUT ${msi_OUTPUT}
         COMMAND bash ${sources}/build-msi.sh ${sources}/dozewarden.wxs
-                $<TARGET_FILE:dozewarden> $<TARGET_FILE:dozewarden_custom_actions>
+                $<TARGET_FILE:dozewarden> $<TARGET_FILE:dozewarden_service>
+                $<TARGET_FILE:dozewarden_custom_actions>
                 $<TARGET_PROPERTY:dozewarden_icon,ICON_FILE>
                 ${msi_VERSION} ${product_code} ${upgrade_code} ${msi_OUTPUT}
-        DEPENDS dozewarden dozewarden_custom_actions dozewarden_icon
+        DEPENDS dozewarden dozewarden_service dozewarden_custom_actions dozewarden_icon
                 $<TARGET_PROPERTY:dozewarden_icon,ICON_FILE>
                 ${sources}/dozewarden.wxs ${sources}/build-msi.sh
         COMMENT "Building ${msi_OUTPUT}"

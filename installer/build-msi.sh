@@ -8,22 +8,25 @@
 #  - The exe's file version and language in its File row (wixl leaves them empty), so that
 #    Windows Installer compares versions when it replaces the file. A versioned file has
 #    no row in MsiFileHash, which is for unversioned files only.
+#  - The service's security descriptor (MsiLockPermissionsEx) and its recovery
+#    (MsiServiceConfigFailureActions, applied by MsiConfigureServices).
 #
-#   build-msi.sh WXS EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT
+#   build-msi.sh WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT
 set -euo pipefail
 
-if [ $# -ne 8 ]; then
-    echo "usage: $0 WXS EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT" >&2
+if [ $# -ne 9 ]; then
+    echo "usage: $0 WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT" >&2
     exit 2
 fi
 wxs=$(realpath "$1")
 exe=$2
-custom_actions=$3
-icon=$4
-version=$5
-product_code=$6
-upgrade_code=$7
-output=$8
+service_exe=$3
+custom_actions=$4
+icon=$5
+version=$6
+product_code=$7
+upgrade_code=$8
+output=$9
 
 option_properties="IDLEACTION;TIMEOUT;WARNING;HIDE"
 
@@ -32,6 +35,7 @@ stage="$output.files"
 rm -rf "$stage"
 mkdir -p "$stage"
 cp "$exe" "$stage/dozewarden.exe"
+cp "$service_exe" "$stage/dozewarden-service.exe"
 cp "$custom_actions" "$stage/dozewarden_custom_actions.dll"
 cp "$icon" "$stage/dozewarden.ico"
 msi="$stage/package.msi"
@@ -76,6 +80,21 @@ msibuild "$msi" -q "DELETE FROM MsiFileHash WHERE File_ = 'DozewardenExe'"
 secure=$(table_value Property SecureCustomProperties 2)
 msibuild "$msi" -q "UPDATE Property SET Value = '${secure:+$secure;}$option_properties' WHERE Property = 'SecureCustomProperties'"
 
+# The service's security descriptor, in place of the default one: the system and
+# administrators have full control; interactive, service and authenticated users may
+# only read its configuration and status (CC LC SW LO RC), so no standard user can
+# stop, pause, reconfigure or delete it, nor send it controls of its own. Windows
+# Installer 5.0 applies it when it installs the service.
+service_sddl='D:(A;;CCLCSWRPWPDTLOCRSDRCWDWO;;;SY)(A;;CCLCSWRPWPDTLOCRSDRCWDWO;;;BA)(A;;CCLCSWLORC;;;IU)(A;;CCLCSWLORC;;;SU)(A;;CCLCSWLORC;;;AU)'
+msibuild "$msi" -q "CREATE TABLE \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\` CHAR(72) NOT NULL, \`LockObject\` CHAR(72) NOT NULL, \`Table\` CHAR(32) NOT NULL, \`SDDLText\` LONGCHAR NOT NULL, \`Condition\` CHAR(255) PRIMARY KEY \`MsiLockPermissionsEx\`)"
+msibuild "$msi" -q "INSERT INTO \`MsiLockPermissionsEx\` (\`MsiLockPermissionsEx\`, \`LockObject\`, \`Table\`, \`SDDLText\`) VALUES ('ServiceSecurity', 'DozewardenService', 'ServiceInstall', '$service_sddl')"
+# Should the service itself ever end without being stopped, the service control manager
+# starts it again after 5 seconds, every time (the failure count is reset after a day).
+msibuild "$msi" -q "CREATE TABLE \`MsiServiceConfigFailureActions\` (\`MsiServiceConfigFailureActions\` CHAR(72) NOT NULL, \`Name\` CHAR(255) NOT NULL, \`Event\` SHORT NOT NULL, \`ResetPeriod\` LONG, \`RebootMessage\` CHAR(255), \`Command\` CHAR(255), \`Actions\` CHAR(255), \`DelayActions\` CHAR(255), \`Component_\` CHAR(72) NOT NULL PRIMARY KEY \`MsiServiceConfigFailureActions\`)"
+msibuild "$msi" -q "INSERT INTO \`MsiServiceConfigFailureActions\` (\`MsiServiceConfigFailureActions\`, \`Name\`, \`Event\`, \`ResetPeriod\`, \`Actions\`, \`DelayActions\`, \`Component_\`) VALUES ('ServiceRecovery', 'Dozewarden', 1, 86400, '1[~]1[~]1', '5000[~]5000[~]5000', 'Service')"
+# The action that applies the table, right after the service is installed.
+msibuild "$msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condition\`, \`Sequence\`) VALUES ('MsiConfigureServices', 'VersionMsi >= \"5.00\"', 5850)"
+
 # msibuild reports success even when an UPDATE matches no row.
 [ "$(table_value Registry EventMessageFile 5)" = '#%[#DozewardenExe]' ] ||
     { echo "$0: EventMessageFile is not expandable in $msi" >&2; exit 1; }
@@ -87,6 +106,12 @@ case ";$(table_value Property SecureCustomProperties 2);" in
     *";$option_properties;"*) ;;
     *) echo "$0: SecureCustomProperties lacks $option_properties in $msi" >&2; exit 1 ;;
 esac
+
+[ "$(table_value MsiLockPermissionsEx ServiceSecurity 4)" = "$service_sddl" ] ||
+    { echo "$0: the service's security descriptor is not in $msi" >&2; exit 1; }
+[ -n "$(table_value MsiServiceConfigFailureActions ServiceRecovery 2)" ] &&
+    [ "$(table_value InstallExecuteSequence MsiConfigureServices 3)" = 5850 ] ||
+    { echo "$0: the service's recovery actions are not in $msi" >&2; exit 1; }
 
 mv "$msi" "$output"
 rm -rf "$stage"

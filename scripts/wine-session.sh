@@ -53,3 +53,73 @@ start_wine() {
 stop_wine() {
     [ -n "${WINEPREFIX:-}" ] && wineserver -k </dev/null >/dev/null 2>&1 || true
 }
+
+# Starts Xephyr inside the current display with screens side by side, joined by
+# Xinerama, and points DISPLAY at it; the display it runs in stays in
+# DOZEWARDEN_HOST_DISPLAY. Arguments: the screens' sizes, left to right (WIDTHxHEIGHT;
+# default 1280x1024 and 1024x768, the left one Windows' primary). Wine takes
+# Xinerama's heads as its monitors only with UseXRandR=N in the prefix
+# (use_xinerama_monitors); with the prefix's default it reports one monitor.
+# With --resizeable first (and one screen), the screen follows resolution changes
+# (XRandR): with the prefix's default, a Windows program can then change the resolution.
+start_monitors() {
+    local arguments=(+xinerama -nolisten tcp) origin=0 screen
+    if [ "${1:-}" = --resizeable ]; then
+        # Without Xinerama, which keeps XRandR from changing the screens.
+        arguments=(-resizeable -nolisten tcp)
+        shift
+    fi
+    local screens=("$@")
+    [ ${#screens[@]} -gt 0 ] || screens=(1280x1024 1024x768)
+    for screen in "${screens[@]}"; do
+        [ "$origin" -eq 0 ] || arguments+=(-origin "$origin,0")
+        arguments+=(-screen "$screen")
+        origin=$((origin + ${screen%%x*}))
+    done
+    local number=110
+    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
+        number=$((number + 1))
+    done
+    : "${DOZEWARDEN_HOST_DISPLAY:=$DISPLAY}"
+    # In a session of its own, as Xvfb: a Ctrl+C meant for the caller must not end it first.
+    DISPLAY="$DOZEWARDEN_HOST_DISPLAY" setsid Xephyr ":$number" "${arguments[@]}" \
+        </dev/null >/dev/null 2>&1 &
+    DOZEWARDEN_XEPHYR_PID=$!
+    for _ in $(seq 50); do
+        if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+            export DISPLAY=":$number"
+            return 0
+        fi
+        sleep 0.1
+    done
+    echo "Xephyr did not start on :$number inside $DOZEWARDEN_HOST_DISPLAY" >&2
+    return 1
+}
+
+# Ends the Xephyr of start_monitors and points DISPLAY back at the display it ran in.
+# Wine programs on it lose their display: end the Wine session first.
+stop_monitors() {
+    if [ -n "${DOZEWARDEN_XEPHYR_PID:-}" ]; then
+        kill "$DOZEWARDEN_XEPHYR_PID" 2>/dev/null || true
+        wait "$DOZEWARDEN_XEPHYR_PID" 2>/dev/null || true
+        unset DOZEWARDEN_XEPHYR_PID
+    fi
+    if [ -n "${DOZEWARDEN_HOST_DISPLAY:-}" ]; then
+        export DISPLAY="$DOZEWARDEN_HOST_DISPLAY"
+        unset DOZEWARDEN_HOST_DISPLAY
+    fi
+}
+
+# Makes Wine in the current prefix report Xinerama's heads as monitors (instead of
+# XRandR's outputs, of which Xephyr has one for all its screens).
+use_xinerama_monitors() {
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseXRandR /t REG_SZ /d N /f \
+        </dev/null >/dev/null 2>&1
+}
+
+# Sets the prefix's dots per inch (HKCU\Control Panel\Desktop LogPixels; 96 is 100%,
+# 144 is 150%). Programs started after the Wine session has restarted see it.
+set_wine_dpi() {
+    wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f \
+        </dev/null >/dev/null 2>&1
+}

@@ -146,15 +146,15 @@ RunOptions ComposeRunOptions(const OptionProperties& given, const OptionProperti
             }
         } else if (earlierValue.empty()) {
             result.decisions.push_back(option + " none: " + std::string(rule.property) +
-                                       " not given, and the Run value already there has no " +
+                                       " not given, and the command line already there has no " +
                                        option + " option that the program takes; " + usesDefault);
         } else if (const std::optional<std::string> value = rule.check(earlierValue)) {
             result.text.append(" ").append(option).append(*value);
             result.decisions.push_back(option + *value +
-                                       ", kept from the Run value already there (" +
+                                       ", kept from the command line already there (" +
                                        std::string(rule.property) + " not given).");
         } else {
-            result.decisions.push_back(option + " none: the Run value already there has " +
+            result.decisions.push_back(option + " none: the command line already there has " +
                                        Quoted(earlierValue) + ", which is not " + rule.expected +
                                        "; " + usesDefault);
         }

@@ -15,7 +15,7 @@ struct OptionProperties {
     std::string hide = {};        // HIDE, becomes S:
 };
 
-// What follows the quoted program path in the Run value.
+// What follows the quoted program path in the guards' command line.
 struct RunOptions {
     // Each option with a blank before it, e.g. " L:lock T:600"; empty when there is none.
     std::string text;

@@ -1,7 +1,8 @@
-// The MSI's custom action: checks the administrator's properties and gives the Run
-// value its options through the property RunOptions, or stops the install with a
-// message naming every property that cannot be used. The options of the Run value
-// already there are read straight from the registry (this DLL is 64-bit, so it sees
+// The MSI's custom action: checks the administrator's properties and gives the guards'
+// command line (the service's GuardCommandLine value) its options through the property
+// RunOptions, or stops the install with a message naming every property that cannot be
+// used. The options already there (that value, or the Run value of a version before the
+// service) are read straight from the registry (this DLL is 64-bit, so it sees
 // the 64-bit view the MSI writes): Wine's AppSearch cuts a quoted text short.
 // Every step says in the install log (msiexec /l*v) what it found and decided.
 #include <exception>
@@ -33,6 +34,9 @@ using UniqueMsiHandle = dozewarden::win32::UniqueHandle<MSIHANDLE, CloseMsiHandl
 
 constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 constexpr wchar_t kRunValueName[] = L"Dozewarden";
+constexpr wchar_t kServiceParametersKey[] =
+    L"SYSTEM\\CurrentControlSet\\Services\\Dozewarden\\Parameters";
+constexpr wchar_t kGuardCommandLineName[] = L"GuardCommandLine";
 
 // "error 5 (Access is denied.)": the code with the system's text for it.
 std::string ErrorText(DWORD code) {
@@ -98,18 +102,19 @@ void Log(MSIHANDLE install, const std::string& text) {
     ReportToInstaller(install, INSTALLMESSAGE_INFO, "Dozewarden setup: " + text);
 }
 
-// The Run value already there: its text, or empty with a sentence for the log saying
+// A command line already there: its text, or empty with a sentence for the log saying
 // why there is none to keep.
 struct RunValue {
     std::string command;
     std::string absence;
 };
 
-RunValue ReadRunValue() {
-    const std::string where =
-        "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// The command-line value valueName of HKEY_LOCAL_MACHINE\subkey.
+RunValue ReadCommandValue(const wchar_t* subkey, const wchar_t* valueName) {
+    const std::string where = "HKEY_LOCAL_MACHINE\\" + FromWide(subkey);
+    const std::string name = FromWide(valueName);
     UniqueKey key;
-    LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0,
+    LSTATUS status = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, subkey, 0,
                                      KEY_QUERY_VALUE | KEY_WOW64_64KEY, key.Put());
     if (status == ERROR_FILE_NOT_FOUND) return {{}, "there is no key " + where + " yet"};
     if (status != ERROR_SUCCESS)
@@ -119,27 +124,38 @@ RunValue ReadRunValue() {
     for (int attempt = 0; attempt < 3; ++attempt) {
         DWORD type = 0;
         DWORD size = 0;
-        status = ::RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type, nullptr, &size);
+        status = ::RegQueryValueExW(key.Get(), valueName, nullptr, &type, nullptr, &size);
         if (status == ERROR_FILE_NOT_FOUND)
-            return {{}, "there is no value Dozewarden under " + where + " yet"};
+            return {{}, "there is no value " + name + " under " + where + " yet"};
         if (status != ERROR_SUCCESS)
-            return {{}, "the value Dozewarden cannot be read: " + StatusText(status)};
+            return {{}, "the value " + name + " cannot be read: " + StatusText(status)};
         if (type != REG_SZ && type != REG_EXPAND_SZ) {
-            return {{}, "the value Dozewarden is of type " + std::to_string(type) + ", not a text"};
+            return {{}, "the value " + name + " is of type " + std::to_string(type) + ", not a text"};
         }
         std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
         DWORD read = static_cast<DWORD>(text.size() * sizeof(wchar_t));
-        status = ::RegQueryValueExW(key.Get(), kRunValueName, nullptr, &type,
+        status = ::RegQueryValueExW(key.Get(), valueName, nullptr, &type,
                                     reinterpret_cast<BYTE*>(text.data()), &read);
         if (status == ERROR_MORE_DATA) continue;
         if (status != ERROR_SUCCESS)
-            return {{}, "the value Dozewarden cannot be read: " + StatusText(status)};
+            return {{}, "the value " + name + " cannot be read: " + StatusText(status)};
         text.resize(read / sizeof(wchar_t));
         // Stored with or without its terminating NUL.
         while (!text.empty() && text.back() == L'\0') text.pop_back();
         return {FromWide(text), {}};
     }
-    return {{}, "the value Dozewarden kept changing while it was read"};
+    return {{}, "the value " + name + " kept changing while it was read"};
+}
+
+// The guards' command line of the installed service, or the Run value of a version
+// before the service, which an upgrade from it still finds.
+RunValue ReadEarlierCommand(MSIHANDLE install) {
+    RunValue value = ReadCommandValue(kServiceParametersKey, kGuardCommandLineName);
+    if (!value.absence.empty()) {
+        Log(install, value.absence + "; looking for the Run value of an earlier version.");
+        value = ReadCommandValue(kRunKey, kRunValueName);
+    }
+    return value;
 }
 
 // The text as it stands, with each control character shown as \t, \r, \n or \xNN: a tab
@@ -186,9 +202,9 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
                      " TIMEOUT=" + Shown(given.timeout) + " WARNING=" + Shown(given.warning) +
                      " HIDE=" + Shown(given.hide) + ".");
 
-    const RunValue runValue = ReadRunValue();
+    const RunValue runValue = ReadEarlierCommand(install);
     if (runValue.absence.empty()) {
-        Log(install, "the Run value already there is: " + Visible(runValue.command) +
+        Log(install, "the command line already there is: " + Visible(runValue.command) +
                          " (its options are read as the program reads them).");
     } else {
         Log(install, runValue.absence + "; no earlier options to keep.");
@@ -214,7 +230,7 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
         Log(install, "stopped: the property RunOptions cannot be set: " + ErrorText(set) + ".");
         return ERROR_INSTALL_FAILURE;
     }
-    Log(install, "the Run value's options will be" +
+    Log(install, "the guards' options will be" +
                      (options.text.empty() ? std::string(" none") : ":" + options.text) + ".");
     return ERROR_SUCCESS;
 }

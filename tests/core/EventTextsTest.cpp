@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -35,8 +36,8 @@ TEST(NormaliseEntryType, KeepsErrorWarningAndInformationOnly) {
 std::string DefaultSettingsEntry(std::string_view word) {
     const std::string source = " (" + std::string(word) + ")\r\n";
     std::string text =
-        "Dozewarden settings in effect, each with its source (default, command line or "
-        "registry):\r\n\r\n";
+        "Dozewarden settings in effect, each with its source (default, command line, "
+        "registry, user policy or computer policy):\r\n\r\n";
     text += "TimeoutSeconds=300" + source;
     text += "WarningSeconds=60" + source;
     text += "TimeoutAction=\"logout\"" + source;
@@ -49,13 +50,16 @@ std::string DefaultSettingsEntry(std::string_view word) {
     text += "BotLineForeColor=\"16777215\"" + source;
     text += "TopLineBackColor=\"11141120\"" + source;
     text += "TopLineForeColor=\"16777215\"" + source;
+    text += "IgnoreWhileDisplayRequired=false" + source;
+    text += "WaitForFirstInput=false" + source;
+    text += "IgnoreInjectedInput=false" + source;
     text.resize(text.size() - 2);  // no line break after the last line
     return text;
 }
 
 SettingsSources AllFrom(SettingSource source) {
-    return {source, source, source, source, source, source,
-            source, source, source, source, source, source};
+    return {source, source, source, source, source, source, source, source,
+            source, source, source, source, source, source, source};
 }
 
 // The lines of an entry text, split at CR LF.
@@ -93,8 +97,43 @@ INSTANTIATE_TEST_SUITE_P(
     Sources, SettingsEntryTextBySource,
     ::testing::Values(SourceCase{SettingSource::kDefault, "default", "Default"},
                       SourceCase{SettingSource::kCommandLine, "command line", "CommandLine"},
-                      SourceCase{SettingSource::kRegistry, "registry", "Registry"}),
+                      SourceCase{SettingSource::kRegistry, "registry", "Registry"},
+                      SourceCase{SettingSource::kUserPolicy, "user policy", "UserPolicy"},
+                      SourceCase{SettingSource::kComputerPolicy, "computer policy",
+                                 "ComputerPolicy"}),
     SourceCaseName);
+
+TEST(SettingsEntryText, HeadingNamesTheSessionAndTheOccasion) {
+    struct Row {
+        std::uint32_t sessionId;
+        SettingsOccasion occasion;
+        std::string heading;
+    };
+    const std::string sources =
+        ", each with its source (default, command line, registry, user policy or computer "
+        "policy):";
+    const Row rows[] = {
+        {1, SettingsOccasion::kStart, "Dozewarden settings in effect in session 1" + sources},
+        {0, SettingsOccasion::kStart, "Dozewarden settings in effect in session 0" + sources},
+        {4294967295U, SettingsOccasion::kStart,
+         "Dozewarden settings in effect in session 4294967295" + sources},
+        {3, SettingsOccasion::kPolicyChanged,
+         "Dozewarden settings changed while running; now in effect in session 3" + sources},
+    };
+    SettingsSources mixed;
+    mixed.TimeoutSeconds = SettingSource::kComputerPolicy;
+    mixed.TimeoutAction = SettingSource::kUserPolicy;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.heading);
+        const std::vector<std::string> lines =
+            LinesOf(SettingsEntryText(Settings{}, mixed, row.sessionId, row.occasion));
+        EXPECT_EQ(lines[0], row.heading);
+        // Below the heading, the same lines as the entry without a session.
+        const std::vector<std::string> plain = LinesOf(SettingsEntryText(Settings{}, mixed));
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
+                  std::vector<std::string>(plain.begin() + 1, plain.end()));
+    }
+}
 
 TEST(SettingsEntryText, EachLineCarriesTheSourceOfItsOwnField) {
     struct Field {
@@ -114,6 +153,9 @@ TEST(SettingsEntryText, EachLineCarriesTheSourceOfItsOwnField) {
         {"BotLineForeColor", &SettingsSources::BotLineForeColor},
         {"TopLineBackColor", &SettingsSources::TopLineBackColor},
         {"TopLineForeColor", &SettingsSources::TopLineForeColor},
+        {"IgnoreWhileDisplayRequired", &SettingsSources::IgnoreWhileDisplayRequired},
+        {"WaitForFirstInput", &SettingsSources::WaitForFirstInput},
+        {"IgnoreInjectedInput", &SettingsSources::IgnoreInjectedInput},
     };
     for (const Field& field : fields) {
         SCOPED_TRACE(std::string(field.name));

@@ -116,6 +116,24 @@ private:
     }
 };
 
+class FakeDisplay final : public DisplayRequests {
+public:
+    bool keptOn = false;
+    int asked = 0;
+    bool DisplayKeptOn() override {
+        ++asked;
+        return keptOn;
+    }
+};
+
+class RecordingNotes final : public MonitorNotes {
+public:
+    int countingBegan = 0;
+    int displayHolds = 0;
+    void CountingBegan() override { ++countingBegan; }
+    void DisplayHoldBegan() override { ++displayHolds; }
+};
+
 // A monitor wired to fakes; each check is followed by one second on the clock.
 struct MonitorRig {
     Settings settings = [] {
@@ -127,7 +145,9 @@ struct MonitorRig {
     FakeClock clock;
     RecordingWindow window;
     RecordingAction action;
-    IdleMonitor monitor{settings, input, clock, window, action};
+    FakeDisplay display;
+    RecordingNotes notes;
+    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}};
 
     void Check() {
         monitor.CheckIdle();
@@ -521,8 +541,8 @@ TEST(IdleMonitorOwnWarning, ATickMovedByTheWarningShowingIsNotActivity) {
         rig.ActiveCheck();
         ASSERT_EQ(rig.ChecksUntil([&] { return rig.window.visible; }), 6);
         const std::uint64_t shownAt = rig.clock.now - 1000;
-        rig.input.lastInputTick = static_cast<std::uint32_t>(
-            static_cast<std::int64_t>(shownAt) + row.tickAfterShow);
+        rig.input.lastInputTick =
+            static_cast<std::uint32_t>(static_cast<std::int64_t>(shownAt) + row.tickAfterShow);
         if (row.cursorMoves) rig.input.cursor->x += 1;
         if (row.keyWord != 0) rig.input.keys['K'] = row.keyWord;
         EXPECT_EQ(rig.CheckSeesActivity(), row.active);
@@ -597,6 +617,145 @@ TEST_F(IdleMonitorTest, AFailedActionIsRetriedOnceAMinuteUntilItWorksOrTheUserRe
     EXPECT_FALSE(monitor.State().ActionFailed);
     Checks(11 + 60);
     EXPECT_EQ(action.retries.size(), 3u);  // the new period's first attempt worked
+}
+
+// WaitForFirstInput: a session that logged on by itself is not counted idle before
+// anybody used it.
+TEST(IdleMonitorWaitForFirstInput, CountsFromTheFirstInputAfterStartOnly) {
+    MonitorRig rig;
+    rig.settings.WaitForFirstInput = true;
+    rig.input.cursor = CursorPosition{400, 300};  // away from the origin, as usual
+    rig.input.Tap(0x41);                          // pressed before the start
+    rig.Checks(10'000);
+    EXPECT_TRUE(rig.action.calls.empty());
+    EXPECT_FALSE(rig.window.visible);
+    EXPECT_EQ(rig.notes.countingBegan, 0);
+    EXPECT_TRUE(rig.monitor.State().WaitingForInput);
+
+    rig.ActiveCheck();
+    EXPECT_EQ(rig.notes.countingBegan, 1);
+    EXPECT_FALSE(rig.monitor.State().WaitingForInput);
+    // From here on as without the option: the warning after 240 idle seconds, the
+    // action at 300, and later input does not begin the count again.
+    EXPECT_EQ(rig.ChecksUntil([&] { return rig.window.visible; }), 241);
+    EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 60);
+    EXPECT_EQ(rig.action.calls, std::vector<std::int32_t>{300});
+    rig.ActiveCheck();
+    EXPECT_EQ(rig.notes.countingBegan, 1);
+}
+
+TEST(IdleMonitorWaitForFirstInput, AnyKindOfInputBeginsTheCount) {
+    struct Input {
+        const char* what;
+        std::optional<std::uint32_t> tick;  // empty: the keys are scanned instead
+        std::function<void(MonitorRig&)> give;
+    };
+    const std::vector<Input> inputs = {
+        {"cursor", 12,
+         [](MonitorRig& rig) {
+             rig.input.cursor = CursorPosition{401, 300};
+         }},
+        {"key without a last-input tick", std::nullopt,
+         [](MonitorRig& rig) { rig.input.Tap(0x20); }},
+        {"wheel", 12, [](MonitorRig& rig) { rig.input.wheelTurned = true; }},
+        {"last-input tick", 12, [](MonitorRig& rig) { rig.input.lastInputTick = 77; }},
+    };
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.what);
+        const auto& give = input.give;
+        MonitorRig rig;
+        rig.settings.WaitForFirstInput = true;
+        rig.input.cursor = CursorPosition{400, 300};
+        rig.input.lastInputTick = input.tick;
+        rig.Checks(500);
+        EXPECT_EQ(rig.notes.countingBegan, 0);
+        give(rig);
+        rig.Check();
+        EXPECT_EQ(rig.notes.countingBegan, 1);
+        EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 301);
+    }
+}
+
+TEST(IdleMonitorWaitForFirstInput, OffCountsFromTheStart) {
+    MonitorRig rig;
+    rig.input.cursor = CursorPosition{0, 0};  // the first check sees no movement
+    EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 302);
+    EXPECT_EQ(rig.notes.countingBegan, 0);
+}
+
+// IgnoreWhileDisplayRequired: while a program keeps the display on, the idle time
+// stands still and a warning that is up hides.
+TEST_F(IdleMonitorTest, WhileTheDisplayIsKeptOnTheIdleTimeStandsStill) {
+    settings.IgnoreWhileDisplayRequired = true;
+    ActiveCheck();
+    Checks(250);
+    ASSERT_TRUE(window.visible);
+    EXPECT_EQ(window.timerTexts.back(), "51 seconds remaining on DESK-7");
+
+    display.keptOn = true;
+    window.log.clear();
+    Check();
+    EXPECT_FALSE(window.visible);
+    EXPECT_FALSE(window.flashing);
+    EXPECT_EQ(notes.displayHolds, 1);
+    Checks(5000);  // a long film
+    EXPECT_TRUE(action.calls.empty());
+    EXPECT_FALSE(window.visible);
+    EXPECT_EQ(std::count(window.log.begin(), window.log.end(),
+                         "status: A program keeps the display on; the idle time waits"),
+              1);
+
+    // The count goes on from where it stood: the warning again at once, one second
+    // further on, then the action at 300.
+    display.keptOn = false;
+    EXPECT_EQ(ChecksUntil([&] { return window.visible; }), 1);
+    EXPECT_EQ(window.timerTexts.back(), "50 seconds remaining on DESK-7");
+    EXPECT_EQ(ChecksUntil([&] { return !action.calls.empty(); }), 50);
+    EXPECT_EQ(action.calls, std::vector<std::int32_t>{300});
+}
+
+TEST_F(IdleMonitorTest, AHoldIsReportedOncePerIdlePeriod) {
+    settings.IgnoreWhileDisplayRequired = true;
+    ActiveCheck();
+    for (int hold = 0; hold < 3; ++hold) {
+        display.keptOn = true;
+        Checks(10);
+        display.keptOn = false;
+        Checks(10);
+    }
+    EXPECT_EQ(notes.displayHolds, 1);
+    ActiveCheck();
+    display.keptOn = true;
+    Checks(3);
+    EXPECT_EQ(notes.displayHolds, 2);
+    // Input during a hold is activity as ever.
+    window.log.clear();
+    ActiveCheck();
+    EXPECT_NE(std::find(window.log.begin(), window.log.end(), kActivityText), window.log.end());
+    EXPECT_EQ(monitor.State().IdleSeconds, 0);
+}
+
+TEST(IdleMonitorDisplayRequests, NotAskedAndWithoutEffectWhenTheOptionIsOff) {
+    MonitorRig rig;
+    rig.display.keptOn = true;
+    rig.ActiveCheck();
+    EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 301);
+    EXPECT_EQ(rig.display.asked, 0);
+    EXPECT_EQ(rig.notes.displayHolds, 0);
+
+    // With the option on but nothing to ask, the count runs as usual.
+    Settings settings;
+    settings.IgnoreWhileDisplayRequired = true;
+    FakeInput input;
+    FakeClock clock;
+    RecordingWindow window;
+    RecordingAction action;
+    IdleMonitor monitor(settings, input, clock, window, action);
+    for (int i = 0; i < 302 && action.calls.empty(); ++i) {
+        monitor.CheckIdle();
+        clock.now += 1000;
+    }
+    EXPECT_EQ(action.calls.size(), 1u);
 }
 
 }  // namespace

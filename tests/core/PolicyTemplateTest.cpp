@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -55,9 +57,59 @@ TEST_F(PolicyTemplateTest, WritesExactlyTheValuesTheProgramReads) {
     }
 }
 
-TEST_F(PolicyTemplateTest, WritesUnderTheUsersSettingsKey) {
-    EXPECT_EQ(Matches(admx_, R"(key="([^"]*)\")"), Names{std::string(kSettingsSubkey)});
-    EXPECT_EQ(Matches(admx_, R"(class="([^"]*)\")"), Names{"User"});
+TEST_F(PolicyTemplateTest, WritesUnderThePolicyKeyForComputersAndUsersAlike) {
+    // Under Software\Policies a value goes again when its policy is Not Configured, and
+    // the program reads the key under both roots; the user's own key is never written.
+    EXPECT_EQ(Matches(admx_, R"(key="([^"]*)\")"), Names{std::string(kPolicySubkey)});
+    EXPECT_EQ(Matches(admx_, R"(class="([^"]*)\")"), Names{"Both"});
+    EXPECT_EQ(admx_.find("tallowmere\\dzw"), std::string::npos);
+    // Every policy carries its own key and class, so none falls back to another.
+    const std::size_t policies = Matches(admx_, R"(<policy\s+name="([^"]*)\")").size();
+    EXPECT_EQ(policies, 9U);
+    const std::regex policyStart(R"(<policy\s)");
+    const auto begin = std::sregex_iterator(admx_.begin(), admx_.end(), policyStart);
+    EXPECT_EQ(static_cast<std::size_t>(std::distance(begin, std::sregex_iterator())), policies)
+        << "two policies share a name";
+    for (const char* attribute : {R"(<policy\s[^>]*\bclass=")", R"(<policy\s[^>]*\bkey=")",
+                                  R"(<policy\s[^>]*\bexplainText=")",
+                                  R"(<policy\s[^>]*\bdisplayName=")"}) {
+        SCOPED_TRACE(attribute);
+        const std::regex withAttribute(attribute);
+        EXPECT_EQ(static_cast<std::size_t>(std::distance(
+                      std::sregex_iterator(admx_.begin(), admx_.end(), withAttribute),
+                      std::sregex_iterator())),
+                  policies);
+    }
+}
+
+// What an MDM service needs to ingest the template as it is: a namespace of its own,
+// matching revisions of the two files, the language file's name and description, and
+// every category and supportedOn it refers to defined in the template itself.
+TEST_F(PolicyTemplateTest, CarriesWhatMdmIngestionNeeds) {
+    EXPECT_EQ(Matches(admx_, R"(<target\s+prefix="([^"]*)\")"), Names{"dozewarden"});
+    EXPECT_EQ(Matches(admx_, R"(<target\s[^>]*namespace="([^"]*)\")"),
+              Names{"Tallowmere.Policies.Dozewarden"});
+    EXPECT_EQ(Matches(admx_, R"(<using\s[^>]*namespace="([^"]*)\")"), Names{})
+        << "everything the template uses is its own";
+    const Names revision = Matches(admx_, R"(<policyDefinitions\s[^>]*\brevision="([^"]*)\")");
+    ASSERT_EQ(revision.size(), 1U);
+    EXPECT_EQ(Matches(admx_, R"(<resources\s+minRequiredRevision="([^"]*)\")"), revision);
+    EXPECT_EQ(Matches(adml_, R"(<policyDefinitionResources\s[^>]*\brevision="([^"]*)\")"),
+              revision);
+    EXPECT_EQ(Matches(adml_, R"(<displayName>([^<]+)</displayName>)").size(), 1U);
+    EXPECT_EQ(Matches(adml_, R"(<description>([^<]+)</description>)").size(), 1U);
+    EXPECT_NE(adml_.find("<stringTable>"), std::string::npos);
+    EXPECT_NE(adml_.find("<presentationTable>"), std::string::npos);
+
+    const Names categories = Matches(admx_, R"(<category\s+name="([^"]*)\")");
+    EXPECT_FALSE(categories.empty());
+    for (const std::string& used : Matches(admx_, R"(<parentCategory\s+ref="([^"]*)\")")) {
+        EXPECT_TRUE(categories.contains(used)) << "category " << used << " is not defined";
+    }
+    const Names supported = Matches(admx_, R"(<definition\s+name="([^"]*)\")");
+    for (const std::string& used : Matches(admx_, R"(<supportedOn\s+ref="([^"]*)\")")) {
+        EXPECT_TRUE(supported.contains(used)) << "supportedOn " << used << " is not defined";
+    }
 }
 
 TEST_F(PolicyTemplateTest, OffersTheFiveActionWordsAsTheProgramComparesThem) {

@@ -16,7 +16,9 @@ inline void PrintTo(const Settings& s, std::ostream* out) {
          << s.BodyBackColor << "\", BodyForeColor \"" << s.BodyForeColor
          << "\", BotLineBackColor \"" << s.BotLineBackColor << "\", BotLineForeColor \""
          << s.BotLineForeColor << "\", TopLineBackColor \"" << s.TopLineBackColor
-         << "\", TopLineForeColor \"" << s.TopLineForeColor << "\"}";
+         << "\", TopLineForeColor \"" << s.TopLineForeColor << "\", IgnoreWhileDisplayRequired "
+         << s.IgnoreWhileDisplayRequired << ", WaitForFirstInput " << s.WaitForFirstInput
+         << ", IgnoreInjectedInput " << s.IgnoreInjectedInput << "}";
 }
 
 inline void PrintTo(SettingSource source, std::ostream* out) { *out << SourceName(source); }
@@ -31,7 +33,10 @@ inline void PrintTo(const SettingsSources& s, std::ostream* out) {
          << SourceName(s.BodyForeColor) << ", BotLineBackColor " << SourceName(s.BotLineBackColor)
          << ", BotLineForeColor " << SourceName(s.BotLineForeColor) << ", TopLineBackColor "
          << SourceName(s.TopLineBackColor) << ", TopLineForeColor "
-         << SourceName(s.TopLineForeColor) << "}";
+         << SourceName(s.TopLineForeColor) << ", IgnoreWhileDisplayRequired "
+         << SourceName(s.IgnoreWhileDisplayRequired) << ", WaitForFirstInput "
+         << SourceName(s.WaitForFirstInput) << ", IgnoreInjectedInput "
+         << SourceName(s.IgnoreInjectedInput) << "}";
 }
 
 }  // namespace dozewarden

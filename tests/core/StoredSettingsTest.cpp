@@ -131,6 +131,28 @@ TEST(ApplyStoredSettings, TakesColoursOfExactlySixCharacters) {
     });
 }
 
+TEST(ApplyStoredSettings, TakesSwitchesOfZeroOrOneAsDwordOrText) {
+    const auto on = [](bool Settings::*flag) { return [flag](Settings& s) { s.*flag = true; }; };
+    ExpectRows({
+        {{{"IgnoreWhileDisplayRequired", "&h00000001"}}, on(&Settings::IgnoreWhileDisplayRequired)},
+        {{{"WaitForFirstInput", "1"}}, on(&Settings::WaitForFirstInput)},
+        {{{"IgnoreInjectedInput", " 1 "}}, on(&Settings::IgnoreInjectedInput)},
+        {{{"IgnoreInjectedInput", "&h00000000"}}, Unchanged},
+        // Neither 0 nor 1: not taken, so the switch stays off.
+        {{{"IgnoreInjectedInput", "&h00000002"},
+          {"WaitForFirstInput", "-1"},
+          {"IgnoreWhileDisplayRequired", "true"}},
+         Unchanged},
+    });
+    // A stored 0 turns off what an earlier step turned on.
+    Settings settings;
+    settings.WaitForFirstInput = true;
+    FakeReader reader(
+        std::map<std::string, std::string, std::less<>>{{"WaitForFirstInput", "&h00000000"}});
+    ApplyStoredSettings(reader, settings);
+    EXPECT_FALSE(settings.WaitForFirstInput);
+}
+
 TEST(ApplyStoredSettings, StoredValuesBeatTheCommandLine) {
     Settings settings;
     ApplyCommandLine("T:60 L:lock", settings);
@@ -181,6 +203,11 @@ TEST(ApplyStoredSettings, RecordsTheFieldsItsValuesSet) {
          [](SettingsSources& s) { s.TopLineBackColor = kRegistry; }},
         {{{"TopLineForeColor", "ff0000"}},
          [](SettingsSources& s) { s.TopLineForeColor = kRegistry; }},
+        {{{"IgnoreWhileDisplayRequired", "&h00000001"}},
+         [](SettingsSources& s) { s.IgnoreWhileDisplayRequired = kRegistry; }},
+        {{{"WaitForFirstInput", "0"}}, [](SettingsSources& s) { s.WaitForFirstInput = kRegistry; }},
+        {{{"IgnoreInjectedInput", "1"}},
+         [](SettingsSources& s) { s.IgnoreInjectedInput = kRegistry; }},
         // Six characters are taken, hex digits or not.
         {{{"BodyBackColor", "zzzzzz"}}, [](SettingsSources& s) { s.BodyBackColor = kRegistry; }},
         // Values that count as not set set nothing.
@@ -190,7 +217,10 @@ TEST(ApplyStoredSettings, RecordsTheFieldsItsValuesSet) {
           {"TimeOutWarningCaption", "   "},
           {"TimeOutWarningMessage", ""},
           {"BodyBackColor", "ff000"},
-          {"TopLineForeColor", "ff00000"}},
+          {"TopLineForeColor", "ff00000"},
+          {"IgnoreWhileDisplayRequired", "2"},
+          {"WaitForFirstInput", "yes"},
+          {"IgnoreInjectedInput", ""}},
          none},
     };
     for (const SourcesRow& row : rows) {
@@ -224,6 +254,107 @@ TEST(ApplyStoredSettings, EachFieldKeepsTheSourceOfTheLastStepThatSetIt) {
     expected.TimeoutAction = SettingSource::kRegistry;
     expected.WarningMessage = SettingSource::kCommandLine;
     EXPECT_EQ(sources, expected);
+}
+
+// Values of the user's key, user policy and computer policy, and what the three layers
+// together make of settings that the command line "T:60 I:20 L:lock" filled.
+struct LayersRow {
+    std::string what;
+    std::map<std::string, std::string, std::less<>> userKey;
+    std::map<std::string, std::string, std::less<>> userPolicy;
+    std::map<std::string, std::string, std::less<>> computerPolicy;
+    std::function<void(Settings&, SettingsSources&)> expect;
+};
+
+TEST(ApplyStoredSettings, PolicyHasTheLastWordAndTheUsersKeyFillsTheRest) {
+    constexpr SettingSource kUser = SettingSource::kRegistry;
+    constexpr SettingSource kUserPolicy = SettingSource::kUserPolicy;
+    constexpr SettingSource kComputer = SettingSource::kComputerPolicy;
+    const LayersRow rows[] = {
+        {"nothing stored anywhere", {}, {}, {}, [](Settings&, SettingsSources&) {}},
+        {"a user cannot raise a limit that computer policy sets",
+         {{"IDLESECONDS", "2147483647"}},
+         {},
+         {{"IDLESECONDS", "20"}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 20;
+             src.TimeoutSeconds = kComputer;
+         }},
+        {"nor one that user policy sets, given as a number",
+         {{"IDLESECONDS", "&h7FFFFFFF"}},
+         {{"IDLESECONDS", "&h00012C"}},
+         {},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 300;
+             src.TimeoutSeconds = kUserPolicy;
+         }},
+        {"computer policy wins over user policy",
+         {},
+         {{"TimeOutAction", "nothing"}, {"IdleWarningSeconds", "45"}},
+         {{"TimeOutAction", "logout"}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutAction = "logout";
+             src.TimeoutAction = kComputer;
+             s.WarningSeconds = 45;
+             src.WarningSeconds = kUserPolicy;
+         }},
+        {"the user's key still counts for every value no policy sets",
+         {{"IDLESECONDS", "900"}, {"TimeOutWarningCaption", "Mine"}, {"BodyBackColor", "00ff00"}},
+         {{"TopLineBackColor", "0000ff"}},
+         {{"IdleWarningSeconds", "30"}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 900;
+             src.TimeoutSeconds = kUser;
+             s.WarningCaption = "Mine";
+             src.WarningCaption = kUser;
+             s.BodyBackColor = "&H00FF00";
+             src.BodyBackColor = kUser;
+             s.TopLineBackColor = "&HFF0000";
+             src.TopLineBackColor = kUserPolicy;
+             s.WarningSeconds = 30;
+             src.WarningSeconds = kComputer;
+         }},
+        {"a policy value that counts as not set leaves the earlier layer's",
+         {{"IDLESECONDS", "900"}, {"BodyBackColor", "00ff00"}},
+         {{"IDLESECONDS", "abc"}},
+         {{"IDLESECONDS", "9"}, {"BodyBackColor", "00ff0"}, {"TimeOutAction", " "}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutSeconds = 900;
+             src.TimeoutSeconds = kUser;
+             s.BodyBackColor = "&H00FF00";
+             src.BodyBackColor = kUser;
+         }},
+        {"policy takes the stored action as it is, case and all",
+         {{"TimeOutAction", "lock"}},
+         {},
+         {{"TimeOutAction", "  Reboot "}},
+         [](Settings& s, SettingsSources& src) {
+             s.TimeoutAction = "Reboot";
+             src.TimeoutAction = kComputer;
+         }},
+    };
+    for (const LayersRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Settings settings;
+        SettingsSources sources;
+        ApplyCommandLine("T:60 I:20 L:lock", settings, sources);
+        Settings expected = settings;
+        SettingsSources expectedSources = sources;
+        row.expect(expected, expectedSources);
+
+        FakeReader userKey(row.userKey);
+        FakeReader userPolicy(row.userPolicy);
+        FakeReader computerPolicy(row.computerPolicy);
+        ApplyStoredSettings(StoredSettingsLayers{userKey, userPolicy, computerPolicy}, settings,
+                            sources);
+        EXPECT_EQ(settings, expected);
+        EXPECT_EQ(sources, expectedSources);
+        // Every layer is asked for every value, whatever an earlier one held.
+        for (const FakeReader* reader : {&userKey, &userPolicy, &computerPolicy}) {
+            EXPECT_EQ(reader->namesRead,
+                      std::vector<std::string>(kStoredValueNames.begin(), kStoredValueNames.end()));
+        }
+    }
 }
 
 TEST(ConvertRgbText, TurnsRrggbbIntoTheBgrLiteral) {

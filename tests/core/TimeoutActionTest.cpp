@@ -68,6 +68,12 @@ public:
         return Next();
     }
     void EndProgram() override { journal_.push_back("end program"); }
+    SessionList ListSessions() override {
+        journal_.push_back("list sessions");
+        return sessions;
+    }
+    std::uint32_t OwnSessionId() override { return 1; }
+    SessionList sessions;  // the machine's sessions as the next listing reports them
 
 private:
     SessionResult Next() {
@@ -102,12 +108,14 @@ TEST(RunTimeoutAction, WritesTheEntryThenStartsTheActionTheWordNames) {
           "exit windows 0"}},
         {"reboot",
          86400,
-         {"entry 1022 type 4: The computer was declared idle at time2, after 86400. "
+         {"list sessions",
+          "entry 1022 type 4: The computer was declared idle at time2, after 86400. "
           "This workstation is being rebooted.",
           "exit windows 2"}},
         {"shutdown",
          61,
-         {"entry 1023 type 4: The computer was declared idle at time2, after 61. "
+         {"list sessions",
+          "entry 1023 type 4: The computer was declared idle at time2, after 61. "
           "This workstation is being shutdown.",
           "exit windows 1"}},
         {"nothing", 300, {"end program"}},
@@ -210,6 +218,41 @@ TEST(RunTimeoutAction, RetriesWriteNoEntryUntilTheFailureChangesOrTheActionWorks
     rig.journal.clear();
     EXPECT_EQ(rig.dispatcher.RunTimeoutAction(300), ActionOutcome::kFailed);
     EXPECT_EQ(rig.journal.back().substr(0, 23), "entry 1030 type 1: The ");
+}
+
+TEST(RunTimeoutAction, ARebootOrShutdownWhileAnotherUserWorksLogsOffOnlyThisSession) {
+    for (const char* word : {"reboot", "shutdown"}) {
+        SCOPED_TRACE(word);
+        DispatchRig rig;
+        rig.settings.TimeoutAction = word;
+        rig.session.sessions.listed = true;
+        rig.session.sessions.sessions = {
+            {1, SessionState::kActive, "kiosk", "LAB", false},
+            {2, SessionState::kActive, "ann", "LAB", true},
+        };
+        rig.session.results = {Failed("ExitWindowsEx", 5)};
+        EXPECT_EQ(rig.dispatcher.RunTimeoutAction(300), ActionOutcome::kFailed);
+        ASSERT_GE(rig.journal.size(), 4u);
+        EXPECT_EQ(rig.journal[1], "list sessions");
+        EXPECT_EQ(rig.journal[2].rfind("entry 1040 type 4: The computer was declared idle at "
+                                       "time2, after 300",
+                                       0),
+                  0u)
+            << rig.journal[2];
+        EXPECT_NE(rig.journal[2].find("ann"), std::string::npos) << rig.journal[2];
+        EXPECT_EQ(rig.journal[3], "exit windows 0");
+        // The retry logs off too, without asking again.
+        rig.journal.clear();
+        EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(360), ActionOutcome::kDone);
+        EXPECT_EQ(rig.journal.front(), "exit windows 0");
+    }
+
+    // Nobody else, or no list at all: the machine restarts as configured.
+    DispatchRig alone;
+    alone.settings.TimeoutAction = "reboot";
+    alone.dispatcher.RunTimeoutAction(300);
+    EXPECT_EQ(alone.journal.back(), "exit windows 2");
+    EXPECT_EQ(alone.journal[2].substr(0, 24), "entry 1022 type 4: The c");
 }
 
 }  // namespace

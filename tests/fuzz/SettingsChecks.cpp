@@ -70,6 +70,15 @@ void CheckDefaultsKept(const Settings& settings, const SettingsSources& sources)
         Require(settings.HideFromTaskList == defaults.HideFromTaskList,
                 "HideFromTaskList left default");
     }
+    if (sources.IgnoreWhileDisplayRequired == kDefault) {
+        Require(!settings.IgnoreWhileDisplayRequired, "IgnoreWhileDisplayRequired left default");
+    }
+    if (sources.WaitForFirstInput == kDefault) {
+        Require(!settings.WaitForFirstInput, "WaitForFirstInput left default");
+    }
+    if (sources.IgnoreInjectedInput == kDefault) {
+        Require(!settings.IgnoreInjectedInput, "IgnoreInjectedInput left default");
+    }
     for (const TextField& field : kTextFields) {
         if (field.source != nullptr && sources.*field.source == kDefault) {
             if (settings.*field.text != defaults.*field.text) {
@@ -97,12 +106,14 @@ void CheckSettingsEntry(const Settings& settings, const SettingsSources& sources
         Require(IsValidUtf8(entry), "settings entry is valid UTF-8");
     }
     const std::vector<std::string_view> lines = Lines(entry);
-    // A heading, an empty line, then the twelve settings in their order.
-    const std::array<SettingSource, 12> lineSources = {
+    // A heading, an empty line, then the fifteen settings in their order.
+    const std::array<SettingSource, 15> lineSources = {
         sources.TimeoutSeconds,   sources.WarningSeconds,   sources.TimeoutAction,
         sources.WarningMessage,   sources.WarningCaption,   sources.HideFromTaskList,
         sources.BodyBackColor,    sources.BodyForeColor,    sources.BotLineBackColor,
         sources.BotLineForeColor, sources.TopLineBackColor, sources.TopLineForeColor,
+        sources.IgnoreWhileDisplayRequired, sources.WaitForFirstInput,
+        sources.IgnoreInjectedInput,
     };
     Require(lines.size() == 2 + lineSources.size(), "settings entry has one line per setting");
     Require(lines[1].empty(), "settings entry has an empty line after the heading");

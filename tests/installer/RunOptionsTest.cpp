@@ -204,7 +204,7 @@ struct DecisionCase {
 TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
     const auto none = [](const std::string& key, const std::string& property,
                          const std::string& programDefault) {
-        return key + ": none: " + property + " not given, and the Run value already there has no " +
+        return key + ": none: " + property + " not given, and the command line already there has no " +
                key + ": option that the program takes; the program uses its default, " +
                programDefault + ".";
     };
@@ -213,8 +213,8 @@ TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
          {"Lock"},
          {"", "600", "maybe"},
          {"L:lock, from IDLEACTION=\"Lock\".",
-          "T:600, kept from the Run value already there (TIMEOUT not given).",
-          "I: none: the Run value already there has \"maybe\", which is not a whole number of "
+          "T:600, kept from the command line already there (TIMEOUT not given).",
+          "I: none: the command line already there has \"maybe\", which is not a whole number of "
           "seconds from -2147483648 to 2147483647; the program uses its default, 60 seconds.",
           none("S", "HIDE", "false")}},
         {"nothing anywhere",

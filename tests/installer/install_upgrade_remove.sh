@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The package's life on one machine: a silent install with options, a reinstall and an
-# upgrade that each change one option, a repair of a Run value edited by hand, and the
-# removal, checked in the registry, on disk, in Programs and Features and in the log.
+# upgrade that each change one option, a repair of the guards' command line edited by
+# hand, and the removal, checked in the registry, on disk, in Programs and Features, in
+# the log and in the running service and guard.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -14,11 +15,19 @@ expect_value "$settings_key" IDLESECONDS "REG_DWORD 0x384"
 log "install with every option"
 install_ok install /i "$(winepath -w "$msi")" IDLEACTION=Lock TIMEOUT=600 WARNING=120 HIDE=true
 [ -f "$installed_dir_unix/dozewarden.exe" ] || fail "dozewarden.exe is not in $install_dir_windows"
-expect_value "$run_key" Dozewarden \
-    "REG_SZ \"$installed_exe_windows\" L:lock T:600 I:120 S:true"
+[ -f "$installed_dir_unix/dozewarden-service.exe" ] || fail "dozewarden-service.exe is not in $install_dir_windows"
+expect_no_value "$run_key" Dozewarden
+expect_service_options "L:lock T:600 I:120 S:true"
+expect_value "$service_key" Start "REG_DWORD 0x2"
+expect_value "$service_key" ObjectName "REG_SZ LocalSystem"
 expect_value "$event_source_key" EventMessageFile "REG_EXPAND_SZ $installed_exe_windows"
 expect_value "$event_source_key" TypesSupported "REG_DWORD 0x7"
-pass "file, Run value and event source are there"
+pass "files, service with the options (no Run value) and event source are there"
+
+expect_service_state RUNNING
+expect_process_count dozewarden-service.exe 1
+expect_process_count dozewarden.exe 1
+pass "the service runs and has started one guard"
 
 checked=$(run_tool "$message_check_exe" "$installed_exe_windows") ||
     fail "the installed exe's message table does not give the entries' texts:"$'\n'"$checked"
@@ -50,16 +59,17 @@ pass "Programs and Features: version, publisher, folder, comment and the exe's i
 expect_logged install 'properties given: IDLEACTION="Lock" TIMEOUT="600" WARNING="120" HIDE="true".'
 expect_logged install "there is no value Dozewarden under"
 expect_logged install 'L:lock, from IDLEACTION="Lock".'
-expect_logged install "the Run value's options will be: L:lock T:600 I:120 S:true."
-pass "the log says what was given, what was there and what the Run value gets"
+expect_logged install "the guards' options will be: L:lock T:600 I:120 S:true."
+pass "the log says what was given, what was there and what the guards get"
 
 log "reinstall changing one option"
 install_ok reinstall /i "$(winepath -w "$msi")" REINSTALL=ALL REINSTALLMODE=omus WARNING=30
-expect_value "$run_key" Dozewarden \
-    "REG_SZ \"$installed_exe_windows\" L:lock T:600 I:30 S:true"
-expect_logged reinstall "T:600, kept from the Run value already there (TIMEOUT not given)."
+expect_service_options "L:lock T:600 I:30 S:true"
+expect_logged reinstall "T:600, kept from the command line already there (TIMEOUT not given)."
 expect_logged reinstall 'I:30, from WARNING="30".'
-pass "a reinstall changes the option given and keeps the others"
+expect_service_state RUNNING
+expect_process_count dozewarden.exe 1
+pass "a reinstall changes the option given and keeps the others; one guard runs"
 
 log "upgrade to the newer package, changing another option"
 install_ok upgrade /i "$(winepath -w "$next_msi")" TIMEOUT=900
@@ -68,23 +78,25 @@ next_version=$(installed_versions)
     fail "expected one product after the upgrade, found '$next_version'"
 [ "$next_version" != "$msi_version" ] || fail "the upgrade left version $msi_version installed"
 [ -f "$installed_dir_unix/dozewarden.exe" ] || fail "dozewarden.exe is gone after the upgrade"
-expect_value "$run_key" Dozewarden \
-    "REG_SZ \"$installed_exe_windows\" L:lock T:900 I:30 S:true"
+expect_service_options "L:lock T:900 I:30 S:true"
 expect_value "$event_source_key" EventMessageFile "REG_EXPAND_SZ $installed_exe_windows"
-pass "one product left, version $next_version; the other options kept"
+expect_service_state RUNNING
+expect_process_count dozewarden-service.exe 1
+expect_process_count dozewarden.exe 1
+pass "one product left, version $next_version; the other options kept; one service, one guard"
 
-log "repair a Run value edited by hand"
+log "repair a command line edited by hand"
 # The program reads L:lock and T:600 (hexadecimal) from it; "I:30<tab>S:true" has three
 # fields and is no option, so the warning period and the task list have their defaults.
-wine reg add "$run_key" /v Dozewarden /t REG_SZ /f \
+wine reg add "$guard_command_line_key" /v GuardCommandLine /t REG_SZ /f \
     /d "\"$installed_exe_windows\" L:Lock T:&h258 I:30"$'\t'"S:true" </dev/null >/dev/null 2>&1
 install_ok repair /i "$(winepath -w "$next_msi")" REINSTALL=ALL REINSTALLMODE=omus
-expect_value "$run_key" Dozewarden "REG_SZ \"$installed_exe_windows\" L:lock T:600"
-expect_logged repair "I: none: WARNING not given, and the Run value already there has no I: option"
-pass "a repair keeps what the program made of the Run value, and nothing else"
+expect_service_options "L:lock T:600"
+expect_logged repair "I: none: WARNING not given, and the command line already there has no I: option"
+pass "a repair keeps what the program made of the command line, and nothing else"
 
 log "remove"
 install_ok remove /x "$(winepath -w "$next_msi")"
 expect_nothing_installed
 expect_value "$settings_key" IDLESECONDS "REG_DWORD 0x384"
-pass "files, Run value, event source and product are gone; the user's settings are not"
+pass "files, service, guard, event source and product are gone; the user's settings are not"

@@ -32,9 +32,11 @@ mkdir -p "$logs"
 run_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Run'
 uninstall_root='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 event_source_key='HKLM\SYSTEM\CurrentControlSet\Services\EventLog\Application\Dozewarden'
+service_key='HKLM\SYSTEM\CurrentControlSet\Services\Dozewarden'
 settings_key='HKCU\software\tallowmere\dzw'
 install_dir_windows='C:\Program Files\Dozewarden'
 installed_exe_windows="$install_dir_windows\\dozewarden.exe"
+installed_service_windows="$install_dir_windows\\dozewarden-service.exe"
 
 # msiexec's exit code as the shell sees it: Wine passes on only its low 8 bits.
 exit_install_failure=$((1603 % 256))
@@ -126,10 +128,71 @@ expect_products() {
     [ "$actual" = "$expected" ] || fail "installed versions are '$actual', expected '$expected'"
 }
 
+# The options of the guards' command line that the service keeps, blanks squeezed.
+guard_command_line_key="$service_key\\Parameters"
+service_options() {
+    local command_line
+    command_line=$(registry_value "$guard_command_line_key" GuardCommandLine) || return 1
+    command_line=${command_line#"REG_SZ \"$installed_exe_windows\""}
+    local words
+    read -r -a words <<<"$command_line"
+    echo "${words[*]}"
+}
+
+expect_service_options() {
+    local expected=$1 actual
+    actual=$(service_options) || actual="(no service)"
+    [ "$actual" = "$expected" ] || fail "the service's options are '$actual', expected '$expected'"
+}
+
+# The state word of `sc query` (RUNNING, STOPPED, ...), or nothing for no such service.
+service_state() {
+    wine sc query Dozewarden </dev/null 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *STATE *: *[0-9]* *\([A-Z_]*\).*/\1/p'
+}
+
+expect_service_state() {
+    local expected=$1 actual state_wait
+    # The service control manager may still be starting or stopping it.
+    for state_wait in $(seq 50); do
+        actual=$(service_state)
+        [ "$actual" = "$expected" ] && return 0
+        sleep 0.1
+    done
+    fail "the service is '${actual:-not there}', expected '$expected'"
+}
+
+# Process ids of this prefix's Windows processes whose program is the file $1 (Wine shows
+# a process's Windows path as its first argument).
+prefix_processes() {
+    local name=$1 pid program
+    for pid in $(pgrep -f -- "$name" || true); do
+        tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" ||
+            continue
+        program=$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/cmdline" | head -n 1)
+        [[ "${program,,}" == *"\\${name,,}" ]] && echo "$pid"
+    done
+    return 0
+}
+
+# Waits up to 10 s for exactly $2 processes of this prefix named $1.
+expect_process_count() {
+    local name=$1 expected=$2 count count_wait
+    for count_wait in $(seq 100); do
+        count=$(prefix_processes "$name" | wc -l)
+        [ "$count" -eq "$expected" ] && return 0
+        sleep 0.1
+    done
+    fail "$count processes named $name run, expected $expected"
+}
+
 # Nothing of the package is on the machine.
 expect_nothing_installed() {
     [ ! -e "$installed_dir_unix" ] || fail "$install_dir_windows is still there: $(ls "$installed_dir_unix")"
     expect_no_value "$run_key" Dozewarden
     expect_no_key "$event_source_key"
+    expect_no_key "$service_key"
+    expect_process_count dozewarden-service.exe 0
+    expect_process_count dozewarden.exe 0
     expect_products ""
 }

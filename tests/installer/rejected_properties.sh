@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A property value the program could not use, or one that would slip further options into
-# the Run command, stops the install with a message that names it, and leaves nothing
+# the guards' command line, stops the install with a message that names it, and leaves nothing
 # behind: neither on a clean machine nor when it comes with an upgrade. An older package
 # does not replace a newer one either.
 # shellcheck source=lib.sh
@@ -38,8 +38,9 @@ msiexec_step rejected-upgrade /i "$(winepath -w "$next_msi")" TIMEOUT=abc
     fail "the upgrade with TIMEOUT=abc ended with $msiexec_status, expected $exit_install_failure"
 [ "$(installed_versions)" = "$before" ] || fail "installed versions changed: $(installed_versions)"
 [ -f "$installed_dir_unix/dozewarden.exe" ] || fail "dozewarden.exe is gone"
-expect_value "$run_key" Dozewarden "REG_SZ \"$installed_exe_windows\" L:lock T:600"
-pass "the earlier version, its file and its Run value are untouched"
+expect_service_options "L:lock T:600"
+expect_service_state RUNNING
+pass "the earlier version, its file and its service are untouched"
 
 log "an older package does not replace the newer one"
 install_ok upgrade /i "$(winepath -w "$next_msi")"
@@ -48,5 +49,5 @@ msiexec_step downgrade /i "$(winepath -w "$msi")"
 [ "$msiexec_status" -eq "$exit_install_failure" ] ||
     fail "installing the older package ended with $msiexec_status, expected $exit_install_failure"
 [ "$(installed_versions)" = "$after_upgrade" ] || fail "installed versions changed: $(installed_versions)"
-expect_value "$run_key" Dozewarden "REG_SZ \"$installed_exe_windows\" L:lock T:600"
+expect_service_options "L:lock T:600"
 pass "the newer version stays"

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -108,6 +109,17 @@ protected:
         return guard_->Start(::GetModuleHandleW(nullptr), {});
     }
     HWND Window() { return guard_->Window().Handle(); }
+    // Whether the warning shows: on every monitor, or (checked too) on none.
+    bool WarningShown() {
+        WarningScreens& warnings = guard_->Window().Warnings();
+        std::size_t shown = 0;
+        for (std::size_t i = 0; i < warnings.Count(); ++i) {
+            shown += ::IsWindowVisible(warnings.Panel(i).Handle()) ? 1u : 0u;
+        }
+        EXPECT_TRUE(shown == 0 || shown == warnings.Count()) << shown << " shown";
+        EXPECT_FALSE(::IsWindowVisible(Window()));  // the program's own window never shows
+        return shown > 0;
+    }
 
     // One tick of the check timer, one second after the previous one.
     void Check() {
@@ -145,18 +157,18 @@ protected:
 TEST_F(GuardTest, StartsHiddenAndActsOnceInEveryIdlePeriod) {
     ASSERT_FALSE(Start());
     EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1000, 1001}));
-    EXPECT_FALSE(::IsWindowVisible(Window()));
+    EXPECT_FALSE(WarningShown());
 
     Activity();
     Check();
-    EXPECT_FALSE(::IsWindowVisible(Window()));
+    EXPECT_FALSE(WarningShown());
     Check();
-    EXPECT_TRUE(::IsWindowVisible(Window()));
+    EXPECT_TRUE(WarningShown());
     Checks(2);
     EXPECT_EQ(desk.locks, 1);
     EXPECT_EQ(log_.Ids().back(), 1021);
     Activity();
-    EXPECT_FALSE(::IsWindowVisible(Window()));
+    EXPECT_FALSE(WarningShown());
     Checks(5);
     EXPECT_EQ(desk.locks, 2);
 }
@@ -275,19 +287,23 @@ TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {
              };
          },
          0},
-        {"event source", [] {
+        {"event source",
+         [] {
              Api().RegisterEventSourceW = [](LPCWSTR, LPCWSTR) -> HANDLE {
                  ::SetLastError(ERROR_ACCESS_DENIED);
                  return nullptr;
              };
-         }, 0, true},
-        {"event report", [] {
+         },
+         0, true},
+        {"event report",
+         [] {
              Api().ReportEventW = [](HANDLE, WORD, WORD, DWORD, PSID, WORD, DWORD, LPCWSTR*,
                                      LPVOID) -> BOOL {
                  ::SetLastError(ERROR_LOG_FILE_FULL);
                  return FALSE;
              };
-         }, 0, true},
+         },
+         0, true},
         {"process token",
          [] {
              Api().OpenProcessToken = [](HANDLE, DWORD, PHANDLE) -> BOOL {
@@ -397,6 +413,168 @@ TEST_F(GuardTest, ADestroyMessageFromOutsideNeitherDestroysNorOrphansTheWindow) 
         if (pending.message != WM_TIMER) ::DispatchMessageW(&pending);
     }
     ASSERT_TRUE(::IsWindow(Window()));
+    EXPECT_EQ(TwoIdlePeriods(), 2);
+}
+
+// The three switches, through the table of calls.
+
+TEST_F(GuardTest, WhileAProgramKeepsTheDisplayOnTheIdleTimeStandsStill) {
+    settings_.IgnoreWhileDisplayRequired = true;
+    static ULONG executionState;
+    executionState = ES_CONTINUOUS | ES_DISPLAY_REQUIRED;
+    Api().CallNtPowerInformation = [](int level, void*, ULONG, void* output, ULONG size) -> LONG {
+        if (level != 16 || size != sizeof(ULONG)) return static_cast<LONG>(0xC000000DL);
+        *static_cast<ULONG*>(output) = executionState;
+        return 0;
+    };
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(60);
+    EXPECT_EQ(desk.locks, 0);
+    EXPECT_FALSE(WarningShown());
+    const Entry* hold = log_.Find(kEventDisplayHold);
+    ASSERT_NE(hold, nullptr);
+    EXPECT_EQ(hold->type, kEntryInformation);
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1000, 1001, 1061}));
+
+    // The film ends: the count goes on, the warning comes and then the lock.
+    executionState = ES_CONTINUOUS;
+    Checks(2);
+    EXPECT_TRUE(WarningShown());
+    Checks(2);
+    EXPECT_EQ(desk.locks, 1);
+}
+
+TEST_F(GuardTest, TheShellsPresentationModeHoldsTheCountAndOtherStatesDoNot) {
+    settings_.IgnoreWhileDisplayRequired = true;
+    static int shellState;
+    Api().SHQueryUserNotificationState = [](int* state) -> HRESULT {
+        *state = shellState;
+        return S_OK;
+    };
+    struct Row {
+        int state;
+        bool holds;
+    };
+    // Busy (2) is any full-screen program and says nothing about being watched.
+    for (const Row row : {Row{4, true}, Row{3, true}, Row{2, false}, Row{5, false}}) {
+        SCOPED_TRACE(row.state);
+        shellState = row.state;
+        desk.locks = 0;
+        ASSERT_FALSE(Start());
+        Activity();
+        Checks(10);
+        EXPECT_EQ(desk.locks, row.holds ? 0 : 1);
+        guard_.reset();
+    }
+    // Without answers from Windows, the count runs as usual.
+    Api().SHQueryUserNotificationState = [](int*) -> HRESULT { return E_FAIL; };
+    Api().CallNtPowerInformation = [](int, void*, ULONG, void*, ULONG) -> LONG {
+        return static_cast<LONG>(0xC0000022L);
+    };
+    desk.locks = 0;
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(5);
+    EXPECT_EQ(desk.locks, 1);
+}
+
+TEST_F(GuardTest, WaitingForTheFirstInputNothingCountsAndThenAnEntrySaysWhenCountingBegan) {
+    settings_.WaitForFirstInput = true;
+    ASSERT_FALSE(Start());
+    Checks(600);
+    EXPECT_EQ(desk.locks, 0);
+    EXPECT_FALSE(WarningShown());
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1000, 1001}));
+
+    Activity();
+    const Entry* began = log_.Find(kEventCountingBegan);
+    ASSERT_NE(began, nullptr);
+    EXPECT_EQ(began->type, kEntryInformation);
+    EXPECT_NE(began->text.find("1/2/2026 3:04:05 AM"), std::string::npos) << began->text;
+    Checks(4);
+    EXPECT_EQ(desk.locks, 1);
+    Activity();
+    Checks(4);
+    EXPECT_EQ(desk.locks, 2);
+    const std::vector<std::int32_t> ids = log_.Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventCountingBegan), 1);
+}
+
+// Taps and moves sent with SendInput, as a program sends them; the hooks, on a thread
+// of their own, have seen them a moment later, while this thread pumps nothing.
+void TapsFromAProgram(int taps) {
+    for (int i = 0; i < taps; ++i) {
+        INPUT keys[2]{};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_F13;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        ::SendInput(2, keys, sizeof(INPUT));
+        INPUT move{};
+        move.type = INPUT_MOUSE;
+        move.mi.dx = 3;
+        move.mi.dy = 2;
+        move.mi.dwFlags = MOUSEEVENTF_MOVE;
+        ::SendInput(1, &move, sizeof(INPUT));
+    }
+    ::Sleep(300);
+}
+
+TEST_F(GuardTest, WithInjectedInputIgnoredSendInputDoesNotKeepTheSessionAlive) {
+    settings_.IgnoreInjectedInput = true;
+    // No warning before the action: under Wine a window that appears under the resting
+    // pointer (here in the middle of the screen) makes a device move of its own, and the
+    // test cannot move the pointer away (the end-to-end tests do, with xdotool).
+    settings_.WarningSeconds = 0;
+    ASSERT_FALSE(Start());
+    ASSERT_NE(guard_->FilteredInput(), nullptr);
+    Check();  // the first check takes its readings
+    for (int second = 0; second < 5 && desk.locks == 0; ++second) {
+        TapsFromAProgram(2);
+        // What the system reports would count as input; only the devices' does here.
+        desk.cursor.x += 5;
+        desk.tappedKey = 'A';
+        desk.lastInput = static_cast<DWORD>(clock_.now);
+        Check();
+    }
+    EXPECT_EQ(desk.locks, 1);
+    const Entry* ignored = log_.Find(kEventInjectedInputIgnored);
+    ASSERT_NE(ignored, nullptr);
+    EXPECT_EQ(ignored->type, kEntryInformation);
+    const std::vector<std::int32_t> ids = log_.Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventInjectedInputIgnored), 1);
+}
+
+TEST_F(GuardTest, WithoutItsHooksIgnoringInjectedInputWarnsAndCountsAllInput) {
+    settings_.IgnoreInjectedInput = true;
+    Api().SetWindowsHookExW = [](int, HOOKPROC, HINSTANCE, DWORD) -> HHOOK {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    };
+    ASSERT_FALSE(Start());
+    EXPECT_EQ(guard_->FilteredInput(), nullptr);
+    const Entry* warning = log_.Find(kEventWatchWeakened);
+    ASSERT_NE(warning, nullptr);
+    EXPECT_EQ(warning->type, kEntryWarning);
+    EXPECT_NE(warning->text.find("SetWindowsHookExW returned error 5"), std::string::npos)
+        << warning->text;
+    EXPECT_EQ(TwoIdlePeriods(), 2);
+    Activity();
+    Checks(2);
+    Activity();  // input the system reports counts again
+    EXPECT_FALSE(WarningShown());
+}
+
+TEST_F(GuardTest, APolicyChangeSetsAndRemovesTheInputHooksWhileRunning) {
+    ASSERT_FALSE(Start());
+    EXPECT_EQ(guard_->FilteredInput(), nullptr);
+    settings_.IgnoreInjectedInput = true;
+    guard_->SettingsChanged(sources_);
+    ASSERT_NE(guard_->FilteredInput(), nullptr);
+    settings_.IgnoreInjectedInput = false;
+    guard_->SettingsChanged(sources_);
+    EXPECT_EQ(guard_->FilteredInput(), nullptr);
+    // The system's input counts again.
     EXPECT_EQ(TwoIdlePeriods(), 2);
 }
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "FakeMonitors.h"
 #include "common/WideText.h"
 #include "window/frmMain.h"
 
@@ -44,7 +46,8 @@ protected:
     struct LoadedForm {
         NoEvents events;
         frmMain form;
-        explicit LoadedForm(const Settings& settings) : form(settings, events) {
+        explicit LoadedForm(const Settings& settings, MonitorSource* monitors = nullptr)
+            : form(settings, events, monitors) {
             loaded = !form.Load(::GetModuleHandleW(nullptr)).failure;
         }
         bool loaded = false;
@@ -114,7 +117,7 @@ TEST_F(WarningWindowTest, PaintsTheSettingsColoursAndFlashesTopAndBottomLines) {
     EXPECT_EQ(bottom.back, red170);
 
     form.SetFlashing(true);
-    ::SendMessageW(window, WM_TIMER, tmrFlash, 0);
+    ::SendMessageW(form.Handle(), WM_TIMER, tmrFlash, 0);
     top = PaintedColoursOf(window, kLabel1Id);
     body = PaintedColoursOf(window, kStatusId);
     bottom = PaintedColoursOf(window, kTimerId);
@@ -124,6 +127,75 @@ TEST_F(WarningWindowTest, PaintsTheSettingsColoursAndFlashesTopAndBottomLines) {
     EXPECT_EQ(bottom.text, red170);
     EXPECT_EQ(bottom.back, white);
     form.SetFlashing(false);
+}
+
+// The warning windows of this process, topmost first.
+std::vector<HWND> WarningWindows() {
+    std::vector<HWND> windows;
+    HWND window = nullptr;
+    while ((window = ::FindWindowExW(nullptr, window, kWarningWindowClass, nullptr))) {
+        DWORD process = 0;
+        ::GetWindowThreadProcessId(window, &process);
+        if (process == ::GetCurrentProcessId()) {
+            windows.push_back(window);
+        }
+    }
+    return windows;
+}
+
+TEST_F(WarningWindowTest, WarnsOnEveryMonitorInStepAndMeasuresAgainAfterADisplayChange) {
+    testing::FakeMonitors monitors;
+    monitors.monitors = {{.workArea = {0, 0, 1280, 1024}, .dpi = 96},
+                         {.workArea = {1280, 0, 2304, 768}, .dpi = 144}};
+    LoadedForm loaded(settings_, &monitors);
+    ASSERT_TRUE(loaded.loaded);
+    frmMain& form = loaded.form;
+    ASSERT_EQ(WarningWindows().size(), 2u);  // made hidden at load
+
+    form.Show();
+    form.MakeTopMost();
+    form.SetTimerText("9 seconds remaining on PC");
+    form.SetFlashing(true);
+    ::SendMessageW(form.Handle(), WM_TIMER, tmrFlash, 0);
+    EXPECT_FALSE(::IsWindowVisible(form.Handle()));  // the program's own window never shows
+    for (std::size_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(::testing::Message() << "monitor " << i);
+        const HWND window = form.Warnings().Panel(i).Handle();
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        const PixelRect expected = WarningGeometryFor(monitors.monitors[i]).window;
+        EXPECT_EQ((PixelRect{rect.left, rect.top, rect.right, rect.bottom}), expected);
+        EXPECT_TRUE(::IsWindowVisible(window));
+        EXPECT_TRUE(::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+        EXPECT_EQ(TextOf(::GetDlgItem(window, kTimerId)), "9 seconds remaining on PC");
+        EXPECT_EQ(PaintedColoursOf(window, kLabel1Id).text, RGB(0, 0, 170));  // inverted
+    }
+    form.SetFlashing(false);
+    form.MakeNotTopMost();
+    form.Hide();
+    for (const HWND window : WarningWindows()) {
+        EXPECT_FALSE(::IsWindowVisible(window));
+    }
+
+    // The second monitor is taken away and the first one's resolution lowered.
+    monitors.monitors = {{.workArea = {0, 0, 1024, 728}, .dpi = 96}};
+    ::SendMessageW(form.Handle(), WM_DISPLAYCHANGE, 32, MAKELPARAM(1024, 768));
+    form.Show();
+    const std::vector<HWND> windows = WarningWindows();
+    ASSERT_EQ(windows.size(), 1u);
+    RECT rect{};
+    ::GetWindowRect(windows[0], &rect);
+    EXPECT_EQ((PixelRect{rect.left, rect.top, rect.right, rect.bottom}),
+              (PixelRect{311, 252, 712, 476}));
+    EXPECT_TRUE(::IsWindowVisible(windows[0]));
+    form.Hide();
+
+    // A taskbar that moves changes the work area too.
+    monitors.monitors = {{.workArea = {0, 40, 1024, 768}, .dpi = 96}};
+    ::SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+    form.Show();
+    ::GetWindowRect(WarningWindows().at(0), &rect);
+    EXPECT_EQ(rect.top, 40 + (728 - 224) / 2);
 }
 
 }  // namespace

@@ -23,12 +23,32 @@ inline constexpr std::int32_t kEventRebooted = 1022;
 inline constexpr std::int32_t kEventShutDown = 1023;
 inline constexpr std::int32_t kEventActionFailed = 1030;
 inline constexpr std::int32_t kEventActionRetrySucceeded = 1031;
+// Before a reboot or shutdown while another user works: this session is logged off instead.
+inline constexpr std::int32_t kEventLoggedOffInstead = 1040;
+// The service (src/core/service): its start and stop, and the guards it keeps.
+inline constexpr std::int32_t kEventServiceStarted = 1041;
+inline constexpr std::int32_t kEventServiceStopping = 1042;
+inline constexpr std::int32_t kEventGuardStarted = 1043;
+inline constexpr std::int32_t kEventGuardRestarted = 1044;
+inline constexpr std::int32_t kEventGuardNotRestarted = 1045;
+inline constexpr std::int32_t kEventGuardSlowedDown = 1046;
+inline constexpr std::int32_t kEventOtherGuard = 1047;
+inline constexpr std::int32_t kEventGuardStartFailed = 1048;
+inline constexpr std::int32_t kEventServiceFailed = 1049;
+// The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
+inline constexpr std::int32_t kEventCountingBegan = 1060;
+inline constexpr std::int32_t kEventDisplayHold = 1061;
+inline constexpr std::int32_t kEventInjectedInputIgnored = 1062;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 11> kEventIds = {
+inline constexpr std::array<std::int32_t, 24> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded,
+    kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
+    kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardSlowedDown, kEventOtherGuard,
+    kEventGuardStartFailed, kEventServiceFailed, kEventCountingBegan, kEventDisplayHold,
+    kEventInjectedInputIgnored,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -57,6 +77,18 @@ std::string StartEntryText(std::int64_t timeoutSeconds);
 // control characters stay visible and the source is always the last "(...)".
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources);
 
+// Why a settings entry is written.
+enum class SettingsOccasion {
+    kStart,          // at start, right after the start entry
+    kPolicyChanged,  // the stored values or policy changed while the program runs
+};
+
+// As above, with a heading that names the Windows session the settings guard and the
+// occasion of the entry.
+std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
+                              std::uint32_t sessionId,
+                              SettingsOccasion occasion = SettingsOccasion::kStart);
+
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
                             std::string_view ending);
@@ -73,6 +105,7 @@ std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failu
 std::string FontsMissingText(const CallFailure& failure);
 std::string WheelUnwatchedText(const CallFailure& failure);
 std::string GuardMutexMissingText(const CallFailure& failure);
+std::string PolicyUnwatchedText(const CallFailure& failure);
 
 // Error entry when start-up cannot go on.
 std::string StartupFailedText(const CallFailure& failure);
@@ -89,5 +122,14 @@ std::string ActionFailedStatusText(std::string_view actionWord, const CallFailur
 // Entry when a retry of a failed action succeeds.
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
                                      std::int32_t secondsAfterFirstAttempt);
+
+// WaitForFirstInput: the entry at the first input after start.
+std::string CountingBeganText(std::string_view dateTimeText);
+// IgnoreWhileDisplayRequired: the idle time stands still (once per idle period).
+std::string DisplayHoldText();
+// IgnoreInjectedInput: injected input was ignored (once per idle period).
+std::string InjectedInputIgnoredText();
+// IgnoreInjectedInput without its hooks: all input counts.
+std::string InjectedInputUnfilteredText(const CallFailure& failure);
 
 }  // namespace dozewarden

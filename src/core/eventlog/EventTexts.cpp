@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "eventlog/EventLog.h"
 #include "session/ActionTable.h"
@@ -51,6 +52,8 @@ std::string QuotedText(std::string_view text) {
 // heading's own CR LF makes the empty line and the text ends without a line break.
 class SettingsLines {
 public:
+    explicit SettingsLines(std::string heading) : text_(std::move(heading)) {}
+
     void Add(std::string_view name, std::string_view value, SettingSource source) {
         text_ += "\r\n";
         text_ += name;
@@ -73,10 +76,35 @@ public:
     std::string Text() const { return text_; }
 
 private:
-    std::string text_ =
-        "Dozewarden settings in effect, each with its source (default, command line or "
-        "registry):\r\n";
+    std::string text_;
 };
+
+constexpr std::string_view kSourcesList =
+    ", each with its source (default, command line, registry, user policy or computer "
+    "policy):\r\n";
+
+std::string SettingsText(const Settings& settings, const SettingsSources& sources,
+                         std::string heading) {
+    SettingsLines lines(std::move(heading));
+    lines.AddNumber("TimeoutSeconds", settings.TimeoutSeconds, sources.TimeoutSeconds);
+    lines.AddNumber("WarningSeconds", settings.WarningSeconds, sources.WarningSeconds);
+    lines.AddText("TimeoutAction", settings.TimeoutAction, sources.TimeoutAction);
+    lines.AddText("WarningMessage", settings.WarningMessage, sources.WarningMessage);
+    lines.AddText("WarningCaption", settings.WarningCaption, sources.WarningCaption);
+    lines.AddBoolean("HideFromTaskList", settings.HideFromTaskList, sources.HideFromTaskList);
+    lines.AddText("BodyBackColor", settings.BodyBackColor, sources.BodyBackColor);
+    lines.AddText("BodyForeColor", settings.BodyForeColor, sources.BodyForeColor);
+    lines.AddText("BotLineBackColor", settings.BotLineBackColor, sources.BotLineBackColor);
+    lines.AddText("BotLineForeColor", settings.BotLineForeColor, sources.BotLineForeColor);
+    lines.AddText("TopLineBackColor", settings.TopLineBackColor, sources.TopLineBackColor);
+    lines.AddText("TopLineForeColor", settings.TopLineForeColor, sources.TopLineForeColor);
+    lines.AddBoolean("IgnoreWhileDisplayRequired", settings.IgnoreWhileDisplayRequired,
+                     sources.IgnoreWhileDisplayRequired);
+    lines.AddBoolean("WaitForFirstInput", settings.WaitForFirstInput, sources.WaitForFirstInput);
+    lines.AddBoolean("IgnoreInjectedInput", settings.IgnoreInjectedInput,
+                     sources.IgnoreInjectedInput);
+    return lines.Text();
+}
 
 // "LockWorkStation returned error 120 (This function is not supported on this system.)"
 std::string FailureText(const CallFailure& failure) {
@@ -105,20 +133,18 @@ std::string StartEntryText(std::int64_t timeoutSeconds) {
 }
 
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources) {
-    SettingsLines lines;
-    lines.AddNumber("TimeoutSeconds", settings.TimeoutSeconds, sources.TimeoutSeconds);
-    lines.AddNumber("WarningSeconds", settings.WarningSeconds, sources.WarningSeconds);
-    lines.AddText("TimeoutAction", settings.TimeoutAction, sources.TimeoutAction);
-    lines.AddText("WarningMessage", settings.WarningMessage, sources.WarningMessage);
-    lines.AddText("WarningCaption", settings.WarningCaption, sources.WarningCaption);
-    lines.AddBoolean("HideFromTaskList", settings.HideFromTaskList, sources.HideFromTaskList);
-    lines.AddText("BodyBackColor", settings.BodyBackColor, sources.BodyBackColor);
-    lines.AddText("BodyForeColor", settings.BodyForeColor, sources.BodyForeColor);
-    lines.AddText("BotLineBackColor", settings.BotLineBackColor, sources.BotLineBackColor);
-    lines.AddText("BotLineForeColor", settings.BotLineForeColor, sources.BotLineForeColor);
-    lines.AddText("TopLineBackColor", settings.TopLineBackColor, sources.TopLineBackColor);
-    lines.AddText("TopLineForeColor", settings.TopLineForeColor, sources.TopLineForeColor);
-    return lines.Text();
+    return SettingsText(settings, sources,
+                        "Dozewarden settings in effect" + std::string(kSourcesList));
+}
+
+std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
+                              std::uint32_t sessionId, SettingsOccasion occasion) {
+    std::string heading = occasion == SettingsOccasion::kPolicyChanged
+                              ? "Dozewarden settings changed while running; now in effect"
+                              : "Dozewarden settings in effect";
+    heading += " in session " + NumberText(sessionId);
+    heading += kSourcesList;
+    return SettingsText(settings, sources, std::move(heading));
 }
 
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
@@ -187,9 +213,35 @@ std::string GuardMutexMissingText(const CallFailure& failure) {
            ". This one runs all the same.";
 }
 
+std::string PolicyUnwatchedText(const CallFailure& failure) {
+    return "Changes of the settings keys and policy cannot be watched: " + FailureText(failure) +
+           ". The settings in effect stay until the next start.";
+}
+
 std::string StartupFailedText(const CallFailure& failure) {
     return "Dozewarden could not start: " + FailureText(failure) +
            ". The program ends; this session is not guarded.";
+}
+
+std::string CountingBeganText(std::string_view dateTimeText) {
+    return "Idle time is counted from " + std::string(dateTimeText) +
+           ", the first input since the start (WaitForFirstInput).";
+}
+
+std::string DisplayHoldText() {
+    return "A program keeps the display on, or the shell is in presentation mode or runs a "
+           "full-screen program: the idle time does not grow while it lasts "
+           "(IgnoreWhileDisplayRequired).";
+}
+
+std::string InjectedInputIgnoredText() {
+    return "Input that a program injected was ignored: it does not count as activity "
+           "(IgnoreInjectedInput).";
+}
+
+std::string InjectedInputUnfilteredText(const CallFailure& failure) {
+    return "IgnoreInjectedInput is on, but the input hooks could not be set: " +
+           FailureText(failure) + ". All input counts as activity, injected or not.";
 }
 
 }  // namespace dozewarden

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "session/OtherSessions.h"
+
 namespace dozewarden {
 
 // Options of ExitWindows.
@@ -41,6 +43,9 @@ public:
     virtual SessionResult LockComputer() = 0;
     virtual SessionResult ExitWindows(std::int32_t aOption) = 0;
     virtual void EndProgram() = 0;
+    // The machine's sessions and this program's own, asked before a reboot or shutdown.
+    virtual SessionList ListSessions() = 0;
+    virtual std::uint32_t OwnSessionId() = 0;
 };
 
 }  // namespace dozewarden

@@ -22,6 +22,13 @@ struct Settings {
     std::string BotLineForeColor = "16777215";
     std::string TopLineBackColor = "11141120";
     std::string TopLineForeColor = "16777215";
+    // While a program keeps the display on (or the shell is in presentation mode or runs
+    // a full-screen Direct3D program), the idle time does not grow.
+    bool IgnoreWhileDisplayRequired = false;
+    // After start, the idle count begins only at the first input.
+    bool WaitForFirstInput = false;
+    // Input that a program injects (SendInput) is no activity; only the devices' is.
+    bool IgnoreInjectedInput = false;
 
     bool operator==(const Settings&) const = default;
 };

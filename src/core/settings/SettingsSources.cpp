@@ -8,6 +8,10 @@ std::string_view SourceName(SettingSource source) {
             return "command line";
         case SettingSource::kRegistry:
             return "registry";
+        case SettingSource::kUserPolicy:
+            return "user policy";
+        case SettingSource::kComputerPolicy:
+            return "computer policy";
         case SettingSource::kDefault:
             break;
     }

@@ -8,10 +8,13 @@ namespace dozewarden {
 enum class SettingSource {
     kDefault,
     kCommandLine,
-    kRegistry,
+    kRegistry,        // the per-user key
+    kUserPolicy,      // the policy key under HKEY_CURRENT_USER
+    kComputerPolicy,  // the policy key under HKEY_LOCAL_MACHINE
 };
 
-// The word the settings entry uses for a source: "default", "command line" or "registry".
+// The words the settings entry uses for a source: "default", "command line", "registry",
+// "user policy" or "computer policy".
 std::string_view SourceName(SettingSource source);
 
 // The source of each field of Settings that start-up fills from outside: the step
@@ -30,6 +33,9 @@ struct SettingsSources {
     SettingSource BotLineForeColor = SettingSource::kDefault;
     SettingSource TopLineBackColor = SettingSource::kDefault;
     SettingSource TopLineForeColor = SettingSource::kDefault;
+    SettingSource IgnoreWhileDisplayRequired = SettingSource::kDefault;
+    SettingSource WaitForFirstInput = SettingSource::kDefault;
+    SettingSource IgnoreInjectedInput = SettingSource::kDefault;
 
     bool operator==(const SettingsSources&) const = default;
 };

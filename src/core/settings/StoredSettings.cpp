@@ -16,18 +16,20 @@ enum class StoredKind {
     kSeconds,  // taken when longer than one character, if it is a 32-bit number
     kText,     // taken as it is when longer than one character
     kColour,   // RRGGBB, taken when exactly six characters
+    kSwitch,   // 0 (off) or 1 (on), as REG_DWORD or text; anything else is not taken
 };
 
-// The setting a stored value goes to, and its source; exactly one of seconds and
-// text is set.
+// The setting a stored value goes to, and its source.
 struct StoredTarget {
     StoredKind kind;
     SettingSource SettingsSources::*source;
     std::int64_t Settings::*seconds = nullptr;
     std::string Settings::*text = nullptr;
+    bool Settings::*flag = nullptr;
 };
 
-// Targets of the values of kStoredValueNames, in the same order.
+// Targets of the values of kStoredValueNames, in the same order; exactly one of seconds,
+// text and flag is set.
 constexpr std::array<StoredTarget, kStoredValueNames.size()> kStoredTargets = {{
     {.kind = StoredKind::kSeconds,  // IDLESECONDS
      .source = &SettingsSources::TimeoutSeconds,
@@ -62,6 +64,15 @@ constexpr std::array<StoredTarget, kStoredValueNames.size()> kStoredTargets = {{
     {.kind = StoredKind::kColour,
      .source = &SettingsSources::TopLineForeColor,
      .text = &Settings::TopLineForeColor},
+    {.kind = StoredKind::kSwitch,
+     .source = &SettingsSources::IgnoreWhileDisplayRequired,
+     .flag = &Settings::IgnoreWhileDisplayRequired},
+    {.kind = StoredKind::kSwitch,
+     .source = &SettingsSources::WaitForFirstInput,
+     .flag = &Settings::WaitForFirstInput},
+    {.kind = StoredKind::kSwitch,
+     .source = &SettingsSources::IgnoreInjectedInput,
+     .flag = &Settings::IgnoreInjectedInput},
 }};
 
 // True when the value counts as set and so was stored in the settings.
@@ -88,6 +99,13 @@ bool ApplyStoredValue(const StoredTarget& target, std::string value, Settings& s
                 return true;
             }
             return false;
+        case StoredKind::kSwitch:
+            // A REG_DWORD reads as "&h00000001"; a text "1" or "0" serves as well.
+            if (const auto number = TextToNumber(value); number && (*number == 0 || *number == 1)) {
+                settings.*target.flag = *number == 1;
+                return true;
+            }
+            return false;
     }
     return false;
 }
@@ -100,12 +118,24 @@ void ApplyStoredSettings(StoredValueReader& reader, Settings& settings) {
 }
 
 void ApplyStoredSettings(StoredValueReader& reader, Settings& settings, SettingsSources& sources) {
+    ApplyStoredSettings(reader, SettingSource::kRegistry, settings, sources);
+}
+
+void ApplyStoredSettings(StoredValueReader& reader, SettingSource source, Settings& settings,
+                         SettingsSources& sources) {
     for (std::size_t i = 0; i < kStoredValueNames.size(); ++i) {
         const StoredTarget& target = kStoredTargets[i];
         if (ApplyStoredValue(target, Trim(reader.ReadValue(kStoredValueNames[i])), settings)) {
-            sources.*target.source = SettingSource::kRegistry;
+            sources.*target.source = source;
         }
     }
+}
+
+void ApplyStoredSettings(const StoredSettingsLayers& layers, Settings& settings,
+                         SettingsSources& sources) {
+    ApplyStoredSettings(layers.userKey, SettingSource::kRegistry, settings, sources);
+    ApplyStoredSettings(layers.userPolicy, SettingSource::kUserPolicy, settings, sources);
+    ApplyStoredSettings(layers.computerPolicy, SettingSource::kComputerPolicy, settings, sources);
 }
 
 std::string ConvertRgbText(std::string_view text) {

@@ -54,16 +54,24 @@ std::int32_t RoundHalfEven(float value) {
 }
 
 IdleMonitor::IdleMonitor(const Settings& settings, InputSource& input, Clock& clock,
-                         WarningWindow& window, TimeoutActionRunner& action)
-    : settings_(settings), input_(input), clock_(clock), window_(window), action_(action) {}
+                         WarningWindow& window, TimeoutActionRunner& action,
+                         IdleMonitorExtras extras)
+    : settings_(settings),
+      input_(input),
+      clock_(clock),
+      window_(window),
+      action_(action),
+      extras_(extras) {}
 
 void IdleMonitor::CheckIdle() {
     // One reading serves the whole check, so every step sees the same moment.
     const std::uint64_t now = clock_.NowMilliseconds();
 
-    if (!state_.Started) {
+    const bool firstCheck = !state_.Started;
+    if (firstCheck) {
         state_.IdleStart = now;
         state_.Started = true;
+        state_.WaitingForInput = settings_.WaitForFirstInput;
     }
 
     state_.IdleThisTick = true;
@@ -89,6 +97,25 @@ void IdleMonitor::CheckIdle() {
         state_.IdleThisTick = false;
     }
     state_.ShownAt.reset();
+
+    // Waiting for the first input: nothing counts until a check sees activity. The
+    // first check only takes the readings that later ones compare with (it would see
+    // any cursor away from the origin as moved, and keys pressed before the start).
+    if (state_.WaitingForInput) {
+        if (firstCheck || state_.IdleThisTick) {
+            state_.IdleStart = now;
+            state_.IdleSeconds = 0;
+            return;
+        }
+        state_.WaitingForInput = false;
+        if (extras_.notes) {
+            extras_.notes->CountingBegan();
+        }
+    }
+
+    if (state_.IdleThisTick && HeldByDisplay(now)) {
+        return;
+    }
 
     if (state_.ActionTaken && !state_.IdleThisTick) {
         IdleEnded();
@@ -119,11 +146,39 @@ void IdleMonitor::CheckIdle() {
         state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     } else {
         window_.SetStatusText("User pressed a key or moved the mouse");
+        state_.DisplayHoldNoted = false;
         state_.LastShownSeconds = 0;
         state_.IdleStart = now;
         state_.IdleSeconds = 0;
         HideWarning();
     }
+}
+
+// While the display is kept on, the idle time stands still where it stood: its start
+// moves on with the clock. A warning that is up hides, and no action runs.
+bool IdleMonitor::HeldByDisplay(std::uint64_t now) {
+    if (!settings_.IgnoreWhileDisplayRequired || !extras_.display ||
+        !extras_.display->DisplayKeptOn()) {
+        state_.DisplayHeld = false;
+        return false;
+    }
+    const auto idleMilliseconds =
+        static_cast<std::uint64_t>(std::llround(static_cast<double>(state_.IdleSeconds) * 1000.0));
+    state_.IdleStart = now >= idleMilliseconds ? now - idleMilliseconds : 0;
+    if (state_.WarningShown) {
+        HideWarning();
+    }
+    if (!state_.DisplayHeld) {
+        state_.DisplayHeld = true;
+        window_.SetStatusText("A program keeps the display on; the idle time waits");
+        if (!state_.DisplayHoldNoted) {
+            state_.DisplayHoldNoted = true;
+            if (extras_.notes) {
+                extras_.notes->DisplayHoldBegan();
+            }
+        }
+    }
+    return true;
 }
 
 void IdleMonitor::ShowWarning(std::uint64_t now, std::int64_t remaining) {
@@ -133,8 +188,7 @@ void IdleMonitor::ShowWarning(std::uint64_t now, std::int64_t remaining) {
     if (!state_.ActionFailed) {
         window_.SetStatusText(settings_.WarningMessage);
     }
-    window_.SetTimerText(NumberText(remaining) + " seconds remaining on " +
-                         settings_.ComputerName);
+    window_.SetTimerText(NumberText(remaining) + " seconds remaining on " + settings_.ComputerName);
     if (!state_.WarningShown) {
         state_.WarningShown = true;
         state_.ShownAt = now;
@@ -172,8 +226,8 @@ void IdleMonitor::IdleEnded() {
     window_.Hide();
 }
 
-bool IdleMonitor::InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick,
-                                      std::uint64_t now, bool cursorOrWheelMoved) {
+bool IdleMonitor::InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick, std::uint64_t now,
+                                      bool cursorOrWheelMoved) {
     const std::optional<std::uint32_t> previous =
         std::exchange(state_.LastInputTick, lastInputTick);
     // Without two readings of the tick, only the keys' pressed-since bits can tell.

@@ -66,6 +66,32 @@ public:
     virtual ActionOutcome RetryTimeoutAction(std::int32_t seconds) = 0;
 };
 
+// Whether a program asks that the display stay on: a video call, a presentation, a film.
+class DisplayRequests {
+public:
+    virtual ~DisplayRequests() = default;
+    // True while a program keeps the display on, the shell is in presentation mode or a
+    // full-screen Direct3D program runs.
+    virtual bool DisplayKeptOn() = 0;
+};
+
+// What the monitor reports for the entries of the options that change its count.
+class MonitorNotes {
+public:
+    virtual ~MonitorNotes() = default;
+    // WaitForFirstInput: the first input after start came; the count begins now.
+    virtual void CountingBegan() = 0;
+    // IgnoreWhileDisplayRequired: the idle time stands still while the display is kept
+    // on. Once per idle period.
+    virtual void DisplayHoldBegan() = 0;
+};
+
+// The parts only the options need; either may be missing, and the option then does nothing.
+struct IdleMonitorExtras {
+    DisplayRequests* display = nullptr;
+    MonitorNotes* notes = nullptr;
+};
+
 struct MonitorState {
     std::int32_t LastCursorX = 0;
     std::int32_t LastCursorY = 0;
@@ -84,6 +110,12 @@ struct MonitorState {
     // The action failed in this idle period; it is tried again at NextAttemptSeconds.
     bool ActionFailed = false;
     float NextAttemptSeconds = 0;
+    // WaitForFirstInput: no input has been seen since start; nothing is counted yet.
+    bool WaitingForInput = false;
+    // IgnoreWhileDisplayRequired: the idle time stood still at the last check, and a
+    // hold was reported in this idle period.
+    bool DisplayHeld = false;
+    bool DisplayHoldNoted = false;
 };
 
 // Rounds to the nearest whole number, halves to the even neighbour, clamped to 32 bits.
@@ -93,7 +125,7 @@ std::int32_t RoundHalfEven(float value);
 class IdleMonitor {
 public:
     IdleMonitor(const Settings& settings, InputSource& input, Clock& clock, WarningWindow& window,
-                TimeoutActionRunner& action);
+                TimeoutActionRunner& action, IdleMonitorExtras extras = {});
 
     void CheckIdle();
     const MonitorState& State() const { return state_; }
@@ -107,12 +139,14 @@ private:
     void ShowWarning(std::uint64_t now, std::int64_t remaining);
     void HideWarning();
     void TakeAction();
+    bool HeldByDisplay(std::uint64_t now);
 
     const Settings& settings_;
     InputSource& input_;
     Clock& clock_;
     WarningWindow& window_;
     TimeoutActionRunner& action_;
+    IdleMonitorExtras extras_;
     MonitorState state_;
 };
 

@@ -20,14 +20,32 @@ ActionOutcome TimeoutActionDispatcher::RunTimeoutAction(std::int32_t seconds) {
     reportedFailure_.reset();
     attempts_ = 0;
     firstAttemptSeconds_ = seconds;
-    if (action->eventId != 0) {
+    const Ending ending = ChooseEnding(*action);
+    exitOption_ = ending.exitOption;
+    if (ending.eventId != 0) {
         // The entry goes first: once the session ends there is no chance to write it.
         // Its result is ignored so that a missing event log never stops the action.
         eventLog_.WriteEventLogEntry(
-            ActionEntryText(clock_.DateTimeText(), seconds, action->entryEnding),
-            kEntryInformation, action->eventId);
+            ActionEntryText(clock_.DateTimeText(), seconds, ending.entryEnding),
+            kEntryInformation, ending.eventId);
     }
     return Attempt(*action);
+}
+
+TimeoutActionDispatcher::Ending TimeoutActionDispatcher::ChooseEnding(
+    const ActionDefinition& action) {
+    Ending ending{action.exitOption, action.eventId, std::string(action.entryEnding)};
+    // A reboot or shutdown ends every session of the machine: while another user works,
+    // only this session ends.
+    if (action.call == SessionCall::kExitWindows && action.exitOption != kExitLogOff) {
+        const MachineEndingDecision decision =
+            DecideMachineEnding(session_.OwnSessionId(), session_.ListSessions());
+        if (decision.verdict == MachineEnding::kLogOffInstead) {
+            ending = {kExitLogOff, kEventLoggedOffInstead,
+                      LogOffInsteadEnding(action.exitOption, decision.reason)};
+        }
+    }
+    return ending;
 }
 
 ActionOutcome TimeoutActionDispatcher::RetryTimeoutAction(std::int32_t seconds) {
@@ -50,7 +68,7 @@ ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
             result = session_.LockComputer();
             break;
         case SessionCall::kExitWindows:
-            result = session_.ExitWindows(action.exitOption);
+            result = session_.ExitWindows(exitOption_);
             break;
         case SessionCall::kEndProgram:
             // Ends the program without an entry, so nothing records that watching stopped.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "eventlog/EventLog.h"
 #include "session/ActionTable.h"
@@ -24,6 +25,13 @@ public:
 
 private:
     ActionOutcome Attempt(const ActionDefinition& action);
+    // The session end this idle period asks for, and its entry.
+    struct Ending {
+        std::int32_t exitOption;
+        std::int32_t eventId;
+        std::string entryEnding;
+    };
+    Ending ChooseEnding(const ActionDefinition& action);
 
     const Settings& settings_;
     WarningWindow& window_;
@@ -33,6 +41,7 @@ private:
     // Of the current idle period: the failure last written to the log, and the attempts.
     std::optional<CallFailure> reportedFailure_;
     int attempts_ = 0;
+    std::int32_t exitOption_ = 0;
     std::int32_t firstAttemptSeconds_ = 0;
 };
 

@@ -4,6 +4,14 @@
 
 namespace dozewarden::win32 {
 
+// Calls of DLLs that the exe does not import (powrprof, shell32), each looked up in the
+// system folder on first use; they fail with ERROR_PROC_NOT_FOUND / E_NOTIMPL where the
+// DLL or the call is missing. Signatures as CallNtPowerInformation and
+// SHQueryUserNotificationState, with plain integers for the enumerations.
+LONG WINAPI LateCallNtPowerInformation(int level, void* input, ULONG inputSize, void* output,
+                                       ULONG outputSize);
+HRESULT WINAPI LateSHQueryUserNotificationState(int* state);
+
 // The Windows calls whose failure changes what the program does. The program makes
 // them through this table, so that a test can make any one of them fail; in the
 // shipped exe it holds the real functions and costs an indirect call.
@@ -11,6 +19,7 @@ struct Win32Api {
     // Settings and start-up.
     decltype(&::RegOpenKeyExW) RegOpenKeyExW = &::RegOpenKeyExW;
     decltype(&::RegQueryValueExW) RegQueryValueExW = &::RegQueryValueExW;
+    decltype(&::RegNotifyChangeKeyValue) RegNotifyChangeKeyValue = &::RegNotifyChangeKeyValue;
     decltype(&::GetComputerNameW) GetComputerNameW = &::GetComputerNameW;
     // Event log.
     decltype(&::RegisterEventSourceW) RegisterEventSourceW = &::RegisterEventSourceW;
@@ -32,6 +41,11 @@ struct Win32Api {
     decltype(&::CreateWindowExW) CreateWindowExW = &::CreateWindowExW;
     decltype(&::CreateFontW) CreateFontW = &::CreateFontW;
     decltype(&::SetTimer) SetTimer = &::SetTimer;
+    // The options' watch: input hooks, the display requests and the shell's state.
+    decltype(&::SetWindowsHookExW) SetWindowsHookExW = &::SetWindowsHookExW;
+    decltype(&LateCallNtPowerInformation) CallNtPowerInformation = &LateCallNtPowerInformation;
+    decltype(&LateSHQueryUserNotificationState) SHQueryUserNotificationState =
+        &LateSHQueryUserNotificationState;
 };
 
 // The table the program calls through.

@@ -11,6 +11,8 @@ public:
     SessionResult LockComputer() override;
     SessionResult ExitWindows(std::int32_t aOption) override;
     void EndProgram() override;
+    SessionList ListSessions() override;
+    std::uint32_t OwnSessionId() override;
 };
 
 }  // namespace dozewarden::win32

@@ -1,14 +1,19 @@
 #include "startup/Guard.h"
 
+#include "common/Api.h"
+#include "session/SessionList.h"
+
 namespace dozewarden::win32 {
 
 Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services)
     : settings_(settings),
       sources_(sources),
+      sessionId_(OwnSessionId()),
       services_(services),
       window_(settings, *this),
       dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
-      monitor_(settings, input_, services.clock, window_, dispatcher_) {}
+      monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
+               {.display = services.display ? services.display : &systemDisplay_, .notes = this}) {}
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
@@ -20,8 +25,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_), kEntryInformation,
-                                kEventSettings);
+    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_, sessionId_),
+                                kEntryInformation, kEventSettings);
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
@@ -30,8 +35,10 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                     kEventWatchWeakened);
     }
     if (const auto wheel = window_.WatchWheel()) {
-        eventLog.WriteEventLogEntry(WheelUnwatchedText(*wheel), kEntryWarning,
-                                    kEventWatchWeakened);
+        eventLog.WriteEventLogEntry(WheelUnwatchedText(*wheel), kEntryWarning, kEventWatchWeakened);
+    }
+    if (settings_.IgnoreInjectedInput) {
+        FilterInjectedInput();
     }
     if (const auto timer = window_.StartCheckTimer()) {
         return Fail(*timer);
@@ -45,7 +52,57 @@ std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
     return failure;
 }
 
-void Guard::OnCheckTimer() { monitor_.CheckIdle(); }
+void Guard::SettingsChanged(const SettingsSources& sources) {
+    sources_ = sources;
+    window_.SettingsChanged();
+    // The hooks are set only while injected input is to be ignored.
+    if (settings_.IgnoreInjectedInput && !FilteredInput()) {
+        FilterInjectedInput();
+    } else if (!settings_.IgnoreInjectedInput && FilteredInput()) {
+        chosenInput_.Choose(input_);
+        hooks_.reset();
+        deviceInput_.reset();
+    }
+    services_.eventLog.WriteEventLogEntry(
+        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged),
+        kEntryInformation, kEventSettings);
+}
+// Only the devices' input counts from now on. Without the hooks every input counts, as
+// with the option off, and a warning says so.
+void Guard::FilterInjectedInput() {
+    POINT cursor{};
+    if (!Api().GetCursorPos(&cursor)) {
+        cursor = POINT{};
+    }
+    deviceInput_.emplace(static_cast<std::uint32_t>(::GetTickCount()),
+                         CursorPosition{cursor.x, cursor.y});
+    hooks_.emplace();
+    if (const auto failure = hooks_->Install(*deviceInput_)) {
+        hooks_.reset();
+        deviceInput_.reset();
+        services_.eventLog.WriteEventLogEntry(InjectedInputUnfilteredText(*failure), kEntryWarning,
+                                              kEventWatchWeakened);
+        return;
+    }
+    chosenInput_.Choose(*deviceInput_);
+}
+
+void Guard::OnCheckTimer() {
+    monitor_.CheckIdle();
+    if (deviceInput_ && deviceInput_->TakeInjectedDropped()) {
+        services_.eventLog.WriteEventLogEntry(InjectedInputIgnoredText(), kEntryInformation,
+                                              kEventInjectedInputIgnored);
+    }
+}
+
+void Guard::CountingBegan() {
+    services_.eventLog.WriteEventLogEntry(CountingBeganText(services_.clock.DateTimeText()),
+                                          kEntryInformation, kEventCountingBegan);
+}
+
+void Guard::DisplayHoldBegan() {
+    services_.eventLog.WriteEventLogEntry(DisplayHoldText(), kEntryInformation, kEventDisplayHold);
+}
 
 void Guard::OnWheelTurned() { input_.NoteWheelTurned(); }
 

@@ -9,7 +9,10 @@
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
+#include "window/DeviceInput.h"
+#include "window/DisplayRequests.h"
 #include "window/IdleMonitor.h"
+#include "window/InputHooks.h"
 #include "window/SystemInput.h"
 #include "window/TimeoutAction.h"
 #include "window/frmMain.h"
@@ -17,11 +20,12 @@
 namespace dozewarden::win32 {
 
 // What the guard uses from outside and tests replace: the clock, the event log and
-// the session.
+// the session; the display requests only tests replace.
 struct GuardServices {
     Clock& clock;
     EventLog& eventLog;
     SessionControl& session;
+    DisplayRequests* display = nullptr;
 };
 
 // A warning entry that start-up has to write after the settings entry.
@@ -32,7 +36,7 @@ struct StartupNote {
 
 // The running program: its settings, the input, the action dispatch, the idle
 // monitor and the window, built and wired together once.
-class Guard final : private WindowEvents {
+class Guard final : private WindowEvents, private MonitorNotes {
 public:
     Guard(const Settings& settings, const SettingsSources& sources, GuardServices services);
     Guard(const Guard&) = delete;
@@ -44,18 +48,47 @@ public:
     // with; its error entry is written already.
     std::optional<CallFailure> Start(HINSTANCE instance, const std::vector<StartupNote>& warnings);
 
+    // The settings object this guard was built with has been given new values (between
+    // two checks): the window applies them and a settings entry says what is in effect.
+    // The monitor's state carries over.
+    void SettingsChanged(const SettingsSources& sources);
+
     frmMain& Window() { return window_; }
     const MonitorState& State() const { return monitor_.State(); }
+    // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
+    DeviceInput* FilteredInput() { return hooks_ ? &*deviceInput_ : nullptr; }
 
 private:
+    // The input the monitor reads: the system's, or only the devices' input.
+    class ChosenInput final : public InputSource {
+    public:
+        explicit ChosenInput(InputSource& source) : source_(&source) {}
+        void Choose(InputSource& source) { source_ = &source; }
+        std::optional<std::uint32_t> LastInputTick() override { return source_->LastInputTick(); }
+        std::int16_t KeyState(int virtualKey) override { return source_->KeyState(virtualKey); }
+        std::optional<CursorPosition> Cursor() override { return source_->Cursor(); }
+        bool TakeWheelTurned() override { return source_->TakeWheelTurned(); }
+
+    private:
+        InputSource* source_;
+    };
+
     void OnCheckTimer() override;
     void OnWheelTurned() override;
+    void CountingBegan() override;
+    void DisplayHoldBegan() override;
+    void FilterInjectedInput();
     std::optional<CallFailure> Fail(const CallFailure& failure);
 
     const Settings& settings_;
-    const SettingsSources sources_;
+    SettingsSources sources_;
+    std::uint32_t sessionId_;
     GuardServices services_;
     SystemInput input_;
+    std::optional<DeviceInput> deviceInput_;
+    std::optional<InputHooks> hooks_;  // set only while injected input is left out
+    ChosenInput chosenInput_{input_};
+    SystemDisplayRequests systemDisplay_;
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;

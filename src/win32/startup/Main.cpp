@@ -1,5 +1,6 @@
 #include "startup/Main.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,11 @@
 #include "settings/RegistryReader.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
+#include "settings/SettingsWatch.h"
+#include "settings/StoredSettings.h"
 #include "startup/ComputerName.h"
 #include "startup/Guard.h"
+#include "startup/MessageLoop.h"
 #include "startup/ExitCodes.h"
 #include "startup/StartupError.h"
 #include "window/SystemClock.h"
@@ -26,13 +30,48 @@ namespace {
 // one. "Local\" makes the name the session's own.
 constexpr wchar_t kGuardMutexName[] = L"Local\\Dozewarden.Guard";
 
-int RunMessageLoop() {
-    MSG message{};
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        ::TranslateMessage(&message);
-        ::DispatchMessageW(&message);
+// The settings as the command line and the three stored layers make them, with the
+// warnings about what could not be read or used.
+struct BuiltSettings {
+    Settings settings;
+    SettingsSources sources;
+    std::vector<StartupNote> warnings;
+};
+
+// Where the stored layers live, in the order they apply (see StoredSettingsLayers).
+struct StoredKey {
+    HKEY root;
+    const char* rootName;
+    std::string_view subkey;
+};
+const StoredKey kUserKey{HKEY_CURRENT_USER, "HKEY_CURRENT_USER", kSettingsSubkey};
+const StoredKey kUserPolicyKey{HKEY_CURRENT_USER, "HKEY_CURRENT_USER", kPolicySubkey};
+const StoredKey kComputerPolicyKey{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kPolicySubkey};
+
+BuiltSettings BuildSettings(const std::string& computerName, const std::string& arguments) {
+    BuiltSettings built;
+    built.settings.ComputerName = computerName;
+    ApplyCommandLine(arguments, built.settings, built.sources);
+    std::array<RegistrySettingsReader, 3> readers = {
+        RegistrySettingsReader(kUserKey.root, std::string(kUserKey.subkey)),
+        RegistrySettingsReader(kUserPolicyKey.root, std::string(kUserPolicyKey.subkey)),
+        RegistrySettingsReader(kComputerPolicyKey.root, std::string(kComputerPolicyKey.subkey)),
+    };
+    ApplyStoredSettings(StoredSettingsLayers{readers[0], readers[1], readers[2]}, built.settings,
+                        built.sources);
+    const std::array<const StoredKey*, 3> keys = {&kUserKey, &kUserPolicyKey, &kComputerPolicyKey};
+    for (std::size_t i = 0; i < readers.size(); ++i) {
+        if (readers[i].KeyFailure()) {
+            built.warnings.push_back(
+                {kEventSettingsWarning,
+                 UnreadableKeyText(std::string(keys[i]->rootName) + "\\" + readers[i].Subkey(),
+                                   *readers[i].KeyFailure())});
+        }
     }
-    return static_cast<int>(message.wParam);
+    if (auto unknown = UnknownActionWarning(built.settings, built.sources)) {
+        built.warnings.push_back({kEventSettingsWarning, std::move(*unknown)});
+    }
+    return built;
 }
 
 // Start-up cannot go on: says so on screen and returns the exit code, the error's.
@@ -53,29 +92,21 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
         return static_cast<int>(kExitCodeAlreadyRunning);
     }
 
-    Settings settings;
+    std::string computerName;
     try {
-        settings.ComputerName = GetLocalComputerName();
+        computerName = GetLocalComputerName();
     } catch (const SystemCallError& error) {
         eventLog.WriteEventLogEntry(
             StartupFailedText({"GetComputerNameW", error.Code(), SystemMessage(error.Code())}),
             kEntryError, kEventStartupFailed);
         return StartupFailed(error.Code());
     }
-    SettingsSources sources;
-    ApplyCommandLine(FromWide(arguments), settings, sources);
-    RegistrySettingsReader registry;
-    ApplyStoredSettings(registry, settings, sources);
-
-    std::vector<StartupNote> warnings;
-    if (registry.KeyFailure()) {
-        warnings.push_back({kEventSettingsWarning,
-                            UnreadableKeyText("HKEY_CURRENT_USER\\" + registry.Subkey(),
-                                              *registry.KeyFailure())});
-    }
-    if (auto unknown = UnknownActionWarning(settings, sources)) {
-        warnings.push_back({kEventSettingsWarning, std::move(*unknown)});
-    }
+    const std::string options = FromWide(arguments);
+    BuiltSettings built = BuildSettings(computerName, options);
+    // The one settings object the guard's parts read; a change of the stored values
+    // assigns new values into it between two checks.
+    Settings settings = built.settings;
+    std::vector<StartupNote> warnings = std::move(built.warnings);
     if (!guardMutex) {
         warnings.push_back({kEventWatchWeakened,
                             GuardMutexMissingText(
@@ -84,11 +115,29 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
 
     SystemClock clock;
     WindowsSession session;
-    Guard guard(settings, sources, {clock, eventLog, session});
+    Guard guard(settings, built.sources, {clock, eventLog, session});
+
+    // A policy update (or a change of the user's key) takes effect while the guard runs.
+    SettingsSources sources = built.sources;
+    SettingsWatch watch({WatchedKey{kUserKey.root, std::string(kUserKey.subkey)},
+                         WatchedKey{kUserPolicyKey.root, std::string(kUserPolicyKey.subkey)},
+                         WatchedKey{kComputerPolicyKey.root, std::string(kComputerPolicyKey.subkey)}},
+                        [&] {
+                            BuiltSettings fresh = BuildSettings(computerName, options);
+                            if (fresh.settings == settings && fresh.sources == sources) return;
+                            settings = fresh.settings;
+                            sources = fresh.sources;
+                            guard.SettingsChanged(sources);
+                        });
+    if (const auto failure = watch.Start()) {
+        warnings.push_back({kEventWatchWeakened, PolicyUnwatchedText(*failure)});
+    }
+
     if (const auto failure = guard.Start(instance, warnings)) {
         return StartupFailed(failure->error);
     }
-    return RunMessageLoop();
+    LoopWaiter* const waiters[] = {&watch};
+    return RunMessageLoop(waiters);
 }
 
 }  // namespace dozewarden::win32

@@ -1,56 +1,15 @@
 #include "window/frmMain.h"
 
-#include <algorithm>
-
 #include "common/Api.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "settings/Text.h"
-#include "window/WindowOperations.h"
 
 namespace dozewarden::win32 {
 namespace {
 
 constexpr UINT kCheckIntervalMs = 1000;
 constexpr UINT kFlashIntervalMs = 500;
-
-// Window measures are given in twips (1/1440 inch).
-constexpr int kClientWidthTwips = 6015;
-constexpr int kClientHeightTwips = 3360;
-constexpr ColourNumber kWindowBackColour = 255;  // pure red
-
-struct LabelLayout {
-    int id;
-    int topTwips;
-    int heightTwips;
-    int pointTenths;
-    bool bold;
-    const wchar_t* designText;
-};
-constexpr LabelLayout kLabel1Layout{kLabel1Id, 0, 735, 225, true, L"!!! WARNING !!!"};
-constexpr LabelLayout kStatusLayout{kStatusId, 720, 1935, 180, false, L"Status"};
-constexpr LabelLayout kTimerLayout{kTimerId, 2640, 735, 120, true, L""};
-constexpr wchar_t kFontFace[] = L"MS Sans Serif";
-
-int ScreenDpi() {
-    const HDC screen = ::GetDC(nullptr);
-    const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSY) : 96;
-    if (screen) {
-        ::ReleaseDC(nullptr, screen);
-    }
-    return dpi > 0 ? dpi : 96;
-}
-
-int TwipsToPixels(int twips, int dpi) { return ::MulDiv(twips, dpi, 1440); }
-
-UniqueFont CreateLabelFont(const LabelLayout& layout, int dpi) {
-    return UniqueFont(Api().CreateFontW(-::MulDiv(layout.pointTenths, dpi, 720), 0, 0, 0,
-                                        layout.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                        DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace));
-}
-
-COLORREF ToColorRef(ColourNumber colour) { return static_cast<COLORREF>(colour & 0xFFFFFFu); }
 
 CallFailure LastFailureOf(const char* call) {
     const DWORD error = ::GetLastError();
@@ -59,11 +18,12 @@ CallFailure LastFailureOf(const char* call) {
 
 }  // namespace
 
-frmMain::frmMain(const Settings& settings, WindowEvents& events)
-    : settings_(settings), events_(events) {}
+frmMain::frmMain(const Settings& settings, WindowEvents& events, MonitorSource* monitors)
+    : settings_(settings), events_(events), monitors_(monitors ? *monitors : systemMonitors_) {}
 
 frmMain::~frmMain() {
-    // Destroy the window while the labels and brushes it uses still exist.
+    // The warnings first, then the window that drives them.
+    warnings_.reset();
     destroying_ = true;
     window_.Reset();
 }
@@ -74,116 +34,64 @@ WindowLoad frmMain::Load(HINSTANCE instance) {
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = &frmMain::WindowProc;
     windowClass.hInstance = instance;
-    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.lpszClassName = kWarningWindowClass;
+    windowClass.lpszClassName = kMainWindowClass;
     // A class left registered by an earlier window of this process serves as well.
     if (!Api().RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
         load.failure = LastFailureOf("RegisterClassExW");
         return load;
     }
 
-    const int dpi = ScreenDpi();
-    const int width = TwipsToPixels(kClientWidthTwips, dpi);
-    const int height = TwipsToPixels(kClientHeightTwips, dpi);
-    const int left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-
-    // A borderless popup; as a tool window it has no taskbar or Alt+Tab entry.
+    // A top-level popup that is never shown: as such it gets the broadcasts of changed
+    // displays and work areas, which a message-only window would not.
     const HWND created =
-        Api().CreateWindowExW(WS_EX_TOOLWINDOW, kWarningWindowClass, L"Dozewarden", WS_POPUP,
-                              left, top, width, height, nullptr, nullptr, instance, this);
+        Api().CreateWindowExW(WS_EX_TOOLWINDOW, kMainWindowClass, L"Dozewarden", WS_POPUP, 0, 0, 0,
+                              0, nullptr, nullptr, instance, this);
     if (!created) {
         load.failure = LastFailureOf("CreateWindowExW");
         // A creation that failed after WM_NCCREATE has destroyed the window already.
         (void)window_.Release();
         return load;
     }
-    // Without its own fonts a label keeps the system font: smaller, but readable.
-    for (auto [font, layout] : {std::pair{&captionFont_, &kLabel1Layout},
-                                std::pair{&statusFont_, &kStatusLayout},
-                                std::pair{&timerFont_, &kTimerLayout}}) {
-        *font = CreateLabelFont(*layout, dpi);
-        if (!*font) {
-            load.weakened.push_back(LastFailureOf("CreateFontW"));
-        }
+    // The warnings are made now, so that one that cannot be made shows at start-up.
+    warnings_.emplace(instance, monitors_);
+    if (const std::optional<CallFailure> failure = warnings_->Measure()) {
+        load.failure = failure;
+        return load;
     }
-    CreateControls(instance, dpi);
+    // Without its own fonts a line keeps the system font: smaller, but readable.
+    if (warnings_->FontFailure()) {
+        load.weakened.push_back(*warnings_->FontFailure());
+    }
     ApplySettings();
     return load;
 }
 
-void frmMain::CreateControls(HINSTANCE instance, int dpi) {
-    const int width = TwipsToPixels(kClientWidthTwips, dpi);
-    const auto create = [&](const LabelLayout& layout, const UniqueFont& font) {
-        // SS_CENTER wraps long text and, like the labels always did, shows "&&"
-        // as "&" and a single "&" as an underline of the next character.
-        const HWND control = ::CreateWindowExW(
-            0, L"STATIC", layout.designText, WS_CHILD | WS_VISIBLE | SS_CENTER, 0,
-            TwipsToPixels(layout.topTwips, dpi), width, TwipsToPixels(layout.heightTwips, dpi),
-            window_.Get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(layout.id)), instance,
-            nullptr);
-        if (font) {
-            ::SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
-        }
-        return control;
-    };
-    Label1.handle = create(kLabel1Layout, captionFont_);
-    lblStatus.handle = create(kStatusLayout, statusFont_);
-    lblTimer.handle = create(kTimerLayout, timerFont_);
-    // The labels answer for their texts themselves, so a text kept back while the
-    // window is hidden is still the one that anybody asking is told.
-    for (Label* label : {&Label1, &lblStatus, &lblTimer}) {
-        ::SetWindowLongPtrW(label->handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(label));
-        label->staticProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
-            label->handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&frmMain::LabelProc)));
+void frmMain::SettingsChanged() {
+    if (!warnings_) {
+        return;
     }
-}
-
-LRESULT CALLBACK frmMain::LabelProc(HWND control, UINT message, WPARAM wParam,
-                                    LPARAM lParam) noexcept {
-    auto* label = reinterpret_cast<Label*>(::GetWindowLongPtrW(control, GWLP_USERDATA));
-    if (!label || !label->staticProc) {
-        return ::DefWindowProcW(control, message, wParam, lParam);
+    FlashPhase = 0;
+    warnings_->SetColours(ColoursFromSettings(settings_));
+    warnings_->SetText(WarningLine::top, settings_.WarningCaption);
+    if (!visible_) {
+        warnings_->SetText(WarningLine::body, "Logoff after idle " +
+                                                  NumberText(settings_.TimeoutSeconds) +
+                                                  " seconds.");
     }
-    if (!label->written && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH)) {
-        try {
-            const std::wstring text = ToWide(label->text);
-            if (message == WM_GETTEXTLENGTH) {
-                return static_cast<LRESULT>(text.size());
-            }
-            const auto capacity = static_cast<std::size_t>(wParam);
-            if (capacity == 0 || lParam == 0) {
-                return 0;
-            }
-            const std::size_t copied = std::min(text.size(), capacity - 1);
-            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
-            text.copy(buffer, copied);
-            buffer[copied] = L'\0';
-            return static_cast<LRESULT>(copied);
-        } catch (...) {
-            return 0;
-        }
-    }
-    return ::CallWindowProcW(label->staticProc, control, message, wParam, lParam);
 }
 
 void frmMain::ApplySettings() {
     FlashPhase = 0;
-    colours_ = ColoursFromSettings(settings_);
-    SetLabelColours(lblTimer, colours_.bottomLine);
-    SetLabelColours(Label1, colours_.topLine);
-    SetLabelColours(lblStatus, colours_.body);
-    SetLabelText(Label1, settings_.WarningCaption);
-    SetLabelText(lblStatus, settings_.WarningMessage);
+    warnings_->SetColours(ColoursFromSettings(settings_));
+    warnings_->SetText(WarningLine::top, settings_.WarningCaption);
     if (settings_.HideFromTaskList) {
         ::SetWindowTextW(window_.Get(), L"1");
+        warnings_->SetTitle("1");
     }
-    SetLabelText(lblStatus,
-                 "Logoff after idle " + NumberText(settings_.TimeoutSeconds) + " seconds.");
-    // The window was never shown; the loaded texts stand in its controls.
-    for (Label* label : {&Label1, &lblStatus, &lblTimer}) {
-        WriteLabelText(*label);
-    }
+    warnings_->SetText(WarningLine::body,
+                       "Logoff after idle " + NumberText(settings_.TimeoutSeconds) + " seconds.");
+    // The warnings were never shown; the loaded texts stand in their lines.
+    warnings_->WriteTexts();
 }
 
 std::optional<CallFailure> frmMain::StartCheckTimer() {
@@ -207,25 +115,32 @@ std::optional<CallFailure> frmMain::WatchWheel() {
     return std::nullopt;
 }
 
-void frmMain::SetStatusText(const std::string& text) { SetLabelText(lblStatus, text); }
+void frmMain::SetStatusText(const std::string& text) {
+    if (warnings_) {
+        warnings_->SetText(WarningLine::body, text);
+    }
+}
 
-void frmMain::SetTimerText(const std::string& text) { SetLabelText(lblTimer, text); }
+void frmMain::SetTimerText(const std::string& text) {
+    if (warnings_) {
+        warnings_->SetText(WarningLine::bottom, text);
+    }
+}
 
 void frmMain::Show() {
-    if (!visible_) {
-        // Texts set while hidden were kept back; nobody could see them.
-        for (Label* label : {&Label1, &lblStatus, &lblTimer}) {
-            WriteLabelText(*label);
-        }
-        // Not activated: the focus stays with whatever the user was working in.
-        ::ShowWindow(window_.Get(), SW_SHOWNOACTIVATE);
+    if (!visible_ && warnings_) {
+        // Above all others from the moment it appears, and not activated: the focus
+        // stays with whatever the user was working in.
+        warnings_->MakeTopMost();
+        topMost_ = true;
+        warnings_->Show();
         visible_ = true;
     }
 }
 
 void frmMain::Hide() {
     if (visible_) {
-        ::ShowWindow(window_.Get(), SW_HIDE);
+        warnings_->Hide();
         visible_ = false;
     }
 }
@@ -247,73 +162,32 @@ void frmMain::SetFlashing(bool enabled) {
 }
 
 void frmMain::MakeTopMost() {
-    win32::MakeTopMost(window_.Get());
-    topMost_ = true;
+    if (warnings_) {
+        warnings_->MakeTopMost();
+        topMost_ = true;
+    }
 }
 
 void frmMain::MakeNotTopMost() {
     if (topMost_) {
-        win32::MakeNotTopMost(window_.Get());
+        warnings_->MakeNotTopMost();
         topMost_ = false;
     }
 }
 
 void frmMain::Flash() {
     FlashPhase = FlashPhase == 0 ? 1 : 0;
-    const FlashColours flash = FlashColoursFor(colours_, FlashPhase);
-    SetLabelColours(Label1, flash.topLine);
-    SetLabelColours(lblTimer, flash.bottomLine);
-}
-
-void frmMain::SetLabelText(Label& label, const std::string& text) {
-    if (label.text == text) {
-        return;
+    // One phase for every monitor: the warnings flash together.
+    if (warnings_) {
+        warnings_->SetFlashPhase(FlashPhase);
     }
-    label.text = text;
-    label.written = false;
-    if (visible_) {
-        WriteLabelText(label);
-    }
-}
-
-void frmMain::WriteLabelText(Label& label) {
-    if (!label.written) {
-        ::SetWindowTextW(label.handle, ToWide(label.text).c_str());
-        label.written = true;
-    }
-}
-
-void frmMain::SetLabelColours(Label& label, LabelColours colours) {
-    label.colours = colours;
-    ::InvalidateRect(label.handle, nullptr, TRUE);
-}
-
-HBRUSH frmMain::BrushFor(ColourNumber colour) {
-    for (const auto& [known, brush] : brushes_) {
-        if (known == colour) {
-            return brush.Get();
-        }
-    }
-    brushes_.emplace_back(colour, UniqueBrush(::CreateSolidBrush(ToColorRef(colour))));
-    return brushes_.back().second.Get();
-}
-
-LRESULT frmMain::OnColorStatic(HDC dc, HWND control) {
-    for (const Label* label : {&Label1, &lblStatus, &lblTimer}) {
-        if (label->handle == control) {
-            ::SetTextColor(dc, ToColorRef(label->colours.text));
-            ::SetBkColor(dc, ToColorRef(label->colours.back));
-            return reinterpret_cast<LRESULT>(BrushFor(label->colours.back));
-        }
-    }
-    return 0;
 }
 
 void frmMain::OnRawInput(LPARAM lParam) {
     RAWINPUT input{};
     UINT size = sizeof(input);
     if (Api().GetRawInputData(reinterpret_cast<HRAWINPUT>(lParam), RID_INPUT, &input, &size,
-                          sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1)) {
+                              sizeof(RAWINPUTHEADER)) == static_cast<UINT>(-1)) {
         return;
     }
     constexpr USHORT kWheelFlags = RI_MOUSE_WHEEL | RI_MOUSE_HWHEEL;
@@ -354,14 +228,18 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_INPUT:
             OnRawInput(lParam);
             break;  // the default handling releases the input
-        case WM_CTLCOLORSTATIC:
-            return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        case WM_ERASEBKGND: {
-            RECT client{};
-            ::GetClientRect(window, &client);
-            ::FillRect(reinterpret_cast<HDC>(wParam), &client, BrushFor(kWindowBackColour));
-            return 1;
-        }
+        case WM_DISPLAYCHANGE:
+            // A monitor added or removed, a resolution or the arrangement changed.
+            if (warnings_) {
+                warnings_->DisplaysChanged();
+            }
+            break;
+        case WM_SETTINGCHANGE:
+            // A taskbar moved or resized changes a work area.
+            if (wParam == SPI_SETWORKAREA && warnings_) {
+                warnings_->DisplaysChanged();
+            }
+            break;
         case WM_CLOSE:
             // The program has no close command; it ends with the session.
             return 0;

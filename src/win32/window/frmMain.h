@@ -2,23 +2,21 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/Handles.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "window/IdleMonitor.h"
+#include "window/MonitorSource.h"
+#include "window/SystemMonitors.h"
+#include "window/WarningScreens.h"
 #include "window/WindowColours.h"
 
 namespace dozewarden::win32 {
 
-// Class name of the warning window, by which tools and tests find it.
-inline constexpr wchar_t kWarningWindowClass[] = L"DozewardenWarning";
-// Control identifiers of its labels: top line, body and bottom line.
-inline constexpr int kLabel1Id = 101;
-inline constexpr int kStatusId = 102;
-inline constexpr int kTimerId = 103;
+// Class name of the program's own window, which is never shown.
+inline constexpr wchar_t kMainWindowClass[] = L"DozewardenMain";
 // Timer identifiers: the idle check every second, the flashing every half second.
 inline constexpr UINT_PTR tmrCheckIt = 1;
 inline constexpr UINT_PTR tmrFlash = 2;
@@ -38,16 +36,21 @@ struct WindowLoad {
     std::vector<CallFailure> weakened;
 };
 
-// The program's only window: hidden while the user is active, shown on top and
-// flashing during the warning. It owns the two timers that drive the program.
+// The program's window: the one the rest of the program talks to. It owns the two
+// timers that drive the program and receives the wheel's raw input and the news of
+// changed displays; it is never shown itself. The warning it is told to show appears
+// on every monitor (WarningScreens), centred there at that monitor's DPI, and flashes
+// on all of them in step.
 class frmMain final : public WarningWindow {
 public:
-    frmMain(const Settings& settings, WindowEvents& events);
+    // monitors: where the screens are; by default as Windows reports them.
+    frmMain(const Settings& settings, WindowEvents& events, MonitorSource* monitors = nullptr);
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
     ~frmMain() override;
 
-    // Creates the hidden window and runs its load sequence: colours and texts.
+    // Creates the hidden window and the warnings (hidden) for the monitors there are,
+    // and runs the load sequence: colours and texts.
     WindowLoad Load(HINSTANCE instance);
     // tmrCheckIt, once a second from now on.
     std::optional<CallFailure> StartCheckTimer();
@@ -55,6 +58,11 @@ public:
     std::optional<CallFailure> WatchWheel();
 
     HWND Handle() const { return window_.Get(); }
+    WarningScreens& Warnings() { return *warnings_; }
+
+    // The settings changed while the program runs: applies their colours and caption
+    // again, and, while hidden, the load text with the new limit.
+    void SettingsChanged();
 
     void SetStatusText(const std::string& text) override;
     void SetTimerText(const std::string& text) override;
@@ -65,46 +73,24 @@ public:
     void MakeNotTopMost() override;
 
 private:
-    struct Label {
-        HWND handle = nullptr;
-        LabelColours colours;
-        std::string text;
-        bool written = true;  // the control holds text
-        WNDPROC staticProc = nullptr;
-    };
-
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
                                        LPARAM lParam) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    static LRESULT CALLBACK LabelProc(HWND control, UINT message, WPARAM wParam,
-                                      LPARAM lParam) noexcept;
 
-    void CreateControls(HINSTANCE instance, int dpi);
     void ApplySettings();
     void Flash();
     void OnRawInput(LPARAM lParam);
-    LRESULT OnColorStatic(HDC dc, HWND control);
-    HBRUSH BrushFor(ColourNumber colour);
-    void SetLabelText(Label& label, const std::string& text);
-    void WriteLabelText(Label& label);
-    void SetLabelColours(Label& label, LabelColours colours);
 
     const Settings& settings_;
     WindowEvents& events_;
+    SystemMonitors systemMonitors_;
+    MonitorSource& monitors_;
 
-    WindowColours colours_;
     int FlashPhase = 0;
 
-    // Declared before the window so that they outlive it.
-    std::vector<std::pair<ColourNumber, UniqueBrush>> brushes_;
-    UniqueFont captionFont_;
-    UniqueFont statusFont_;
-    UniqueFont timerFont_;
-
     UniqueWindow window_;
-    Label Label1;
-    Label lblStatus;
-    Label lblTimer;
+    // Declared after the window: the warnings go first.
+    std::optional<WarningScreens> warnings_;
 
     // What the window was last told, so that a check that changes nothing costs no call.
     bool visible_ = false;

@@ -1,9 +1,12 @@
 // Console tool of the end-to-end tests: finds dozewarden's warning window by its class
 // and prints what it shows, one "key=value" line each:
-//   found visible topmost title rect label1 status timer foreground computer [waited_ms]
-// (foreground: the class of the foreground window, whoever owns it)
+//   found visible topmost title rect label1 status timer foreground computer last_input
+//   [waited_ms]
+// (foreground: the class of the foreground window, whoever owns it; last_input: the
+// session's last-input tick and the tick count now, "TICK,NOW", empty when unreadable)
 // With --wait CONDITION it polls until the condition holds or --timeout runs out:
-//   present, absent, visible, hidden, topmost, timer-change (the bottom line's text
+//   present, absent, visible, hidden, topmost, all-visible and all-hidden (every
+//   warning window, one per monitor), timer-change (the bottom line's text
 //   differs from the one seen first), timer=TEXT and status=TEXT (exact texts).
 // Exit code: 0 when the condition held (or none was asked), 1 on timeout, 2 on misuse.
 #ifndef WIN32_LEAN_AND_MEAN
@@ -15,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -82,6 +86,15 @@ std::string ComputerName() {
     return ::GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
 }
 
+std::string LastInput() {
+    LASTINPUTINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetLastInputInfo(&info)) {
+        return {};
+    }
+    return std::to_string(info.dwTime) + "," + std::to_string(::GetTickCount());
+}
+
 struct Snapshot {
     bool found = false;
     bool visible = false;
@@ -92,7 +105,19 @@ struct Snapshot {
     std::string status;
     std::string timer;
     std::string foreground;
+    // Every warning window (one per monitor), topmost first.
+    std::vector<HWND> all;
 };
+
+std::string RectText(const RECT& rect) {
+    return std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+           std::to_string(rect.right) + "," + std::to_string(rect.bottom);
+}
+
+bool IsVisible(HWND window) { return ::IsWindowVisible(window) != FALSE; }
+bool IsTopmost(HWND window) {
+    return (::GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+}
 
 Snapshot Take() {
     Snapshot shot;
@@ -100,6 +125,9 @@ Snapshot Take() {
     const HWND window = ::FindWindowW(kWindowClass, nullptr);
     if (!window) {
         return shot;
+    }
+    for (HWND next = window; next; next = ::FindWindowExW(nullptr, next, kWindowClass, nullptr)) {
+        shot.all.push_back(next);
     }
     shot.found = true;
     shot.visible = ::IsWindowVisible(window) != FALSE;
@@ -121,6 +149,12 @@ std::optional<bool> Holds(std::string_view condition, const Snapshot& shot, cons
     if (condition == "visible") return shot.visible;
     if (condition == "hidden") return shot.found && !shot.visible;
     if (condition == "topmost") return shot.topmost;
+    if (condition == "all-visible" || condition == "all-hidden") {
+        const bool wanted = condition == "all-visible";
+        bool all = shot.found;
+        for (const HWND window : shot.all) all = all && IsVisible(window) == wanted;
+        return all;
+    }
     if (condition == "timer-change") return shot.found && shot.timer != first.timer;
     if (condition.starts_with(kTimerIs)) return shot.timer == condition.substr(kTimerIs.size());
     if (condition.starts_with(kStatusIs)) return shot.status == condition.substr(kStatusIs.size());
@@ -139,19 +173,37 @@ void Print(const Snapshot& shot) {
     out += "visible=" + std::to_string(shot.visible) + "\n";
     out += "topmost=" + std::to_string(shot.topmost) + "\n";
     out += "title=" + OneLine(shot.title) + "\n";
-    out += "rect=" + std::to_string(shot.rect.left) + "," + std::to_string(shot.rect.top) + "," +
-           std::to_string(shot.rect.right) + "," + std::to_string(shot.rect.bottom) + "\n";
+    out += "rect=" + RectText(shot.rect) + "\n";
     out += "label1=" + OneLine(shot.label1) + "\n";
     out += "status=" + OneLine(shot.status) + "\n";
     out += "timer=" + OneLine(shot.timer) + "\n";
     out += "foreground=" + shot.foreground + "\n";
     out += "computer=" + ComputerName() + "\n";
+    out += "last_input=" + LastInput() + "\n";
+    // Every warning: warnings=N, then per window (in the same order, separated by ";")
+    // its rectangle, visibility, topmost state and bottom line.
+    std::string rects, visible, topmost, timers;
+    for (const HWND window : shot.all) {
+        if (!rects.empty()) {
+            for (std::string* list : {&rects, &visible, &topmost, &timers}) list->push_back(';');
+        }
+        RECT rect{};
+        ::GetWindowRect(window, &rect);
+        rects.append(RectText(rect));
+        visible.append(std::to_string(IsVisible(window)));
+        topmost.append(std::to_string(IsTopmost(window)));
+        timers.append(OneLine(TextOf(::GetDlgItem(window, kTimerId))));
+    }
+    out += "warnings=" + std::to_string(shot.all.size()) + "\n";
+    out += "warning_rects=" + rects + "\nwarning_visible=" + visible +
+           "\nwarning_topmost=" + topmost + "\nwarning_timers=" + timers + "\n";
     Write(out);
 }
 
 int Usage() {
     Write(
-        "usage: probe [--wait present|absent|visible|hidden|topmost|timer-change|"
+        "usage: probe [--wait present|absent|visible|hidden|topmost|all-visible|all-hidden|"
+        "timer-change|"
         "timer=TEXT|status=TEXT] [--timeout MS]\n");
     return 2;
 }

@@ -1,0 +1,166 @@
+#include "service/ServiceTexts.h"
+
+#include <algorithm>
+
+#include "settings/Text.h"
+
+namespace dozewarden {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string Counted(std::int64_t count, std::string_view one, std::string_view many) {
+    return NumberText(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// "session 2 (LAB\alice)"
+std::string SessionOf(std::uint32_t sessionId, std::string_view user) {
+    return "session " + NumberText(sessionId) + " (" + std::string(user) + ")";
+}
+
+std::string HexText(std::uint32_t value) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text = "0x";
+    for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xFU];
+    return text;
+}
+
+// "exit code 1" or, for a code of the program's own or a status, "exit code 0x2000D001".
+std::string ExitCodeText(std::uint32_t exitCode) {
+    return "exit code " + (exitCode < 0x10000U ? NumberText(exitCode) : HexText(exitCode));
+}
+
+std::string ErrorWithText(std::uint32_t errorCode, std::string_view errorText) {
+    std::string text = "error " + NumberText(errorCode);
+    if (!errorText.empty()) {
+        text += ": ";
+        text += errorText;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string_view ArgumentsAfterProgram(std::string_view commandLine) {
+    std::size_t at = 0;
+    if (!commandLine.empty() && commandLine.front() == '"') {
+        const std::size_t close = commandLine.find('"', 1);
+        at = close == std::string_view::npos ? commandLine.size() : close + 1;
+    } else {
+        while (at < commandLine.size() && !IsBlank(commandLine[at])) ++at;
+    }
+    while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;
+    return commandLine.substr(at);
+}
+
+std::string_view ArgumentsAfterProgram(std::string_view commandLine,
+                                       std::string_view programPath) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const bool startsWithPath =
+        !programPath.empty() && commandLine.size() >= programPath.size() &&
+        std::equal(programPath.begin(), programPath.end(), commandLine.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }) &&
+        (commandLine.size() == programPath.size() || IsBlank(commandLine[programPath.size()]));
+    if (!startsWithPath) return ArgumentsAfterProgram(commandLine);
+    std::size_t at = programPath.size();
+    while (at < commandLine.size() && IsBlank(commandLine[at])) ++at;
+    return commandLine.substr(at);
+}
+
+std::string GuardCommandLine(std::string_view guardPath, std::string_view options) {
+    std::string line = "\"";
+    line += guardPath;
+    line += '"';
+    if (!options.empty()) {
+        line += ' ';
+        line += options;
+    }
+    return line;
+}
+
+std::string QualifiedUserName(std::string_view domain, std::string_view user) {
+    if (user.empty()) return "(no user)";
+    if (domain.empty()) return std::string(user);
+    return std::string(domain) + "\\" + std::string(user);
+}
+
+std::string DurationText(ServiceTime milliseconds) {
+    const std::int64_t seconds = milliseconds < 0 ? 0 : milliseconds / 1000;
+    if (seconds < 60) return Counted(seconds, "second", "seconds");
+    std::string text = Counted(seconds / 60, "minute", "minutes");
+    if (seconds % 60 != 0) {
+        text += ' ';
+        text += Counted(seconds % 60, "second", "seconds");
+    }
+    return text;
+}
+
+std::string ServiceStartedText(std::string_view guardCommandLine) {
+    return "The Dozewarden service has started. It keeps a guard running in every session "
+           "with a logged-on user, with the command line " +
+           std::string(guardCommandLine) + ".";
+}
+
+std::string ServiceStoppingText(std::size_t guardsEnded) {
+    return "The Dozewarden service is stopping. It ended the guards it kept, in " +
+           Counted(static_cast<std::int64_t>(guardsEnded), "session", "sessions") +
+           "; no guard is restarted until the service runs again.";
+}
+
+std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
+                             std::uint32_t processId) {
+    return "A guard was started in " + SessionOf(sessionId, user) + ", process " +
+           NumberText(processId) + ".";
+}
+
+std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
+                               std::uint32_t exitCode, ServiceTime ranFor,
+                               std::uint32_t processId, bool forgedNothing) {
+    std::string text = "The guard in " + SessionOf(sessionId, user) + " ended after " +
+                       DurationText(ranFor) + " with " + ExitCodeText(exitCode);
+    text += forgedNothing
+                ? ", the code of the action \"nothing\", but policy sets another action: it "
+                  "was ended from outside with that code."
+                : ", without the action \"nothing\".";
+    text += " A new guard was started, process " + NumberText(processId) + ".";
+    return text;
+}
+
+std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
+                                  ServiceTime ranFor) {
+    return "The guard in " + SessionOf(sessionId, user) + " ran the action \"nothing\" after " +
+           DurationText(ranFor) +
+           " and ended. It is not started again until a user logs on to the session.";
+}
+
+std::string GuardSlowedDownText(std::uint32_t sessionId, std::string_view user,
+                                const KeeperTimings& timings) {
+    return "The guard in " + SessionOf(sessionId, user) + " ended " +
+           Counted(timings.quickExitLimit, "time", "times") + " in a row within " +
+           DurationText(timings.quickExit) + " of its start. It is now started again only every " +
+           DurationText(timings.slowRestartDelay) + ", until one runs longer.";
+}
+
+std::string OtherGuardText(std::uint32_t sessionId, std::string_view user,
+                           ServiceTime retryAfter) {
+    return "Another guard already runs in " + SessionOf(sessionId, user) +
+           ", not started by the service. The service tries again in " + DurationText(retryAfter) +
+           ", and less often after that, so that the session has a guard when that one ends.";
+}
+
+std::string GuardStartFailedText(std::uint32_t sessionId, std::string_view user,
+                                 std::string_view step, std::uint32_t errorCode,
+                                 std::string_view errorText) {
+    return "A guard could not be started in " + SessionOf(sessionId, user) + ": " +
+           std::string(step) + " failed with " + ErrorWithText(errorCode, errorText) +
+           ". The service tries again.";
+}
+
+std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,
+                              std::string_view errorText) {
+    return "The Dozewarden service cannot run: " + std::string(step) + " failed with " +
+           ErrorWithText(errorCode, errorText) + ".";
+}
+
+}  // namespace dozewarden

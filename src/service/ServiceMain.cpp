@@ -1,0 +1,79 @@
+// The Dozewarden service's entry. Started by the service control manager, it keeps a
+// guard (dozewarden.exe, beside this file) running in every session with a logged-on
+// user. The guards' options are those of the command line the installer writes to the
+// service's Parameters key; without that value, the text after the service's own path on
+// its command line.
+#include <cstdio>
+#include <string>
+
+#include "GuardService.h"
+#include "common/WideText.h"
+#include "common/WindowsApi.h"
+#include "settings/RegistryReader.h"
+#include "service/ServiceTexts.h"
+
+namespace {
+
+using dozewarden::kGuardFileName;
+using dozewarden::kServiceName;
+using dozewarden::win32::FromWide;
+using dozewarden::win32::GuardService;
+using dozewarden::win32::ToWide;
+
+// The service's own full path.
+std::wstring ModulePath() {
+    std::wstring path(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return path;
+}
+
+// The guard's full path: the service's own directory and kGuardFileName.
+std::wstring GuardPath(const std::wstring& modulePath) {
+    const std::size_t slash = modulePath.find_last_of(L"\\/");
+    return modulePath.substr(0, slash == std::wstring::npos ? 0 : slash + 1) +
+           ToWide(kGuardFileName);
+}
+
+DWORD g_exitCode = 0;
+
+void WINAPI ServiceMain(DWORD, LPWSTR*) {
+    // The start parameters of `sc start` are ignored: the options come from the service's
+    // configured command line, which only administrators can change.
+    const std::wstring modulePath = ModulePath();
+    const std::string configured = dozewarden::win32::ReadRegistryValue(
+        HKEY_LOCAL_MACHINE, dozewarden::kServiceParametersSubkey,
+        dozewarden::kGuardCommandLineValue).text;
+    // The path in the value is not used: the guard is always the file beside the service.
+    const std::string options(
+        configured.empty() ? dozewarden::ArgumentsAfterProgram(FromWide(::GetCommandLineW()),
+                                                               FromWide(modulePath))
+                           : dozewarden::ArgumentsAfterProgram(configured));
+    GuardService service(GuardPath(modulePath), ToWide(options));
+    g_exitCode = service.Run();
+}
+
+}  // namespace
+
+int wmain() {
+    std::wstring name = ToWide(kServiceName);
+    const SERVICE_TABLE_ENTRYW table[] = {{name.data(), &ServiceMain}, {nullptr, nullptr}};
+    if (!::StartServiceCtrlDispatcherW(table)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
+            std::fputs("dozewarden-service.exe runs as a Windows service; install it with the "
+                       "Dozewarden MSI and start it with \"net start Dozewarden\".\n",
+                       stderr);
+        }
+        return static_cast<int>(error);
+    }
+    return static_cast<int>(g_exitCode);
+}

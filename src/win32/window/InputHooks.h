@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <thread>
+
+#include "common/WindowsApi.h"
+#include "session/SessionControl.h"
+#include "window/DeviceInput.h"
+
+namespace dozewarden::win32 {
+
+// Low-level keyboard and mouse hooks (WH_KEYBOARD_LL, WH_MOUSE_LL) that hand every key
+// press, button press, move and wheel turn to a DeviceInput, marked as injected when
+// Windows says a program sent it (LLKHF_INJECTED, LLMHF_INJECTED). Set only while
+// IgnoreInjectedInput is on: every input of the session passes through them.
+// They live on a thread of their own that does nothing but pump their messages:
+// Windows holds every input up while a low-level hook runs, and from Windows 7 on
+// removes a hook without a word once its thread is slow to answer, after which this
+// program would see no input at all. One set per process.
+class InputHooks {
+public:
+    InputHooks() = default;
+    InputHooks(const InputHooks&) = delete;
+    InputHooks& operator=(const InputHooks&) = delete;
+    ~InputHooks();
+
+    // Starts the thread and sets both hooks there; on failure none is left and the
+    // failed call is returned.
+    std::optional<CallFailure> Install(DeviceInput& input);
+    bool Installed() const { return thread_.joinable(); }
+
+private:
+    static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+    static LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
+    static void Run(InputHooks* hooks, HANDLE ready) noexcept;
+
+    std::thread thread_;
+    DWORD threadId_ = 0;
+    std::optional<CallFailure> failure_;
+};
+
+}  // namespace dozewarden::win32

@@ -1,0 +1,348 @@
+#include "window/WarningPanel.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "common/Api.h"
+#include "common/SystemMessage.h"
+#include "common/WideText.h"
+#include "window/SystemMonitors.h"
+#include "window/WindowOperations.h"
+
+namespace dozewarden::win32 {
+namespace {
+
+constexpr ColourNumber kWindowBackColour = 255;  // pure red, seen between the lines
+constexpr wchar_t kFontFace[] = L"MS Sans Serif";
+
+COLORREF ToColorRef(ColourNumber colour) { return static_cast<COLORREF>(colour & 0xFFFFFFu); }
+
+CallFailure LastFailureOf(const char* call) {
+    const DWORD error = ::GetLastError();
+    return CallFailure{call, error, SystemMessage(error)};
+}
+
+// Registered once per process: a class left registered by an earlier warning serves.
+std::optional<CallFailure> RegisterPanelClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kWarningWindowClass;
+    if (!Api().RegisterClassExW(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
+        return LastFailureOf("RegisterClassExW");
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+WarningPanel::WarningPanel(HINSTANCE instance, const WarningGeometry& geometry, HWND owner)
+    : geometry_(geometry) {
+    windowFailure_ = RegisterPanelClass(instance, &WarningPanel::WindowProc);
+    if (windowFailure_) {
+        return;
+    }
+    const PixelRect& rect = geometry_.window;
+    // A borderless popup. As a tool window it has no taskbar or Alt+Tab entry; a click
+    // on it does not activate it, so the keys of a returning user never go to it.
+    const HWND created = Api().CreateWindowExW(
+        WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kWarningWindowClass, L"Dozewarden", WS_POPUP,
+        rect.left, rect.top, rect.Width(), rect.Height(), owner, nullptr, instance, this);
+    if (!created) {
+        windowFailure_ = LastFailureOf("CreateWindowExW");
+        // A creation that failed after WM_NCCREATE has destroyed the window already.
+        (void)window_.Release();
+        return;
+    }
+    CreateLines(instance);
+}
+
+UniqueFont WarningPanel::CreateLineFont(const LabelGeometry& geometry) {
+    UniqueFont font(Api().CreateFontW(-geometry.fontHeight, 0, 0, 0,
+                                      geometry.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace));
+    if (!font && !fontFailure_) {
+        fontFailure_ = LastFailureOf("CreateFontW");
+    }
+    return font;
+}
+
+WarningPanel::~WarningPanel() {
+    // Destroy the window while the fonts and brushes it uses still exist.
+    destroying_ = true;
+    window_.Reset();
+}
+
+void WarningPanel::CreateLines(HINSTANCE instance) {
+    const auto create = [&](Line& line, const LabelGeometry& geometry, int id) {
+        const PixelRect& rect = geometry.rect;
+        // SS_CENTER wraps long text and shows "&&" as "&" and a single "&" as an
+        // underline of the next character, as the program's labels always did.
+        line.handle =
+            ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER, rect.left,
+                              rect.top, rect.Width(), rect.Height(), window_.Get(),
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
+        line.font = CreateLineFont(geometry);
+        if (line.handle && line.font) {
+            ::SendMessageW(line.handle, WM_SETFONT, reinterpret_cast<WPARAM>(line.font.Get()),
+                           FALSE);
+        }
+        // The line answers for its text itself, so a text kept back while the window
+        // is hidden is still the one that anybody asking is told.
+        if (line.handle) {
+            ::SetWindowLongPtrW(line.handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&line));
+            line.staticProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(
+                line.handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WarningPanel::LineProc)));
+        }
+    };
+    create(topLine_, geometry_.topLine, kLabel1Id);
+    create(body_, geometry_.body, kStatusId);
+    create(bottomLine_, geometry_.bottomLine, kTimerId);
+}
+
+bool WarningPanel::Relayout(const WarningGeometry& geometry) {
+    if (!window_) {
+        return false;
+    }
+    const PixelRect& rect = geometry.window;
+    if (!::SetWindowPos(window_.Get(), nullptr, rect.left, rect.top, rect.Width(), rect.Height(),
+                        SWP_NOZORDER | SWP_NOACTIVATE)) {
+        return false;
+    }
+    geometry_ = geometry;
+    const auto place = [&](Line& line, const LabelGeometry& lineGeometry) {
+        const PixelRect& lineRect = lineGeometry.rect;
+        ::MoveWindow(line.handle, lineRect.left, lineRect.top, lineRect.Width(), lineRect.Height(),
+                     TRUE);
+        // The old font stays in use until the new one is set.
+        UniqueFont font = CreateLineFont(lineGeometry);
+        if (font) {
+            ::SendMessageW(line.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
+            line.font = std::move(font);
+        }
+    };
+    place(topLine_, geometry_.topLine);
+    place(body_, geometry_.body);
+    place(bottomLine_, geometry_.bottomLine);
+    return true;
+}
+
+// The monitor's scaling changed, or the window now lies mostly on another monitor: lay
+// it out for the new DPI, centred on the work area of the monitor it is on. The
+// rectangle Windows suggests keeps the window where it was, which is not where a warning
+// belongs; it serves only when the monitor cannot be measured.
+void WarningPanel::OnDpiChanged(int dpi, const RECT* suggested) {
+    std::optional<MonitorArea> monitor = MonitorAreaOf(window_.Get());
+    if (!monitor && suggested) {
+        monitor = MonitorArea{
+            .workArea = {suggested->left, suggested->top, suggested->right, suggested->bottom}};
+    }
+    if (!monitor) {
+        monitor = MonitorArea{.workArea = geometry_.window};
+    }
+    monitor->dpi = dpi;
+    Relayout(WarningGeometryFor(*monitor));
+}
+
+WarningPanel::Line& WarningPanel::LineFor(WarningLine line) {
+    switch (line) {
+        case WarningLine::top:
+            return topLine_;
+        case WarningLine::body:
+            return body_;
+        case WarningLine::bottom:
+            break;
+    }
+    return bottomLine_;
+}
+
+LRESULT CALLBACK WarningPanel::LineProc(HWND control, UINT message, WPARAM wParam,
+                                        LPARAM lParam) noexcept {
+    auto* line = reinterpret_cast<Line*>(::GetWindowLongPtrW(control, GWLP_USERDATA));
+    if (!line || !line->staticProc) {
+        return ::DefWindowProcW(control, message, wParam, lParam);
+    }
+    if (!line->written && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH)) {
+        try {
+            const std::wstring text = ToWide(line->text);
+            if (message == WM_GETTEXTLENGTH) {
+                return static_cast<LRESULT>(text.size());
+            }
+            const auto capacity = static_cast<std::size_t>(wParam);
+            if (capacity == 0 || lParam == 0) {
+                return 0;
+            }
+            const std::size_t copied = std::min(text.size(), capacity - 1);
+            auto* buffer = reinterpret_cast<wchar_t*>(lParam);
+            text.copy(buffer, copied);
+            buffer[copied] = L'\0';
+            return static_cast<LRESULT>(copied);
+        } catch (...) {
+            return 0;
+        }
+    }
+    return ::CallWindowProcW(line->staticProc, control, message, wParam, lParam);
+}
+
+void WarningPanel::SetText(WarningLine which, const std::string& text) {
+    Line& line = LineFor(which);
+    if (!line.handle || line.text == text) {
+        return;
+    }
+    line.text = text;
+    line.written = false;
+    if (visible_) {
+        WriteText(line);
+    }
+}
+
+void WarningPanel::WriteText(Line& line) {
+    if (!line.written) {
+        ::SetWindowTextW(line.handle, ToWide(line.text).c_str());
+        line.written = true;
+    }
+}
+
+void WarningPanel::WriteTexts() {
+    for (Line* line : {&topLine_, &body_, &bottomLine_}) {
+        WriteText(*line);
+    }
+}
+
+void WarningPanel::SetColours(const WindowColours& colours) {
+    colours_ = colours;
+    SetFlashPhase(0);
+    Paint(body_, colours_.body);
+}
+
+void WarningPanel::SetFlashPhase(int phase) {
+    flashPhase_ = phase;
+    const FlashColours flash = FlashColoursFor(colours_, phase);
+    Paint(topLine_, flash.topLine);
+    Paint(bottomLine_, flash.bottomLine);
+}
+
+void WarningPanel::Paint(Line& line, LabelColours colours) {
+    line.colours = colours;
+    if (line.handle) {
+        ::InvalidateRect(line.handle, nullptr, TRUE);
+    }
+}
+
+void WarningPanel::Show() {
+    if (window_ && !visible_) {
+        WriteTexts();
+        ::ShowWindow(window_.Get(), SW_SHOWNOACTIVATE);
+        visible_ = true;
+    }
+}
+
+void WarningPanel::Hide() {
+    if (window_ && visible_) {
+        ::ShowWindow(window_.Get(), SW_HIDE);
+        visible_ = false;
+    }
+}
+
+void WarningPanel::MakeTopMost() {
+    if (window_) {
+        win32::MakeTopMost(window_.Get());
+        topMost_ = true;
+    }
+}
+
+void WarningPanel::MakeNotTopMost() {
+    if (window_ && topMost_) {
+        win32::MakeNotTopMost(window_.Get());
+        topMost_ = false;
+    }
+}
+
+HBRUSH WarningPanel::BrushFor(ColourNumber colour) {
+    for (const auto& [known, brush] : brushes_) {
+        if (known == colour) {
+            return brush.Get();
+        }
+    }
+    UniqueBrush brush(::CreateSolidBrush(ToColorRef(colour)));
+    if (!brush) {
+        // Without a brush of its own the line is painted with the system's.
+        return nullptr;
+    }
+    brushes_.emplace_back(colour, std::move(brush));
+    return brushes_.back().second.Get();
+}
+
+LRESULT WarningPanel::OnColorStatic(HDC dc, HWND control) {
+    for (const Line* line : {&topLine_, &body_, &bottomLine_}) {
+        if (line->handle && line->handle == control) {
+            ::SetTextColor(dc, ToColorRef(line->colours.text));
+            ::SetBkColor(dc, ToColorRef(line->colours.back));
+            return reinterpret_cast<LRESULT>(BrushFor(line->colours.back));
+        }
+    }
+    return 0;
+}
+
+LRESULT CALLBACK WarningPanel::WindowProc(HWND window, UINT message, WPARAM wParam,
+                                          LPARAM lParam) noexcept {
+    if (message == WM_NCCREATE) {
+        auto* self =
+            static_cast<WarningPanel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        self->window_ = UniqueWindow(window);
+    }
+    auto* self = reinterpret_cast<WarningPanel*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self) {
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    try {
+        return self->HandleMessage(window, message, wParam, lParam);
+    } catch (...) {
+        // Nothing may unwind into the system.
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT WarningPanel::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_CTLCOLORSTATIC:
+            return OnColorStatic(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        case WM_ERASEBKGND: {
+            RECT client{};
+            ::GetClientRect(window, &client);
+            if (const HBRUSH brush = BrushFor(kWindowBackColour)) {
+                ::FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+            }
+            return 1;
+        }
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE;
+        case WM_DPICHANGED:
+            // The new DPI is in both halves of wParam; the suggested rectangle in lParam.
+            OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
+            return 0;
+        case WM_CLOSE:
+            // Only its owner ends a warning.
+            return 0;
+        case WM_DESTROY:
+        case WM_NCDESTROY:
+            // Any process can send these; only the destruction this object started is real.
+            if (!destroying_) {
+                return 0;
+            }
+            if (message == WM_NCDESTROY) {
+                ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+                (void)window_.Release();
+            }
+            break;
+        default:
+            break;
+    }
+    return ::DefWindowProcW(window, message, wParam, lParam);
+}
+
+}  // namespace dozewarden::win32

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "session/OtherSessions.h"
+#include "session/SessionControl.h"
+
+namespace dozewarden {
+namespace {
+
+constexpr std::uint32_t kOwn = 2;
+
+SessionInfo Session(std::uint32_t id, SessionState state, std::string user, bool remote = false,
+                    std::string domain = "LAB") {
+    return {id, state, std::move(user), std::move(domain), remote};
+}
+
+SessionList Listed(std::vector<SessionInfo> sessions) { return {true, 0, std::move(sessions)}; }
+
+struct Row {
+    std::string what;
+    SessionList list;
+    MachineEnding verdict;
+    std::string reason;
+};
+
+TEST(DecideMachineEnding, LogsOffInsteadOnlyWhenAnotherUserIsAtASession) {
+    using enum SessionState;
+    const SessionInfo services = Session(0, kDisconnected, "", false, "");
+    const SessionInfo own = Session(kOwn, kActive, "guest");
+    const SessionInfo listener = Session(65536, kListen, "", false, "");
+    const Row rows[] = {
+        {"enumeration failed", {false, 5, {}}, MachineEnding::kGoAhead,
+         "the sessions could not be listed (error 5), which counts as no other session in use"},
+        {"enumeration returned nothing", Listed({}), MachineEnding::kGoAhead,
+         "Windows listed no sessions, which counts as no other session in use"},
+        {"only services, the listener and the own session", Listed({services, own, listener}),
+         MachineEnding::kGoAhead, "no other session is in use"},
+        {"own session disconnected and alone", Listed({Session(kOwn, kDisconnected, "guest")}),
+         MachineEnding::kGoAhead, "no other session is in use"},
+        {"another user active at the console", Listed({services, own, Session(3, kActive, "alice")}),
+         MachineEnding::kLogOffInstead,
+         "another user is working in session 3 (LAB\\alice, active, at the console)"},
+        {"another user active remotely", Listed({own, Session(5, kActive, "bob", true, "")}),
+         MachineEnding::kLogOffInstead, "another user is working in session 5 (bob, active, remote)"},
+        {"another user connected", Listed({own, Session(4, kConnected, "carol", true)}),
+         MachineEnding::kLogOffInstead,
+         "another user is working in session 4 (LAB\\carol, connected, remote)"},
+        {"own session switched away from, the console user active",
+         Listed({Session(kOwn, kDisconnected, "guest"), Session(1, kActive, "dave")}),
+         MachineEnding::kLogOffInstead,
+         "another user is working in session 1 (LAB\\dave, active, at the console)"},
+        {"a disconnected user elsewhere is nobody there",
+         Listed({own, Session(3, kDisconnected, "erin"), Session(6, kDisconnected, "fay", true)}),
+         MachineEnding::kGoAhead, "no other session is in use"},
+        {"a connected logon screen has no user", Listed({own, Session(7, kConnected, "", true, "")}),
+         MachineEnding::kGoAhead, "no other session is in use"},
+        {"listeners, resets and failed sessions with a stale name",
+         Listed({own, Session(8, kListen, "x"), Session(9, kReset, "y"), Session(10, kDown, "z"),
+                 Session(11, kIdle, "w"), Session(12, kInit, "v"), Session(13, kUnknown, "u")}),
+         MachineEnding::kGoAhead, "no other session is in use"},
+        {"several in use: the first is named, the rest counted",
+         Listed({Session(1, kDisconnected, "erin"), Session(3, kActive, "alice"), own,
+                 Session(5, kShadow, "bob", true), Session(6, kConnectQuery, "gus", true)}),
+         MachineEnding::kLogOffInstead,
+         "another user is working in session 3 (LAB\\alice, active, at the console) and in 2 "
+         "more sessions"},
+        {"two in use", Listed({Session(3, kActive, "alice"), Session(5, kActive, "bob", true)}),
+         MachineEnding::kLogOffInstead,
+         "another user is working in session 3 (LAB\\alice, active, at the console) and in 1 "
+         "more session"},
+        {"the own id listed twice is still the own session",
+         Listed({own, Session(kOwn, kActive, "guest", true)}), MachineEnding::kGoAhead,
+         "no other session is in use"},
+        {"the same user in another session is another session",
+         Listed({own, Session(3, kActive, "guest")}), MachineEnding::kLogOffInstead,
+         "another user is working in session 3 (LAB\\guest, active, at the console)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const MachineEndingDecision decision = DecideMachineEnding(kOwn, row.list);
+        EXPECT_EQ(decision.verdict, row.verdict);
+        EXPECT_EQ(decision.reason, row.reason);
+    }
+}
+
+TEST(LogOffInsteadEnding, SaysWhatWouldHaveHappenedWhyNotAndWhatHappensNow) {
+    const std::string reason = "another user is working in session 3 (alice, active, remote)";
+    EXPECT_EQ(LogOffInsteadEnding(kExitReboot, reason),
+              ". This workstation would be rebooted, but " + reason +
+                  ". The user of this session will now be LOGGED OFF instead.");
+    EXPECT_EQ(LogOffInsteadEnding(kExitShutdown, reason),
+              ". This workstation would be shut down, but " + reason +
+                  ". The user of this session will now be LOGGED OFF instead.");
+    EXPECT_EQ(LogOffInsteadEnding(kExitPowerOff, reason),
+              ". This workstation would be shut down, but " + reason +
+                  ". The user of this session will now be LOGGED OFF instead.");
+}
+
+}  // namespace
+}  // namespace dozewarden

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ScratchKey.h"
+#include "common/WideText.h"
+#include "settings/RegistryReader.h"
+#include "settings/SettingsWatch.h"
+#include "settings/StoredSettings.h"
+#include "startup/MessageLoop.h"
+
+namespace dozewarden::win32 {
+namespace {
+
+const std::string kRoot = "Software\\DozewardenTests\\Watch";
+
+// Ends the message loop after a while, so that a watch that never reports fails
+// instead of hanging.
+class Deadline final : public LoopWaiter {
+public:
+    explicit Deadline(DWORD ms) : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+                                  until_(::GetTickCount64() + ms) {}
+    ~Deadline() override { ::CloseHandle(event_); }
+    HANDLE Handle() const override { return event_; }
+    void OnSignalled() override {}
+    std::optional<DWORD> TimeoutMs() const override {
+        const ULONGLONG now = ::GetTickCount64();
+        return now >= until_ ? 0 : static_cast<DWORD>(until_ - now);
+    }
+    void OnTimeout() override {
+        expired = true;
+        ::PostQuitMessage(0);
+        until_ = ~0ULL;
+    }
+    bool expired = false;
+
+private:
+    HANDLE event_;
+    ULONGLONG until_;
+};
+
+// A change of any of the three keys, one that exists and two that do not yet, is
+// reported once the keys have been quiet for the settle time, and only then.
+TEST(SettingsWatch, ReportsAChangeOfEachKeyOnceItSettles) {
+    const testing::ScratchKey root(ToWide(kRoot));
+    const testing::ScratchKey existing(ToWide(kRoot + "\\User"));
+    struct Row {
+        const char* what;
+        std::string subkey;  // written to, created when missing
+    };
+    const Row rows[] = {
+        {"the key that exists", kRoot + "\\User"},
+        {"a key created after the watch began", kRoot + "\\Policy\\Tallowmere\\Dozewarden"},
+        {"a third key, also created later", kRoot + "\\Machine\\Dozewarden"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int reports = 0;
+        ULONGLONG reportedAt = 0;
+        SettingsWatch watch({WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User"},
+                             WatchedKey{HKEY_CURRENT_USER, kRoot + "\\Policy\\Tallowmere\\Dozewarden"},
+                             WatchedKey{HKEY_CURRENT_USER, kRoot + "\\Machine\\Dozewarden"}},
+                            [&] {
+                                ++reports;
+                                reportedAt = ::GetTickCount64();
+                                ::PostQuitMessage(0);
+                            });
+        ASSERT_EQ(watch.Start(), std::nullopt);
+        // Nothing changed: nothing is reported.
+        Deadline quiet(1500);
+        LoopWaiter* const idle[] = {&watch, &quiet};
+        RunMessageLoop(idle);
+        EXPECT_TRUE(quiet.expired);
+        EXPECT_EQ(reports, 0);
+
+        const ULONGLONG changedAt = ::GetTickCount64();
+        HKEY key = nullptr;
+        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, ToWide(row.subkey).c_str(), 0, nullptr, 0,
+                                    KEY_SET_VALUE, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        const DWORD seconds = 20;
+        ::RegSetValueExW(key, L"IDLESECONDS", 0, REG_DWORD,
+                         reinterpret_cast<const BYTE*>(&seconds), sizeof(seconds));
+        ::RegCloseKey(key);
+
+        Deadline deadline(5000);
+        LoopWaiter* const waiters[] = {&watch, &deadline};
+        RunMessageLoop(waiters);
+        EXPECT_FALSE(deadline.expired) << "no report within 5 s";
+        EXPECT_EQ(reports, 1);
+        EXPECT_GE(reportedAt - changedAt, SettingsWatch::kSettleMs - 50);
+        // The new value is there to be read.
+        RegistrySettingsReader reader(HKEY_CURRENT_USER, row.subkey);
+        EXPECT_EQ(reader.ReadValue("IDLESECONDS"), "&h000014");
+    }
+}
+
+// The three layers read from real keys, each through its own reader: the values of
+// each key are read with the same rules, and the last layer wins.
+TEST(SettingsWatch, LayersReadFromTheirOwnKeys) {
+    testing::ScratchKey user(ToWide(kRoot + "\\User"));
+    testing::ScratchKey userPolicy(ToWide(kRoot + "\\UserPolicy"));
+    testing::ScratchKey computerPolicy(ToWide(kRoot + "\\ComputerPolicy"));
+    user.SetNumber(L"IDLESECONDS", 2147483647);
+    user.SetText(L"BodyBackColor", L"00ff00");
+    userPolicy.SetText(L"TimeOutAction", L"lock");
+    computerPolicy.SetNumber(L"IDLESECONDS", 20);
+    RegistrySettingsReader readers[] = {
+        RegistrySettingsReader(HKEY_CURRENT_USER, kRoot + "\\User"),
+        RegistrySettingsReader(HKEY_CURRENT_USER, kRoot + "\\UserPolicy"),
+        RegistrySettingsReader(HKEY_CURRENT_USER, kRoot + "\\ComputerPolicy"),
+    };
+    Settings settings;
+    SettingsSources sources;
+    ApplyStoredSettings(StoredSettingsLayers{readers[0], readers[1], readers[2]}, settings,
+                        sources);
+    EXPECT_EQ(settings.TimeoutSeconds, 20);
+    EXPECT_EQ(sources.TimeoutSeconds, SettingSource::kComputerPolicy);
+    EXPECT_EQ(settings.TimeoutAction, "lock");
+    EXPECT_EQ(sources.TimeoutAction, SettingSource::kUserPolicy);
+    EXPECT_EQ(settings.BodyBackColor, "&H00FF00");
+    EXPECT_EQ(sources.BodyBackColor, SettingSource::kRegistry);
+}
+
+}  // namespace
+}  // namespace dozewarden::win32

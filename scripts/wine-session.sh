@@ -45,8 +45,8 @@ start_wine() {
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
         # Without the menu builder, making the prefix writes no menu entries or file types
-        # to $HOME. Only here: with it turned off while programs run, Wine stops moving the
-        # X pointer for injected moves.
+        # to $HOME. Only here: the sessions the tests run in stay as Wine sets them up
+        # (see docs/dev/wine-notes.md).
         WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" \
             wineboot -i </dev/null >/dev/null 2>&1 || true
         wineserver -w </dev/null >/dev/null 2>&1 || true

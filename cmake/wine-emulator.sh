@@ -10,8 +10,7 @@ shift
 export WINEPREFIX="${WINEPREFIX:-$default_prefix}"
 export WINEARCH="${WINEARCH:-win64}"
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Gecko or Mono download prompt, and no menu entries or file types written to $HOME.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 mkdir -p "$WINEPREFIX"
 {
@@ -19,7 +18,9 @@ mkdir -p "$WINEPREFIX"
     # starts its server, the others wait. No Wine process may keep the lock's descriptor.
     flock 9
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
-        wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
+        # Without the menu builder, making the prefix writes nothing to $HOME.
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" \
+            wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
         wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
     fi
     # Wine's background processes hold on to the output of the program that started them,

@@ -5,8 +5,7 @@
 : "${DOZEWARDEN_ROOT:=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
-# No Gecko or Mono download prompt; no menu entries or file types written to $HOME.
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=;winemenubuilder.exe=d}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 # Starts Xvfb on a free display unless DISPLAY already names a working one.
 start_display() {
@@ -45,7 +44,11 @@ start_wine() {
     export WINEPREFIX="$1"
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
         mkdir -p "$WINEPREFIX"
-        wineboot -i </dev/null >/dev/null 2>&1 || true
+        # Without the menu builder, making the prefix writes no menu entries or file types
+        # to $HOME. Only here: the sessions the tests run in stay as Wine sets them up
+        # (see docs/dev/wine-notes.md).
+        WINEDLLOVERRIDES="$WINEDLLOVERRIDES;winemenubuilder.exe=d" \
+            wineboot -i </dev/null >/dev/null 2>&1 || true
         wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
     wineserver -p </dev/null >/dev/null 2>&1 || true

@@ -5,6 +5,8 @@
 #   DOZEWARDEN_EXE   the program itself, from its own CMake build tree (same toolchain and
 #                    flags as the windows preset, without the tests); set it beforehand to
 #                    measure another build instead
+#   SOAK_EXE         the soak program (bench/programs/soak.cpp, which links the program's
+#                    own libraries), built by bench_build_soak in the same tree
 : "${DOZEWARDEN_ROOT:=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 BENCH_DIR="$DOZEWARDEN_ROOT/bench"
 BENCH_OUT="$DOZEWARDEN_ROOT/build/bench"
@@ -49,4 +51,18 @@ bench_build() {
         fi
         DOZEWARDEN_EXE="$BENCH_OUT/cmake/src/win32/dozewarden.exe"
     fi
+}
+
+bench_build_soak() {
+    local log="$BENCH_OUT/cmake-build-soak.log"
+    mkdir -p "$BENCH_OUT"
+    if ! { cmake -S "$DOZEWARDEN_ROOT" -B "$BENCH_OUT/cmake" -G Ninja \
+            --toolchain "$DOZEWARDEN_ROOT/cmake/mingw-w64.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+        cmake --build "$BENCH_OUT/cmake" --target soak; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "building soak.exe failed" >&2
+        return 1
+    fi
+    SOAK_EXE="$BENCH_OUT/cmake/bench/soak.exe"
 }

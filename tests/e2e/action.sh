@@ -1,6 +1,8 @@
 # The timeout action named by the script's argument (lock, logout, reboot, shutdown or
 # nothing) runs once, on time: its warning text, its event-log entry, its session call
-# and what becomes of the program and of another program of the Wine session.
+# and what becomes of the program and of another program of the Wine session. Wine
+# refuses the lock: the error entry follows, nothing more is written while the retry is
+# a minute away, and the next idle period locks and reports again.
 source "$(dirname "$0")/lib.sh"
 action=${1:?action word}
 
@@ -8,6 +10,7 @@ timeout_s=3
 warning_s=1
 case "$action" in
     lock)
+        warning_s=2
         message="Your workstation will be locked when the timer expires."
         event_id=000003fd # 1021
         ending=". The workstation will now be LOCKED."
@@ -80,19 +83,48 @@ pass "then $(grep -oE "$call" "$trace" | head -n 1)"
 if [ "$action" = lock ]; then
     # The relay trace is limited to the session calls (RelayInclude of the prefix).
     [ "$(trace_count 'Call user32\.GetAsyncKeyState')" -eq 0 ] || fail "the relay trace is not limited"
-    # LockWorkStation does nothing under Wine: the program keeps watching, with the
-    # warning up, and runs the action only once in this idle period.
-    sleep 1.5
-    process_alive "$program_pid" || fail "dozewarden.exe ended after locking"
+    # LockWorkStation is a stub under Wine that fails with error 120: an error entry
+    # follows the call, and the status line says so.
+    failed_entry='ReportEventW \(.*,0x0001,0x0000,0x00000406,' # 1030, error
+    # Wine cuts long trace lines short: the start of the text is enough.
+    failed_text=':eventlog:ReportEventW L"The action \\"lock\\" failed: LockWorkStation returned error 120 \('
+    wait_for_trace "$failed_entry" 2000 "error entry 1030"
+    grep -qE "$failed_text" "$trace" || fail "entry 1030 does not name LockWorkStation and error 120"
+    [ "$(trace_line "$call")" -lt "$(trace_line "$failed_entry")" ] || fail "entry 1030 came before the call"
+    pass "then entry 1030: $(grep -oE "$failed_text[^\"]*" "$trace" | head -n 1)"
+    wait_for "status=The action lock failed: LockWorkStation returned error 120. Trying again every minute." \
+        1500 "the status line does not say that the lock failed"
+    expect_value visible 1
+    pass "status: $(probe_value status)"
+
+    # The next attempt is a minute away: for 10 s after the entry the program keeps
+    # watching, with the warning up, and writes nothing more.
+    sleep_until $((entry_ms + 10000))
+    process_alive "$program_pid" || fail "dozewarden.exe ended after the failed lock"
     probe
     expect_value visible 1
-    [ "$(trace_count "$any_action_entry")" -eq 1 ] || fail "the action ran more than once"
-    [ "$(trace_count "$any_session_call")" -eq 1 ] || fail "more than one session call"
-    pass "still running after the lock, action taken once: $(probe_value timer)"
+    [ "$(trace_count "$any_action_entry")" -eq 1 ] || fail "the action entry was written again"
+    [ "$(trace_count "$any_session_call")" -eq 1 ] || fail "the lock was tried again within 10 s"
+    [ "$(trace_count 'fixme:advapi:ReportEventW')" -eq 4 ] || fail "entries besides 1000, 1001, 1021 and 1030"
+    pass "10 s after the entry: still running and warning, entries 1000, 1001, 1021, 1030 only"
+
+    # The user's return ends the idle period; the next one locks, fails and reports again.
     inject tap A
-    wait_for hidden 2500 "the user's return did not hide the warning"
-    expect_value status "User pressed a key or moved the mouse"
+    wait_for_activity_check 2500 "the user's return did not hide the warning"
+    expect_value visible 0
     pass "the user's return hides the warning"
+    until [ "$(trace_count "$any_action_entry")" -ge 2 ]; do
+        [ $(($(now_ms) - activity_ms)) -lt $(((timeout_s + 3) * 1000)) ] || fail "no second action entry"
+        sleep 0.05
+    done
+    idle_seconds=$(grep -oE "$entry_text" "$trace" | tail -n 1 | grep -oE 'after [0-9]+' | grep -oE '[0-9]+')
+    expect_action_timing "second action entry" $(($(now_ms) - activity_ms)) "$idle_seconds" "$timeout_s"
+    until [ "$(trace_count "$failed_entry")" -ge 2 ]; do
+        [ $(($(now_ms) - activity_ms)) -lt $(((timeout_s + 4) * 1000)) ] || fail "no second entry 1030"
+        sleep 0.05
+    done
+    [ "$(trace_count "$any_session_call")" -eq 2 ] || fail "not one lock per idle period"
+    pass "the next idle period writes 1021 and 1030 again"
     exit 0
 fi
 

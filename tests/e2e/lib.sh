@@ -42,6 +42,12 @@ at_exit=""
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
+# Sleeps until the time now_ms gives has reached the argument.
+sleep_until() {
+    local left=$(($1 - $(now_ms)))
+    [ "$left" -le 0 ] || sleep "$((left / 1000)).$(printf '%03d' $((left % 1000)))"
+}
+
 log() { echo "[$(date +%T.%3N)] $*"; }
 
 # The Wine trace without the noise of window procedures and module loading.
@@ -131,10 +137,34 @@ reset_settings() {
     wine reg delete "$settings_key" /f </dev/null >/dev/null 2>&1 || true
 }
 
+# Where the pointer rests while the program runs: by default in a corner, away from the
+# warning in the middle of the screen, because under Wine a window shown under a resting
+# pointer moves the last-input tick. A test of that case sets these before starting.
+pointer_x=40
+pointer_y=40
+
+# Puts the pointer at X, Y, with SendInput: Wine starts later input from where it last
+# put the pointer itself, so a move from outside Wine would be undone by the next
+# injected input. Before the program starts, so its checks do not see the move.
+park_pointer() {
+    inject moveto "$1" "$2"
+    [ "$(inject_value cursor_after)" = "$1,$2" ] || fail "the pointer did not go to $1,$2: $last_inject"
+    local at
+    at=$(xdotool getmouselocation | grep -oE 'x:[0-9]+ y:[0-9]+')
+    [ "$at" = "x:$1 y:$2" ] || fail "the X pointer is not at $1,$2 ($at)"
+}
+
+# The middle of the screen, where the warning appears, as "X Y".
+screen_centre() {
+    xdpyinfo | sed -nE 's/^ *dimensions: *([0-9]+)x([0-9]+) pixels.*/\1 \2/p' |
+        awk '{ print int($1 / 2), int($2 / 2) }'
+}
+
 # Starts dozewarden.exe with the given options, traced, and waits for its window.
 start_program() {
     require_display
     wine_ready
+    park_pointer "$pointer_x" "$pointer_y"
     log "starting dozewarden.exe $*"
     WINEDEBUG="$trace_channels" wine "$dozewarden_exe" "$@" </dev/null >"$trace" 2>&1 &
     program_pid=$!

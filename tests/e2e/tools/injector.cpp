@@ -5,6 +5,10 @@
 //   injector wheel DELTA     turn the vertical wheel (120 is one notch, negative: towards the user)
 //   injector hwheel DELTA    turn the horizontal wheel
 //   injector move DX DY      move the mouse by DX, DY pixels
+//   injector moveto X Y      move the mouse to the screen point X, Y (Wine keeps its own
+//                            idea of where the pointer is, which a move from outside
+//                            Wine, such as xdotool's, leaves behind; later input starts
+//                            from it)
 //   injector wait MS         do nothing for MS milliseconds (a bystander process)
 // Prints the cursor position before and after; exit code 0 on success, 1 when
 // SendInput refused the input, 2 on misuse.
@@ -64,10 +68,16 @@ INPUT MouseInput(DWORD flags, LONG dx, LONG dy, DWORD data) {
 
 bool Send(INPUT input) { return ::SendInput(1, &input, sizeof(input)) == 1; }
 
+// A pixel coordinate in the 0..65535 scale of absolute moves, rounded up so that the
+// system's conversion back (value * size / 65536, rounded down) gives the pixel again.
+LONG Absolute(long pixel, int size) {
+    return static_cast<LONG>((pixel * 65536L + size - 1) / size);
+}
+
 int Usage() {
     Write(
         "usage: injector tap KEY | hold KEY MS | wheel DELTA | hwheel DELTA | move DX DY | "
-        "wait MS\n");
+        "moveto X Y | wait MS\n");
     return 2;
 }
 
@@ -93,6 +103,10 @@ int wmain(int argc, wchar_t** argv) {
         sent = Send(MouseInput(flags, 0, 0, static_cast<DWORD>(Number(argv[2]))));
     } else if (command == L"move" && argc == 4) {
         sent = Send(MouseInput(MOUSEEVENTF_MOVE, Number(argv[2]), Number(argv[3]), 0));
+    } else if (command == L"moveto" && argc == 4) {
+        const LONG x = Absolute(Number(argv[2]), ::GetSystemMetrics(SM_CXSCREEN));
+        const LONG y = Absolute(Number(argv[3]), ::GetSystemMetrics(SM_CYSCREEN));
+        sent = Send(MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y, 0));
     } else if (command == L"wait" && argc == 3) {
         ::Sleep(static_cast<DWORD>(Number(argv[2])));
     } else {

@@ -1,7 +1,9 @@
 // Console tool of the end-to-end tests: finds dozewarden's warning window by its class
 // and prints what it shows, one "key=value" line each:
-//   found visible topmost title rect label1 status timer foreground computer [waited_ms]
-// (foreground: the class of the foreground window, whoever owns it)
+//   found visible topmost title rect label1 status timer foreground computer last_input
+//   [waited_ms]
+// (foreground: the class of the foreground window, whoever owns it; last_input: the
+// session's last-input tick and the tick count now, "TICK,NOW", empty when unreadable)
 // With --wait CONDITION it polls until the condition holds or --timeout runs out:
 //   present, absent, visible, hidden, topmost, all-visible and all-hidden (every
 //   warning window, one per monitor), timer-change (the bottom line's text
@@ -82,6 +84,15 @@ std::string ComputerName() {
     char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
     DWORD size = sizeof(name);
     return ::GetComputerNameA(name, &size) ? std::string(name, size) : std::string();
+}
+
+std::string LastInput() {
+    LASTINPUTINFO info{};
+    info.cbSize = sizeof(info);
+    if (!::GetLastInputInfo(&info)) {
+        return {};
+    }
+    return std::to_string(info.dwTime) + "," + std::to_string(::GetTickCount());
 }
 
 struct Snapshot {
@@ -168,6 +179,7 @@ void Print(const Snapshot& shot) {
     out += "timer=" + OneLine(shot.timer) + "\n";
     out += "foreground=" + shot.foreground + "\n";
     out += "computer=" + ComputerName() + "\n";
+    out += "last_input=" + LastInput() + "\n";
     // Every warning: warnings=N, then per window (in the same order, separated by ";")
     // its rectangle, visibility, topmost state and bottom line.
     std::string rects, visible, topmost, timers;

@@ -19,7 +19,9 @@ start_display() {
     done
     # In a session of its own: a Ctrl+C meant for the caller must not end the display
     # under Wine before the caller has ended its programs (X servers catch SIGINT).
-    setsid Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    # -noreset: without it the server starts afresh whenever its last client leaves,
+    # which puts the pointer back in the middle of the screen between two commands.
+    setsid Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     DOZEWARDEN_XVFB_PID=$!
     export DISPLAY=":$number"
     for _ in $(seq 50); do
@@ -63,10 +65,10 @@ stop_wine() {
 # With --resizeable first (and one screen), the screen follows resolution changes
 # (XRandR): with the prefix's default, a Windows program can then change the resolution.
 start_monitors() {
-    local arguments=(+xinerama -nolisten tcp) origin=0 screen
+    local arguments=(+xinerama -nolisten tcp -noreset) origin=0 screen
     if [ "${1:-}" = --resizeable ]; then
         # Without Xinerama, which keeps XRandR from changing the screens.
-        arguments=(-resizeable -nolisten tcp)
+        arguments=(-resizeable -nolisten tcp -noreset)
         shift
     fi
     local screens=("$@")

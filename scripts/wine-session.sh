@@ -20,7 +20,7 @@ start_display() {
     # In a session of its own: a Ctrl+C meant for the caller must not end the display
     # under Wine before the caller has ended its programs (X servers catch SIGINT).
     # -noreset: without it the server starts afresh whenever its last client leaves,
-    # which puts the pointer back in the middle of the screen between two commands.
+    # and puts the pointer back in the middle of the screen, under the warning.
     setsid Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
     DOZEWARDEN_XVFB_PID=$!
     export DISPLAY=":$number"

@@ -147,11 +147,19 @@ pointer_y=40
 # put the pointer itself, so a move from outside Wine would be undone by the next
 # injected input. Before the program starts, so its checks do not see the move.
 park_pointer() {
-    inject moveto "$1" "$2"
-    [ "$(inject_value cursor_after)" = "$1,$2" ] || fail "the pointer did not go to $1,$2: $last_inject"
-    local at
-    at=$(xdotool getmouselocation | grep -oE 'x:[0-9]+ y:[0-9]+')
-    [ "$at" = "x:$1 y:$2" ] || fail "the X pointer is not at $1,$2 ($at)"
+    # Both must agree: X's pointer (moved by xdotool; Wine does not always move it for
+    # an injected move) and Wine's own idea of it, from which its injected moves start.
+    local at="" _
+    for _ in $(seq 30); do
+        xdotool mousemove "$1" "$2" || true
+        inject moveto "$1" "$2"
+        if [ "$(inject_value cursor_after)" = "$1,$2" ]; then
+            at=$(xdotool getmouselocation | grep -oE 'x:[0-9]+ y:[0-9]+')
+            [ "$at" = "x:$1 y:$2" ] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "the pointer did not go to $1,$2 (X pointer: $at; $last_inject)"
 }
 
 # The middle of the screen, where the warning appears, as "X Y".

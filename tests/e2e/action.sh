@@ -111,7 +111,9 @@ if [ "$action" = lock ]; then
     # The user's return ends the idle period; the next one locks, fails and reports again.
     inject tap A
     wait_for_activity_check 2500 "the user's return did not hide the warning"
-    expect_value visible 0
+    # The check writes the status line before it hides the warning (on every monitor):
+    # a probe between the two sees the new text on a warning still up.
+    wait_for hidden 500 "the warning stayed up after the user's return"
     pass "the user's return hides the warning"
     until [ "$(trace_count "$any_action_entry")" -ge 2 ]; do
         [ $(($(now_ms) - activity_ms)) -lt $(((timeout_s + 3) * 1000)) ] || fail "no second action entry"

@@ -555,6 +555,21 @@ TEST(IdleMonitorOwnWarning, ATickMovedByTheWarningShowingIsNotActivity) {
     }
 }
 
+TEST_F(IdleMonitorTest, AKeyTappedLongBeforeTheWarningDoesNotAnswerForItsShow) {
+    settings.TimeoutSeconds = 6;
+    settings.WarningSeconds = 3;
+    input.lastInputTick = 1;
+    ActiveCheck();
+    Check();
+    // A tap seen through the tick; its pressed-since bit stays unread.
+    input.Tap('T');
+    input.lastInputTick = static_cast<std::uint32_t>(clock.now - 500);
+    EXPECT_TRUE(CheckSeesActivity());
+    ASSERT_EQ(ChecksUntil([&] { return window.visible; }), 4);
+    input.lastInputTick = static_cast<std::uint32_t>(clock.now - 990);
+    EXPECT_FALSE(CheckSeesActivity());
+}
+
 TEST_F(IdleMonitorTest, TheWarningShowingUnderAStillPointerDoesNotDelayTheAction) {
     settings.TimeoutSeconds = 6;
     settings.WarningSeconds = 3;

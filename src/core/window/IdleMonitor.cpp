@@ -225,6 +225,9 @@ void IdleMonitor::ShowWarning(std::uint64_t now, std::int64_t remaining) {
     if (!state_.WarningShown) {
         state_.WarningShown = true;
         state_.ShownAt = now;
+        // The next check asks the keys whether the show's tick was the user's; a press
+        // long past, left unread while the tick told, must not answer for today.
+        (void)KeyPressedSinceLastQuery();
     }
 }
 

@@ -93,7 +93,11 @@ expect_value() {
 
 # Plays the user; the injector's report (cursor before and after) stays in last_inject.
 inject() {
-    last_inject=$(wine "$injector_exe" "$@" </dev/null 2>&1) || fail "injector $* failed: $last_inject"
+    # Wine now and then fails to start a program at all (no output, a non-zero exit) on a
+    # loaded machine; one more try tells that from an injector that fails.
+    last_inject=$(wine "$injector_exe" "$@" </dev/null 2>&1) ||
+        { [ -z "$last_inject" ] && sleep 0.3 && last_inject=$(wine "$injector_exe" "$@" </dev/null 2>&1); } ||
+        fail "injector $* failed: $last_inject"
     log "injected $*: $(tr '\n' ' ' <<<"$last_inject")"
 }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/Api.h"
+#include "common/OwnerWindowProc.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "window/SystemMonitors.h"
@@ -40,7 +41,7 @@ std::optional<CallFailure> RegisterPanelClass(HINSTANCE instance, WNDPROC proced
 
 WarningPanel::WarningPanel(HINSTANCE instance, const WarningGeometry& geometry, HWND owner)
     : geometry_(geometry) {
-    windowFailure_ = RegisterPanelClass(instance, &WarningPanel::WindowProc);
+    windowFailure_ = RegisterPanelClass(instance, &OwnerWindowProc<WarningPanel>);
     if (windowFailure_) {
         return;
     }
@@ -285,26 +286,6 @@ LRESULT WarningPanel::OnColorStatic(HDC dc, HWND control) {
         }
     }
     return 0;
-}
-
-LRESULT CALLBACK WarningPanel::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                          LPARAM lParam) noexcept {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<WarningPanel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = UniqueWindow(window);
-    }
-    auto* self = reinterpret_cast<WarningPanel*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) {
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
-    try {
-        return self->HandleMessage(window, message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind into the system.
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
 }
 
 LRESULT WarningPanel::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {

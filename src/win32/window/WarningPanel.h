@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Handles.h"
+#include "common/OwnerWindowProc.h"
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
 #include "window/WarningLayout.h"
@@ -74,8 +75,7 @@ private:
         UniqueFont font;
     };
 
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
+    friend LRESULT CALLBACK OwnerWindowProc<WarningPanel>(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK LineProc(HWND control, UINT message, WPARAM wParam,
                                      LPARAM lParam) noexcept;

@@ -1,6 +1,7 @@
 #include "window/frmMain.h"
 
 #include "common/Api.h"
+#include "common/OwnerWindowProc.h"
 #include "window/CheckSchedule.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
@@ -35,7 +36,7 @@ WindowLoad frmMain::Load(HINSTANCE instance) {
     WindowLoad load;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
-    windowClass.lpfnWndProc = &frmMain::WindowProc;
+    windowClass.lpfnWndProc = &OwnerWindowProc<frmMain>;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = kMainWindowClass;
     // A class left registered by an earlier window of this process serves as well.
@@ -220,26 +221,6 @@ void frmMain::OnRawInput(LPARAM lParam) {
     constexpr USHORT kWheelFlags = RI_MOUSE_WHEEL | RI_MOUSE_HWHEEL;
     if (input.header.dwType == RIM_TYPEMOUSE && (input.data.mouse.usButtonFlags & kWheelFlags)) {
         events_.OnWheelTurned();
-    }
-}
-
-LRESULT CALLBACK frmMain::WindowProc(HWND window, UINT message, WPARAM wParam,
-                                     LPARAM lParam) noexcept {
-    if (message == WM_NCCREATE) {
-        auto* self =
-            static_cast<frmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        self->window_ = UniqueWindow(window);
-    }
-    auto* self = reinterpret_cast<frmMain*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self) {
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    }
-    try {
-        return self->HandleMessage(window, message, wParam, lParam);
-    } catch (...) {
-        // Nothing may unwind into the system; the next timer event tries again.
-        return ::DefWindowProcW(window, message, wParam, lParam);
     }
 }
 

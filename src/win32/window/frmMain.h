@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Handles.h"
+#include "common/OwnerWindowProc.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "window/IdleMonitor.h"
@@ -81,8 +82,7 @@ public:
     void MakeNotTopMost() override;
 
 private:
-    static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam,
-                                       LPARAM lParam) noexcept;
+    friend LRESULT CALLBACK OwnerWindowProc<frmMain>(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void ApplySettings();

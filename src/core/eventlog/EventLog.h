@@ -39,16 +39,26 @@ inline constexpr std::int32_t kEventServiceFailed = 1049;
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
 inline constexpr std::int32_t kEventInjectedInputIgnored = 1062;
+// The service's own settings, the machine nobody uses and the sessions left disconnected.
+inline constexpr std::int32_t kEventServiceSettings = 1070;
+inline constexpr std::int32_t kEventServiceSettingsWarning = 1071;
+inline constexpr std::int32_t kEventNoUserAction = 1072;
+inline constexpr std::int32_t kEventNoUserActionFailed = 1073;
+inline constexpr std::int32_t kEventDisconnectedLogOff = 1074;
+inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
+inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 24> kEventIds = {
+inline constexpr std::array<std::int32_t, 31> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
     kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardSlowedDown, kEventOtherGuard,
     kEventGuardStartFailed, kEventServiceFailed, kEventCountingBegan, kEventDisplayHold,
-    kEventInjectedInputIgnored,
+    kEventInjectedInputIgnored, kEventServiceSettings, kEventServiceSettingsWarning,
+    kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
+    kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -66,6 +76,9 @@ public:
 
 // Keeps 1 (error), 2 (warning) and 4 (information); anything else becomes 0 (success).
 std::int32_t NormaliseEntryType(std::int32_t entryType);
+
+// The text in double quotes, escaped as a JSON string, as the settings entries show texts.
+std::string QuotedText(std::string_view text);
 
 // Text of the entry written at start.
 std::string StartEntryText(std::int64_t timeoutSeconds);

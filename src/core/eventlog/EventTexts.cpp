@@ -9,9 +9,6 @@
 
 namespace dozewarden {
 
-namespace {
-
-// The text in double quotes, escaped as a JSON string.
 std::string QuotedText(std::string_view text) {
     constexpr char kHexDigits[] = "0123456789ABCDEF";
     std::string quoted = "\"";
@@ -47,6 +44,8 @@ std::string QuotedText(std::string_view text) {
     quoted += '"';
     return quoted;
 }
+
+namespace {
 
 // Collects the lines of the settings entry. Each line begins with CR LF, so the
 // heading's own CR LF makes the empty line and the text ends without a line break.

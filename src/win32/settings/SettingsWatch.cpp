@@ -23,8 +23,8 @@ LSTATUS OpenNearest(HKEY root, std::string subkey, UniqueKey& key) {
 
 }  // namespace
 
-SettingsWatch::SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged)
-    : keys_(std::move(keys)), onChanged_(std::move(onChanged)) {}
+SettingsWatch::SettingsWatch(std::vector<WatchedKey> keys, std::function<void()> onChanged)
+    : keys_(std::move(keys)), onChanged_(std::move(onChanged)), opened_(keys_.size()) {}
 
 std::optional<CallFailure> SettingsWatch::Start() {
     event_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <functional>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
@@ -19,8 +19,8 @@ struct WatchedKey {
     std::string subkey;
 };
 
-// Watches the keys the stored settings come from (the user's key and both policy keys)
-// with RegNotifyChangeKeyValue, so that a policy update takes effect while the program
+// Watches the keys settings come from (the guard: the user's key and both policy keys; the
+// service: the computer policy key) with RegNotifyChangeKeyValue, so that a policy update takes effect while the program
 // runs. A key that does not exist yet is watched through its nearest existing parent,
 // with its subtree, so that its creation is seen too. Changes come in bursts (a policy
 // update rewrites every value): the watch reports once the keys have been quiet for the
@@ -29,7 +29,7 @@ class SettingsWatch final : public LoopWaiter {
 public:
     static constexpr DWORD kSettleMs = 1000;
 
-    SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged);
+    SettingsWatch(std::vector<WatchedKey> keys, std::function<void()> onChanged);
     SettingsWatch(const SettingsWatch&) = delete;
     SettingsWatch& operator=(const SettingsWatch&) = delete;
 
@@ -45,10 +45,10 @@ public:
 private:
     std::optional<CallFailure> Arm();
 
-    std::array<WatchedKey, 3> keys_;
+    std::vector<WatchedKey> keys_;
     std::function<void()> onChanged_;
     UniqueKernelHandle event_;
-    std::array<UniqueKey, 3> opened_;
+    std::vector<UniqueKey> opened_;
     std::optional<ULONGLONG> changedAt_;  // the last change not yet reported
 };
 

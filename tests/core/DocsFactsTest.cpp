@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eventlog/EventLog.h"
+#include "service/ServicePolicy.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
@@ -280,14 +281,19 @@ std::map<std::string, std::vector<std::string>> ExpectedDefaults() {
         {"IgnoreWhileDisplayRequired", {onOff(defaults.IgnoreWhileDisplayRequired)}},
         {"WaitForFirstInput", {onOff(defaults.WaitForFirstInput)}},
         {"IgnoreInjectedInput", {onOff(defaults.IgnoreInjectedInput)}},
+        // The service's: off unless a policy sets it. The boxes of its numbers open with a
+        // suggested time instead of the default 0, with which enabling would do nothing.
+        {"NoUserAction", {"`" + std::string(NoUserActionWord(MachinePolicy{}.noUserAction)) + "`"}},
     };
 }
 
 // Checks a table that names stored values in column nameColumn and their defaults in
-// defaultColumn: together the rows name every value the program reads and no other, and
-// each default cell says the program's default.
+// defaultColumn: together the rows name every value the program reads (with the
+// service's policy values where withService) and no other, and each default cell says the
+// program's default.
 void ExpectStoredValueTable(const std::string& page, const std::string& heading,
-                            std::size_t nameColumn, std::size_t defaultColumn) {
+                            std::size_t nameColumn, std::size_t defaultColumn,
+                            bool withService) {
     SCOPED_TRACE(page + ", " + heading);
     const std::string section = Section(ReadSource(page), heading);
     ASSERT_FALSE(section.empty()) << "no section " << heading;
@@ -305,7 +311,8 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
             }
         }
     }
-    const Names read(kStoredValueNames.begin(), kStoredValueNames.end());
+    Names read(kStoredValueNames.begin(), kStoredValueNames.end());
+    if (withService) read.insert(kServicePolicyValueNames.begin(), kServicePolicyValueNames.end());
     for (const std::string& name : read) {
         EXPECT_TRUE(listed.contains(name)) << name << " is read by the program but not listed";
     }
@@ -315,8 +322,9 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
 }
 
 TEST(DocsFacts, StoredValuesAreListedWithTheProgramsDefaults) {
-    ExpectStoredValueTable("README.md", "## Registry settings", 0, 3);
-    ExpectStoredValueTable("docs/policy.md", "## The settings", 1, 3);
+    // The user's own key holds only the guard's values; policy holds the service's too.
+    ExpectStoredValueTable("README.md", "## Registry settings", 0, 3, false);
+    ExpectStoredValueTable("docs/policy.md", "## The settings", 1, 3, true);
 }
 
 // The template's input boxes open with the program's defaults, in every language.

@@ -66,6 +66,14 @@ std::optional<std::string> ServiceSettingsWarning(const MachinePolicy& policy) {
     return std::nullopt;
 }
 
+std::string PolicyUnwatchedByServiceText(const CallFailure& failure) {
+    return "The service cannot watch the computer policy key for changes: " +
+           FailureText(failure) +
+           ". A change of NoUserAction, NoUserSeconds or DisconnectedSeconds in the computer "
+           "policy takes effect at the service's next start; a user's DisconnectedSeconds is "
+           "read as always.";
+}
+
 std::string NoUserActionText(const MachinePolicy& policy, ServiceTime unusedFor) {
     std::string text = "Nobody has been logged on to this computer for " +
                        DurationText(unusedFor) + " (NoUserSeconds=" +

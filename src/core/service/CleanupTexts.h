@@ -25,6 +25,9 @@ std::string ServiceSettingsText(const MachinePolicy& policy, ServiceSettingsOcca
 // A warning about a value that the service cannot use as meant; empty when there is none.
 std::optional<std::string> ServiceSettingsWarning(const MachinePolicy& policy);
 
+// The computer policy key cannot be watched for changes.
+std::string PolicyUnwatchedByServiceText(const CallFailure& failure);
+
 // Before the no-user action. unusedFor: how long no user has been logged on (or, at the
 // service's start, how long the service has run).
 std::string NoUserActionText(const MachinePolicy& policy, ServiceTime unusedFor);

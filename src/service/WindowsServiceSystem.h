@@ -1,14 +1,20 @@
 #pragma once
 
-#include "service/SessionCleanup.h"
+#include "ServiceSystem.h"
 
 namespace dozewarden::win32 {
 
-// The clean-up's seam implemented with the real calls: the WTS session functions, the
-// registry's policy keys (the user's under HKEY_USERS, loaded while the user is logged
-// on), WTSLogoffSession, InitiateSystemShutdownExW and the event log.
-class WindowsCleanupSystem final : public CleanupSystem {
+// The service's seam implemented with the real calls: the WTS session functions, the
+// guards' processes, the registry's policy keys (the user's under HKEY_USERS, loaded while
+// the user is logged on), WTSLogoffSession, InitiateSystemShutdownExW and the event log.
+class WindowsServiceSystem final : public ServiceSystem {
 public:
+    std::uint32_t ConsoleSessionId() override;
+    GuardStart StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,
+                          const std::wstring& commandLine, const std::wstring& directory) override;
+    std::uint32_t GuardExitCode(HANDLE process) override;
+    bool EndGuard(HANDLE process, std::uint32_t exitCode) override;
+
     SessionList ListSessions() override;
     std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) override;
     std::string SessionUserName(std::uint32_t sessionId) override;

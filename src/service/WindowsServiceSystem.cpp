@@ -1,4 +1,4 @@
-#include "WindowsCleanupSystem.h"
+#include "WindowsServiceSystem.h"
 
 #include "GuardStarter.h"
 #include "common/Handles.h"
@@ -41,28 +41,48 @@ std::string UserPolicySubkey(const std::vector<std::uint8_t>& userSid) {
     return FromWide(text.Get()) + "\\" + std::string(kPolicySubkey);
 }
 
-SessionList WindowsCleanupSystem::ListSessions() { return win32::ListSessions(); }
+std::uint32_t WindowsServiceSystem::ConsoleSessionId() {
+    return ::WTSGetActiveConsoleSessionId();
+}
 
-std::optional<SessionState> WindowsCleanupSystem::SessionStateOf(std::uint32_t sessionId) {
+GuardStart WindowsServiceSystem::StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,
+                                            const std::wstring& commandLine,
+                                            const std::wstring& directory) {
+    return StartGuardInSession(sessionId, guardPath, commandLine, directory);
+}
+
+std::uint32_t WindowsServiceSystem::GuardExitCode(HANDLE process) {
+    DWORD exitCode = 0;
+    if (!::GetExitCodeProcess(process, &exitCode)) exitCode = ::GetLastError();
+    return exitCode;
+}
+
+bool WindowsServiceSystem::EndGuard(HANDLE process, std::uint32_t exitCode) {
+    return ::TerminateProcess(process, exitCode) != FALSE;
+}
+
+SessionList WindowsServiceSystem::ListSessions() { return win32::ListSessions(); }
+
+std::optional<SessionState> WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {
     return win32::SessionStateOf(sessionId);
 }
 
-std::string WindowsCleanupSystem::SessionUserName(std::uint32_t sessionId) {
+std::string WindowsServiceSystem::SessionUserName(std::uint32_t sessionId) {
     return win32::SessionUserName(sessionId);
 }
 
-std::vector<std::uint8_t> WindowsCleanupSystem::SessionUserSid(std::uint32_t sessionId) {
+std::vector<std::uint8_t> WindowsServiceSystem::SessionUserSid(std::uint32_t sessionId) {
     return win32::SessionUserSid(sessionId);
 }
 
-std::string WindowsCleanupSystem::ReadPolicyValue(const std::vector<std::uint8_t>& userSid,
+std::string WindowsServiceSystem::ReadPolicyValue(const std::vector<std::uint8_t>& userSid,
                                                   std::string_view valueName) {
     if (userSid.empty()) return ReadRegistryValue(HKEY_LOCAL_MACHINE, kPolicySubkey, valueName).text;
     const std::string subkey = UserPolicySubkey(userSid);
     return subkey.empty() ? std::string() : ReadRegistryValue(HKEY_USERS, subkey, valueName).text;
 }
 
-std::optional<CallFailure> WindowsCleanupSystem::LogOffSession(std::uint32_t sessionId) {
+std::optional<CallFailure> WindowsServiceSystem::LogOffSession(std::uint32_t sessionId) {
     // Without waiting: the log-off notification tells when it is done.
     if (!::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
         return FailureOf("WTSLogoffSession", ::GetLastError());
@@ -70,7 +90,7 @@ std::optional<CallFailure> WindowsCleanupSystem::LogOffSession(std::uint32_t ses
     return std::nullopt;
 }
 
-std::optional<CallFailure> WindowsCleanupSystem::ShutDown(bool reboot) {
+std::optional<CallFailure> WindowsServiceSystem::ShutDown(bool reboot) {
     // The service's token holds the privilege but has it disabled; a failure to enable it
     // shows in the shutdown's own error.
     (void)EnableShutdownPrivilege();
@@ -83,7 +103,7 @@ std::optional<CallFailure> WindowsCleanupSystem::ShutDown(bool reboot) {
     return std::nullopt;
 }
 
-void WindowsCleanupSystem::WriteEntry(const std::string& text, std::int32_t type,
+void WindowsServiceSystem::WriteEntry(const std::string& text, std::int32_t type,
                                       std::int32_t eventId,
                                       const std::vector<std::uint8_t>& userSid) {
     WriteEventLogEntry(text, type, eventId, userSid);

@@ -53,6 +53,10 @@ public:
         return true;
     }
 
+    std::size_t RunningGuards() const {
+        const std::lock_guard lock(mutex_);
+        return running_.size();
+    }
     std::size_t Starts() const {
         const std::lock_guard lock(mutex_);
         return starts_;
@@ -70,10 +74,12 @@ public:
         return entries_;
     }
     std::size_t EntryCount(std::int32_t id) const {
-        std::size_t count = 0;
-        for (const Entry& entry : Entries()) count += entry.id == id ? 1 : 0;
-        return count;
+        const std::lock_guard lock(mutex_);
+        const auto found = counts_.find(id);
+        return found == counts_.end() ? 0 : found->second;
     }
+    // Whether entries keep their texts (the bench keeps only the counts).
+    void KeepTexts(bool keep) { keepTexts_ = keep; }
 
     // Polls until done() or the timeout; true when done.
     static bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -168,7 +174,8 @@ public:
     void WriteEntry(const std::string& text, std::int32_t, std::int32_t eventId,
                     const std::vector<std::uint8_t>&) override {
         const std::lock_guard lock(mutex_);
-        entries_.push_back({eventId, text});
+        ++counts_[eventId];
+        if (keepTexts_) entries_.push_back({eventId, text});
     }
 
 private:
@@ -186,6 +193,8 @@ private:
     std::vector<bool> shutDowns_;
     std::vector<std::uint32_t> logOffs_;
     std::vector<Entry> entries_;
+    std::map<std::int32_t, std::size_t> counts_;
+    std::atomic<bool> keepTexts_ = true;
 };
 
 }  // namespace dozewarden::win32

@@ -124,5 +124,78 @@ TEST(SettingsWatch, LayersReadFromTheirOwnKeys) {
     EXPECT_EQ(sources.BodyBackColor, SettingSource::kRegistry);
 }
 
+// Another program that writes a value every 250 ms, as browsers write under
+// HKEY_CURRENT_USER\Software many times a second.
+class BusyWriter final : public LoopWaiter {
+public:
+    explicit BusyWriter(std::string subkey)
+        : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), subkey_(std::move(subkey)) {}
+    ~BusyWriter() override { ::CloseHandle(event_); }
+    HANDLE Handle() const override { return event_; }
+    void OnSignalled() override {}
+    std::optional<DWORD> TimeoutMs() const override {
+        const ULONGLONG now = ::GetTickCount64();
+        return now >= next_ ? 0 : static_cast<DWORD>(next_ - now);
+    }
+    void OnTimeout() override {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, ToWide(subkey_).c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            const DWORD value = ++writes;
+            ::RegSetValueExW(key, L"Churn", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                             sizeof(value));
+            ::RegCloseKey(key);
+        }
+        next_ = ::GetTickCount64() + 250;
+    }
+    DWORD writes = 0;
+
+private:
+    HANDLE event_;
+    std::string subkey_;
+    ULONGLONG next_ = 0;
+};
+
+// Writes that never stop, under the parent of a missing key or in the watched key itself:
+// the parent's churn wakes nothing, and a change of the watched key is reported within
+// the ceiling, however busy the key stays.
+TEST(SettingsWatch, ABusyRegistryNeitherWakesNorHoldsItBack) {
+    const testing::ScratchKey root(ToWide(kRoot));
+    const testing::ScratchKey existing(ToWide(kRoot + "\\Machine"));
+    struct Row {
+        const char* what;
+        std::string busyKey;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"churn below the parent of a missing key", kRoot + "\\Other\\Program", false},
+        {"churn in a watched key", kRoot + "\\Machine", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int reports = 0;
+        SettingsWatch watch({WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User\\Missing"},
+                             WatchedKey{HKEY_CURRENT_USER, kRoot + "\\Policy\\Missing"},
+                             WatchedKey{HKEY_CURRENT_USER, kRoot + "\\Machine"}},
+                            [&] {
+                                ++reports;
+                                ::PostQuitMessage(0);
+                            });
+        // The writer's first key may be new; it is made before the watch begins.
+        BusyWriter writer(row.busyKey);
+        writer.OnTimeout();
+        ASSERT_EQ(watch.Start(), std::nullopt);
+        const ULONGLONG started = ::GetTickCount64();
+        Deadline deadline(row.reported ? 8000 : 3000);
+        LoopWaiter* const waiters[] = {&watch, &writer, &deadline};
+        RunMessageLoop(waiters);
+        EXPECT_EQ(reports, row.reported ? 1 : 0);
+        if (row.reported) {
+            EXPECT_LE(::GetTickCount64() - started, kSettleCeilingMs + 1000);
+            EXPECT_GE(writer.writes, 10u);  // the writes went on all the while
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dozewarden::win32

@@ -763,8 +763,11 @@ TEST_F(GuardTest, ACheckTimerThatCannotBeChangedFallsBackToOneSecond) {
 }
 
 // The wheel's raw input wakes the program at every mouse movement: it is registered only
-// while the last-input time, which covers the wheel, cannot be read.
-TEST_F(GuardTest, RawMouseInputOnlyWhileTheLastInputTimeCannotBeRead) {
+// while the last-input time, which covers the wheel, cannot be read, and while the warning
+// shows (when nobody is working, and the tick cannot tell a turn from the show's own).
+TEST_F(GuardTest, RawMouseInputOnlyWhileTheLastInputTimeCannotBeReadOrTheWarningShows) {
+    settings_.TimeoutSeconds = 8;
+    settings_.WarningSeconds = 3;
     static bool tickReadable = true;
     tickReadable = true;
     Api().GetLastInputInfo = [](PLASTINPUTINFO info) -> BOOL {
@@ -779,6 +782,10 @@ TEST_F(GuardTest, RawMouseInputOnlyWhileTheLastInputTimeCannotBeRead) {
     EXPECT_TRUE(guard_->Window().WheelWatched());
     tickReadable = true;
     Checks(2);
+    EXPECT_FALSE(guard_->Window().WheelWatched());
+    while (!WarningShown()) Check();
+    EXPECT_TRUE(guard_->Window().WheelWatched());
+    Activity();
     EXPECT_FALSE(guard_->Window().WheelWatched());
 }
 

@@ -157,8 +157,11 @@ void Guard::WatchHooks() {
 }
 
 void Guard::WatchWheelWhileNeeded() {
-    // The last-input time covers the wheel; raw input is needed only without it.
-    const bool needed = !chosenInput_.LastInputTick().has_value();
+    // The last-input time covers the wheel; raw input is needed only without it, and
+    // while the warning shows: the check after the show cannot tell a wheel turn from the
+    // tick the show itself may cause. Either way nobody is working, so the wake-ups that
+    // raw input brings at every mouse movement cost nothing.
+    const bool needed = !chosenInput_.LastInputTick().has_value() || monitor_.State().WarningShown;
     if (const auto failure = window_.WatchWheel(needed)) {
         WriteOnce(wheelWritten_, WheelUnwatchedText(*failure), kEventWatchWeakened);
     }
@@ -187,9 +190,7 @@ void Guard::CheckNow() {
     if (const auto failure = window_.ScheduleCheck(state.NextCheckDelay)) {
         WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);
     }
-    if (state.LastInputTick.has_value() == window_.WheelWatched()) {
-        WatchWheelWhileNeeded();
-    }
+    WatchWheelWhileNeeded();
     if (deviceInput_) {
         // One 1062 between two actions, however often the user's own input restarts the count.
         if (state.ActionTaken && !actionSeen_) {

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ApiPatch.h"
 #include "ScratchKey.h"
+#include "common/Api.h"
 #include "common/WideText.h"
 #include "settings/RegistryReader.h"
 #include "settings/SettingsWatch.h"
@@ -195,6 +197,72 @@ TEST(SettingsWatch, ABusyRegistryNeitherWakesNorHoldsItBack) {
             EXPECT_GE(writer.writes, 10u);  // the writes went on all the while
         }
     }
+}
+
+bool notifyFails = false;
+
+// A watch that cannot be set again after a change is reported once and tried again until
+// it works; then the keys are read, since a change may have been missed meanwhile.
+TEST(SettingsWatch, AFailedRearmIsReportedOnceAndRetried) {
+    testing::ScratchKey key(ToWide(kRoot + "\\User"));
+    const testing::ApiPatch patch;
+    notifyFails = false;
+    Api().RegNotifyChangeKeyValue = [](HKEY opened, BOOL subtree, DWORD filter, HANDLE event,
+                                       BOOL async) -> LSTATUS {
+        if (notifyFails) return ERROR_NOT_ENOUGH_MEMORY;
+        return ::RegNotifyChangeKeyValue(opened, subtree, filter, event, async);
+    };
+    std::vector<CallFailure> failures;
+    int reports = 0;
+    ULONGLONG failedAt = 0;
+    SettingsWatch watch({WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User"},
+                         WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User"},
+                         WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User"}},
+                        [&] {
+                            // The first read comes with the failed arm; the second once it
+                            // works again.
+                            if (++reports == 2) ::PostQuitMessage(0);
+                        },
+                        [&](const CallFailure& failure) {
+                            failures.push_back(failure);
+                            failedAt = ::GetTickCount64();
+                        });
+    ASSERT_EQ(watch.Start(), std::nullopt);
+    notifyFails = true;
+    key.SetNumber(L"IDLESECONDS", 30);
+    // Let the failed arm be tried again once more before it works.
+    class Heal final : public LoopWaiter {
+    public:
+        explicit Heal(const ULONGLONG& failedAt)
+            : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), failedAt_(failedAt) {}
+        ~Heal() override { ::CloseHandle(event_); }
+        HANDLE Handle() const override { return event_; }
+        void OnSignalled() override {}
+        std::optional<DWORD> TimeoutMs() const override {
+            if (failedAt_ == 0 || !notifyFails) return 500;
+            const ULONGLONG due = failedAt_ + SettingsWatch::kRearmRetryMs + 2000;
+            const ULONGLONG now = ::GetTickCount64();
+            return now >= due ? 0 : static_cast<DWORD>(due - now);
+        }
+        void OnTimeout() override {
+            if (failedAt_ != 0 &&
+                ::GetTickCount64() >= failedAt_ + SettingsWatch::kRearmRetryMs + 2000) {
+                notifyFails = false;
+            }
+        }
+
+    private:
+        HANDLE event_;
+        const ULONGLONG& failedAt_;
+    } heal(failedAt);
+    Deadline deadline(20000);
+    LoopWaiter* const waiters[] = {&watch, &heal, &deadline};
+    RunMessageLoop(waiters);
+    EXPECT_FALSE(deadline.expired);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].call, "RegNotifyChangeKeyValue");
+    EXPECT_EQ(failures[0].error, static_cast<std::uint32_t>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(reports, 2);
 }
 
 }  // namespace

@@ -42,12 +42,41 @@ private:
     std::string text_;
 };
 
+// An ASCII delimiter is always a whole character (no byte of a longer UTF-8 sequence is
+// below 0x80), so its fields are plain byte ranges of the trimmed text: one search, no copy.
+bool IsAsciiCharacter(std::string_view delimiter) {
+    return delimiter.size() == 1 && static_cast<unsigned char>(delimiter[0]) < 0x80U;
+}
+
+std::string_view TrimmedView(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The delimiter at or after start in the trimmed text followed by the delimiter.
+std::size_t FindAscii(std::string_view trimmed, char delimiter, std::size_t start) {
+    const std::size_t found = trimmed.find(delimiter, start);
+    return found == std::string_view::npos ? trimmed.size() : found;
+}
+
 }  // namespace
 
 std::int16_t CountFields(std::string_view delimiter, std::string_view text) {
+    constexpr auto kMostFields = static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max());
+    if (IsAsciiCharacter(delimiter)) {
+        const std::string_view trimmed = TrimmedView(text);
+        if (trimmed.empty()) return 0;
+        std::size_t start = 0;
+        std::size_t count = 0;
+        do {
+            start = FindAscii(trimmed, delimiter[0], start) + 1;
+            ++count;
+        } while (start < trimmed.size() && count < kMostFields);
+        return static_cast<std::int16_t>(count);
+    }
     const JoinedText joined(delimiter, text);
     if (joined.OneCharacter()) return 0;
-    constexpr auto kMostFields = static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max());
     std::size_t start = 0;
     std::size_t count = 1;
     do {
@@ -63,6 +92,19 @@ std::int16_t CountFields(std::string_view delimiter, std::string_view text) {
 }
 
 std::string GetField(std::string_view delimiter, std::string_view text, std::int16_t n) {
+    if (IsAsciiCharacter(delimiter)) {
+        const std::string_view trimmed = TrimmedView(text);
+        if (trimmed.empty() || n < 1) return {};
+        std::size_t start = 0;
+        std::int16_t i = 1;
+        do {
+            const std::size_t position = FindAscii(trimmed, delimiter[0], start);
+            if (i == n) return std::string(trimmed.substr(start, position - start));
+            ++i;
+            start = position + 1;
+        } while (start < trimmed.size());
+        return {};
+    }
     const JoinedText joined(delimiter, text);
     // Numbering starts at 1, so no field matches a smaller n.
     if (joined.OneCharacter() || n < 1) return {};

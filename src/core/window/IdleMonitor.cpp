@@ -63,7 +63,15 @@ IdleMonitor::IdleMonitor(const Settings& settings, InputSource& input, Clock& cl
       clock_(clock),
       window_(window),
       action_(action),
-      extras_(extras) {}
+      extras_(extras),
+      holdOff_(settings, extras.programs, extras.holdOffNotes) {}
+
+void IdleMonitor::SetExempt(bool exempt) {
+    exempt_ = exempt;
+    if (exempt_ && state_.WarningShown) {
+        HideWarning();
+    }
+}
 
 void IdleMonitor::CheckIdle() {
     // One reading serves the whole check, so every step sees the same moment.
@@ -79,6 +87,9 @@ std::uint32_t IdleMonitor::DelayToNextCheck(std::uint64_t now) const {
     // Whether a program keeps the display on can change at any moment, unannounced:
     // while that matters, look every few seconds.
     constexpr std::uint32_t kDisplayLookMs = 5000;
+    // An exempt session has nothing coming; a hold looks again at its own pace.
+    if (exempt_) return kLongestWaitMs;
+    if (holdOff_.Holding()) return holdOff_.NextLookMs();
     const std::uint32_t longest =
         settings_.IgnoreWhileDisplayRequired ? kDisplayLookMs : kLongestWaitMs;
     ScheduleFacts facts;
@@ -149,6 +160,9 @@ void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
     if (state_.IdleThisTick && HeldByDisplay(now)) {
         return;
     }
+    if (state_.IdleThisTick && HeldByProgram(now, previousCheck)) {
+        return;
+    }
 
     if (state_.ActionTaken && !state_.IdleThisTick) {
         IdleEnded();
@@ -168,18 +182,21 @@ void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
             window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
         }
         const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
-        if (remaining <= settings_.WarningSeconds) {
+        if (remaining <= settings_.WarningSeconds && !exempt_) {
             ShowWarning(now, remaining);
         }
         state_.LastShownSeconds = state_.IdleSeconds;
     }
 
     if (state_.IdleThisTick) {
-        TakeAction();
+        if (!exempt_) {
+            TakeAction();
+        }
         state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     } else {
         window_.SetStatusText("User pressed a key or moved the mouse");
         state_.DisplayHoldNoted = false;
+        holdOff_.IdlePeriodEnded();
         state_.LastShownSeconds = 0;
         state_.IdleStart = activityStart;
         state_.IdleSeconds = SecondsBetween(activityStart, now);
@@ -210,6 +227,36 @@ bool IdleMonitor::HeldByDisplay(std::uint64_t now) {
                 extras_.notes->DisplayHoldBegan();
             }
         }
+    }
+    return true;
+}
+
+// HoldOffPrograms, asked only when the warning or the action would be due: while a listed
+// program runs, the idle time stands still, as for the display, up to the hold's limit.
+bool IdleMonitor::HeldByProgram(std::uint64_t now, std::uint64_t previousCheck) {
+    if (exempt_ || state_.ActionTaken) {
+        return false;
+    }
+    const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
+    const bool due = settings_.TimeoutSeconds - wholeSeconds <= settings_.WarningSeconds ||
+                     static_cast<double>(state_.IdleSeconds) >=
+                         static_cast<double>(settings_.TimeoutSeconds);
+    if (!due) {
+        holdOff_.NotDue();
+        return false;
+    }
+    const bool wasHolding = holdOff_.Holding();
+    const std::uint64_t held = holdOff_.Held(now, previousCheck, wholeSeconds);
+    state_.IdleStart = std::min(state_.IdleStart + held, now);
+    // The limit of the hold may have come since the previous check: the count goes on.
+    if (!holdOff_.Holding()) {
+        return false;
+    }
+    if (state_.WarningShown) {
+        HideWarning();
+    }
+    if (!wasHolding) {
+        window_.SetStatusText("A program of HoldOffPrograms runs; the idle time waits");
     }
     return true;
 }

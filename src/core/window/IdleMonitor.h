@@ -5,6 +5,7 @@
 #include <string>
 
 #include "settings/Settings.h"
+#include "window/HoldOffRule.h"
 
 namespace dozewarden {
 
@@ -90,6 +91,9 @@ public:
 struct IdleMonitorExtras {
     DisplayRequests* display = nullptr;
     MonitorNotes* notes = nullptr;
+    // HoldOffPrograms: the session's processes, and where the rule reports.
+    SessionPrograms* programs = nullptr;
+    HoldOffNotes* holdOffNotes = nullptr;
 };
 
 struct MonitorState {
@@ -136,6 +140,12 @@ public:
     void CheckIdle();
     const MonitorState& State() const { return state_; }
 
+    // ExemptGroups: while exempt the monitor keeps counting but never warns nor acts; a
+    // warning that is up hides. Set between checks.
+    void SetExempt(bool exempt);
+    bool Exempt() const { return exempt_; }
+    bool HeldByProgram() const { return holdOff_.Holding(); }
+
 private:
     void Check(std::uint64_t now, std::uint64_t previousCheck);
     std::uint32_t DelayToNextCheck(std::uint64_t now) const;
@@ -150,6 +160,7 @@ private:
     void HideWarning();
     void TakeAction();
     bool HeldByDisplay(std::uint64_t now);
+    bool HeldByProgram(std::uint64_t now, std::uint64_t previousCheck);
 
     const Settings& settings_;
     InputSource& input_;
@@ -158,6 +169,8 @@ private:
     TimeoutActionRunner& action_;
     IdleMonitorExtras extras_;
     MonitorState state_;
+    HoldOffRule holdOff_;
+    bool exempt_ = false;
 };
 
 }  // namespace dozewarden

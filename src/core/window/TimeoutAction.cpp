@@ -70,6 +70,9 @@ ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
         case SessionCall::kExitWindows:
             result = session_.ExitWindows(exitOption_);
             break;
+        case SessionCall::kDisconnect:
+            result = session_.DisconnectSession();
+            break;
         case SessionCall::kEndProgram:
             // Ends the program without an entry, so nothing records that watching stopped.
             session_.EndProgram();

@@ -13,7 +13,10 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
       window_(settings, *this),
       dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
       monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
-               {.display = services.display ? services.display : &systemDisplay_, .notes = this}) {}
+               {.display = services.display ? services.display : &systemDisplay_,
+                .notes = this,
+                .programs = services.programs ? services.programs : &sessionPrograms_,
+                .holdOffNotes = this}) {}
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
@@ -25,8 +28,7 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_, sessionId_),
-                                kEntryInformation, kEventSettings);
+    DecideExemptionAndReport(SettingsOccasion::kStart);
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
@@ -67,10 +69,9 @@ void Guard::SettingsChanged(const SettingsSources& sources) {
         hooks_.reset();
         deviceInput_.reset();
     }
-    services_.eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged),
-        kEntryInformation, kEventSettings);
-    // A new limit may bring the warning closer: check at once, and wait anew.
+    DecideExemptionAndReport(SettingsOccasion::kPolicyChanged);
+    // A new limit, or the end of an exemption, may bring the warning closer: check at
+    // once, and wait anew.
     CheckNow();
 }
 // Only the devices' input counts from now on. Without the hooks every input counts, as
@@ -113,6 +114,44 @@ void Guard::CountingBegan() {
 
 void Guard::DisplayHoldBegan() {
     services_.eventLog.WriteEventLogEntry(DisplayHoldText(), kEntryInformation, kEventDisplayHold);
+}
+
+void Guard::DecideExemptionAndReport(SettingsOccasion occasion) {
+    // The token's groups are fixed for the logon; only the list can change. Nothing is
+    // looked up while the list is empty.
+    GroupMembership& membership =
+        services_.membership ? *services_.membership : tokenMembership_;
+    const ExemptionDecision decision = DecideExemption(settings_.ExemptGroups, membership);
+    monitor_.SetExempt(decision.Exempt());
+    EventLog& eventLog = services_.eventLog;
+    eventLog.WriteEventLogEntry(
+        SettingsEntryText(settings_, sources_, sessionId_, occasion) + ExemptionLines(decision),
+        kEntryInformation, kEventSettings);
+    for (const UncheckedGroup& unchecked : decision.unchecked) {
+        eventLog.WriteEventLogEntry(ExemptGroupUncheckedText(unchecked), kEntryWarning,
+                                    kEventExemptGroupUnchecked);
+    }
+}
+
+void Guard::HoldOffBegan(const std::string& program, std::int64_t idleSeconds) {
+    services_.eventLog.WriteEventLogEntry(
+        HoldOffBeganText(program, idleSeconds, settings_.HoldOffLimitSeconds), kEntryInformation,
+        kEventHoldOffBegan);
+}
+
+void Guard::HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) {
+    services_.eventLog.WriteEventLogEntry(HoldOffEndedText(why, heldSeconds), kEntryInformation,
+                                          kEventHoldOffEnded);
+}
+
+void Guard::HoldOffCapped() {
+    services_.eventLog.WriteEventLogEntry(HoldOffCappedText(settings_.HoldOffLimitSeconds),
+                                          kEntryInformation, kEventHoldOffCapped);
+}
+
+void Guard::ProcessesUnlisted(const CallFailure& failure) {
+    services_.eventLog.WriteEventLogEntry(ProcessesUnlistedText(failure), kEntryWarning,
+                                          kEventProcessesUnlisted);
 }
 
 void Guard::OnWheelTurned() { input_.NoteWheelTurned(); }

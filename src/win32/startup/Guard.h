@@ -6,7 +6,10 @@
 
 #include "common/WindowsApi.h"
 #include "eventlog/EventLog.h"
+#include "session/Exemption.h"
 #include "session/SessionControl.h"
+#include "session/SessionPrograms.h"
+#include "session/TokenMembership.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 #include "window/DeviceInput.h"
@@ -20,12 +23,15 @@
 namespace dozewarden::win32 {
 
 // What the guard uses from outside and tests replace: the clock, the event log and
-// the session; the display requests only tests replace.
+// the session; the display requests, the token's groups and the session's processes
+// only tests replace.
 struct GuardServices {
     Clock& clock;
     EventLog& eventLog;
     SessionControl& session;
     DisplayRequests* display = nullptr;
+    GroupMembership* membership = nullptr;
+    SessionPrograms* programs = nullptr;
 };
 
 // A warning entry that start-up has to write after the settings entry.
@@ -36,7 +42,7 @@ struct StartupNote {
 
 // The running program: its settings, the input, the action dispatch, the idle
 // monitor and the window, built and wired together once.
-class Guard final : private WindowEvents, private MonitorNotes {
+class Guard final : private WindowEvents, private MonitorNotes, private HoldOffNotes {
 public:
     Guard(const Settings& settings, const SettingsSources& sources, GuardServices services);
     Guard(const Guard&) = delete;
@@ -55,6 +61,7 @@ public:
 
     frmMain& Window() { return window_; }
     const MonitorState& State() const { return monitor_.State(); }
+    bool Exempt() const { return monitor_.Exempt(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
     DeviceInput* FilteredInput() { return hooks_ ? &*deviceInput_ : nullptr; }
 
@@ -80,6 +87,13 @@ private:
     void CheckNow();
     void CountingBegan() override;
     void DisplayHoldBegan() override;
+    void HoldOffBegan(const std::string& program, std::int64_t idleSeconds) override;
+    void HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) override;
+    void HoldOffCapped() override;
+    void ProcessesUnlisted(const CallFailure& failure) override;
+    // ExemptGroups, asked at start and at every change of the settings: tells the monitor,
+    // writes the settings entry (which says so) and a warning for each group not checked.
+    void DecideExemptionAndReport(SettingsOccasion occasion);
     void FilterInjectedInput();
     std::optional<CallFailure> Fail(const CallFailure& failure);
 
@@ -92,6 +106,8 @@ private:
     std::optional<InputHooks> hooks_;  // set only while injected input is left out
     ChosenInput chosenInput_{input_};
     SystemDisplayRequests systemDisplay_;
+    TokenMembership tokenMembership_;
+    SystemSessionPrograms sessionPrograms_{sessionId_};
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;

@@ -146,6 +146,8 @@ std::string InjectedInputUnfilteredText(const CallFailure& failure);
 // ExemptGroups: the lines the settings entry ends with when the session is exempt ("" when
 // it is not), and the warning for a listed group that cannot be checked.
 std::string ExemptionLines(const ExemptionDecision& decision);
+// The status line of an exempt session's (hidden) window.
+std::string ExemptionStatusText(const ExemptionDecision& decision);
 std::string ExemptGroupUncheckedText(const UncheckedGroup& unchecked);
 
 // HoldOffPrograms: why a hold ended.

@@ -277,6 +277,12 @@ std::string ExemptionLines(const ExemptionDecision& decision) {
     return {};
 }
 
+std::string ExemptionStatusText(const ExemptionDecision& decision) {
+    if (!decision.group) return {};
+    return "This session is exempt (ExemptGroups): its user is a member of " + *decision.group +
+           ".";
+}
+
 std::string ExemptGroupUncheckedText(const UncheckedGroup& unchecked) {
     std::string text = "The group " + QuotedText(unchecked.group) + " of ExemptGroups ";
     text += unchecked.unknown ? "names no account that Windows knows"

@@ -66,8 +66,12 @@ IdleMonitor::IdleMonitor(const Settings& settings, InputSource& input, Clock& cl
       extras_(extras),
       holdOff_(settings, extras.programs, extras.holdOffNotes) {}
 
-void IdleMonitor::SetExempt(bool exempt) {
+void IdleMonitor::SetExempt(bool exempt, std::string statusText) {
     exempt_ = exempt;
+    exemptStatus_ = std::move(statusText);
+    if (exempt_) {
+        window_.SetStatusText(exemptStatus_);
+    }
     if (exempt_ && state_.WarningShown) {
         HideWarning();
     }
@@ -178,7 +182,9 @@ void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
     const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
     if (state_.IdleThisTick && wholeSeconds > RoundHalfEven(state_.LastShownSeconds)) {
         // After a failed action the status line keeps saying so.
-        if (!state_.ActionFailed) {
+        if (exempt_) {
+            window_.SetStatusText(exemptStatus_);
+        } else if (!state_.ActionFailed) {
             window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
         }
         const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
@@ -194,7 +200,7 @@ void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
         }
         state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     } else {
-        window_.SetStatusText("User pressed a key or moved the mouse");
+        window_.SetStatusText(exempt_ ? exemptStatus_ : "User pressed a key or moved the mouse");
         state_.DisplayHoldNoted = false;
         holdOff_.IdlePeriodEnded();
         state_.LastShownSeconds = 0;

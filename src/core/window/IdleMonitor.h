@@ -141,8 +141,9 @@ public:
     const MonitorState& State() const { return state_; }
 
     // ExemptGroups: while exempt the monitor keeps counting but never warns nor acts; a
-    // warning that is up hides. Set between checks.
-    void SetExempt(bool exempt);
+    // warning that is up hides, and statusText takes the place of the idle seconds in
+    // the status line. Set between checks.
+    void SetExempt(bool exempt, std::string statusText = {});
     bool Exempt() const { return exempt_; }
     bool HeldByProgram() const { return holdOff_.Holding(); }
 
@@ -171,6 +172,7 @@ private:
     MonitorState state_;
     HoldOffRule holdOff_;
     bool exempt_ = false;
+    std::string exemptStatus_;
 };
 
 }  // namespace dozewarden

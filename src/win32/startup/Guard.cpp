@@ -122,7 +122,7 @@ void Guard::DecideExemptionAndReport(SettingsOccasion occasion) {
     GroupMembership& membership =
         services_.membership ? *services_.membership : tokenMembership_;
     const ExemptionDecision decision = DecideExemption(settings_.ExemptGroups, membership);
-    monitor_.SetExempt(decision.Exempt());
+    monitor_.SetExempt(decision.Exempt(), ExemptionStatusText(decision));
     EventLog& eventLog = services_.eventLog;
     eventLog.WriteEventLogEntry(
         SettingsEntryText(settings_, sources_, sessionId_, occasion) + ExemptionLines(decision),

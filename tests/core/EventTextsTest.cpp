@@ -206,7 +206,8 @@ TEST(ExemptionAndHoldOffTexts, SayWhatHappensAndWhy) {
     EXPECT_EQ(ExemptGroupUncheckedText({"LAB\\Nobody", true, {}}),
               "The group \"LAB\\\\Nobody\" of ExemptGroups names no account that Windows knows. "
               "Its members are not exempt for it.");
-    EXPECT_EQ(ExemptGroupUncheckedText({"S-1-5-21-1", false, {"CheckTokenMembership", 5, "Access is denied."}}),
+    EXPECT_EQ(ExemptGroupUncheckedText(
+                  {"S-1-5-21-1", false, {"CheckTokenMembership", 5, "Access is denied."}}),
               "The group \"S-1-5-21-1\" of ExemptGroups could not be checked: "
               "CheckTokenMembership returned error 5 (Access is denied.). Its members are not "
               "exempt for it.");

@@ -32,12 +32,18 @@ TEST(DecideExemption, TheFirstGroupTheTokenHoldsExemptsAndEveryGroupIsChecked) {
     const Row rows[] = {
         {"no groups", {}, std::nullopt, {}},
         {"a group the user is not in", {"S-1-5-32-544"}, std::nullopt, {}},
-        {"the user's group, after one they are not in", {"S-1-5-32-544", "S-1-5-32-545", "S-1-1-0"},
-         "S-1-5-32-545", {}},
+        {"the user's group, after one they are not in",
+         {"S-1-5-32-544", "S-1-5-32-545", "S-1-1-0"},
+         "S-1-5-32-545",
+         {}},
         {"an unknown name and a failed check count as not in, and are reported",
-         {"LAB\\Nobody", "S-1-5-21-9", "S-1-1-0"}, "S-1-1-0",
+         {"LAB\\Nobody", "S-1-5-21-9", "S-1-1-0"},
+         "S-1-1-0",
          {{"LAB\\Nobody", true, {}}, {"S-1-5-21-9", false, denied}}},
-        {"only failures: not exempt", {"S-1-5-21-9"}, std::nullopt, {{"S-1-5-21-9", false, denied}}},
+        {"only failures: not exempt",
+         {"S-1-5-21-9"},
+         std::nullopt,
+         {{"S-1-5-21-9", false, denied}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

@@ -112,8 +112,8 @@ struct HoldRig {
     TimedAction action{clock};
     FakePrograms programs{clock};
     Notes notes;
-    IdleMonitor monitor{settings, input, clock, window, action,
-                        {.programs = &programs, .holdOffNotes = &notes}};
+    IdleMonitor monitor{settings, input,  clock,
+                        window,   action, {.programs = &programs, .holdOffNotes = &notes}};
 
     // Checks as the monitor asks for them, until the clock reaches second end.
     void RunUntil(std::uint64_t end) {
@@ -140,19 +140,35 @@ TEST(HoldOffPrograms, TheIdleTimeStandsStillWhileAListedProgramRunsUpToTheLimit)
     // action) at second 11; while a hold lasts, the processes are looked at every 5 s, and
     // the time since a look that found the program is held only if the next look finds it.
     const Row rows[] = {
-        {"no program runs: the action comes at the idle limit", 20,
-         [](std::uint64_t) { return false; }, {11}, {}},
-        {"the program runs throughout: the limit of 20 s adds 20 s", 20,
-         [](std::uint64_t) { return true; }, {31}, {"began render.exe at 5", "capped"}},
-        {"it ends before the limit: the count goes on from where it stood", 20,
-         [](std::uint64_t s) { return s < 20; }, {22}, {"began render.exe at 5", "ended after 11"}},
-        {"without a limit it holds for as long as it runs", 0,
-         [](std::uint64_t s) { return s < 300; }, {302}, {"began render.exe at 5", "ended after 291"}},
-        {"started during the warning, it holds from then on", 20,
-         [](std::uint64_t s) { return s >= 8 && s < 18; }, {19},
+        {"no program runs: the action comes at the idle limit",
+         20,
+         [](std::uint64_t) { return false; },
+         {11},
+         {}},
+        {"the program runs throughout: the limit of 20 s adds 20 s",
+         20,
+         [](std::uint64_t) { return true; },
+         {31},
+         {"began render.exe at 5", "capped"}},
+        {"it ends before the limit: the count goes on from where it stood",
+         20,
+         [](std::uint64_t s) { return s < 20; },
+         {22},
+         {"began render.exe at 5", "ended after 11"}},
+        {"without a limit it holds for as long as it runs",
+         0,
+         [](std::uint64_t s) { return s < 300; },
+         {302},
+         {"began render.exe at 5", "ended after 291"}},
+        {"started during the warning, it holds from then on",
+         20,
+         [](std::uint64_t s) { return s >= 8 && s < 18; },
+         {19},
          {"began render.exe at 7", "ended after 6"}},
-        {"several holds in one period share the limit and write one pair", 12,
-         [](std::uint64_t s) { return s <= 11 || s >= 17; }, {22},
+        {"several holds in one period share the limit and write one pair",
+         12,
+         [](std::uint64_t s) { return s <= 11 || s >= 17; },
+         {22},
          {"began render.exe at 5", "ended after 6"}},
     };
     for (const Row& row : rows) {

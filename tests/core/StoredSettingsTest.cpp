@@ -379,8 +379,11 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
     };
     const std::vector<std::string> staff = {"S-1-5-32-545", "LAB\\Staff"};
     const PolicyRow rows[] = {
-        {"user policy alone", {{"ExemptGroups", staff}}, {{"HoldOffLimitSeconds", "&h000E10"}},
-         {}, {},
+        {"user policy alone",
+         {{"ExemptGroups", staff}},
+         {{"HoldOffLimitSeconds", "&h000E10"}},
+         {},
+         {},
          [&](Settings& s, SettingsSources& src) {
              s.ExemptGroups = staff;
              src.ExemptGroups = SettingSource::kUserPolicy;
@@ -388,8 +391,10 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
              src.HoldOffLimitSeconds = SettingSource::kUserPolicy;
          }},
         {"a computer list replaces the user list whole",
-         {{"HoldOffPrograms", {"render.exe", "bake.exe"}}}, {},
-         {{"HoldOffPrograms", {"encode.exe"}}}, {{"HoldOffLimitSeconds", "20"}},
+         {{"HoldOffPrograms", {"render.exe", "bake.exe"}}},
+         {},
+         {{"HoldOffPrograms", {"encode.exe"}}},
+         {{"HoldOffLimitSeconds", "20"}},
          [](Settings& s, SettingsSources& src) {
              s.HoldOffPrograms = {"encode.exe"};
              src.HoldOffPrograms = SettingSource::kComputerPolicy;
@@ -397,20 +402,29 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
              src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
          }},
         {"an empty list and a cap that is one character, negative or no number are not set",
-         {{"ExemptGroups", staff}}, {{"HoldOffLimitSeconds", "30"}},
-         {{"ExemptGroups", {}}}, {{"HoldOffLimitSeconds", "-5"}},
+         {{"ExemptGroups", staff}},
+         {{"HoldOffLimitSeconds", "30"}},
+         {{"ExemptGroups", {}}},
+         {{"HoldOffLimitSeconds", "-5"}},
          [&](Settings& s, SettingsSources& src) {
              s.ExemptGroups = staff;
              src.ExemptGroups = SettingSource::kUserPolicy;
              s.HoldOffLimitSeconds = 30;
              src.HoldOffLimitSeconds = SettingSource::kUserPolicy;
          }},
-        {"a cap of 0 (no cap) is taken", {}, {{"HoldOffLimitSeconds", "60"}}, {},
+        {"a cap of 0 (no cap) is taken",
+         {},
+         {{"HoldOffLimitSeconds", "60"}},
+         {},
          {{"HoldOffLimitSeconds", "&h00"}},
          [](Settings&, SettingsSources& src) {
              src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
          }},
-        {"one character", {}, {{"HoldOffLimitSeconds", "5"}}, {}, {{"HoldOffLimitSeconds", "x1"}},
+        {"one character",
+         {},
+         {{"HoldOffLimitSeconds", "5"}},
+         {},
+         {{"HoldOffLimitSeconds", "x1"}},
          [](Settings&, SettingsSources&) {}},
     };
     for (const PolicyRow& row : rows) {
@@ -421,7 +435,8 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
         SettingsSources expectedSources;
         row.expect(expected, expectedSources);
         // The user's own key holds all three, and is never asked for them.
-        FakeReader userKey(std::map<std::string, std::string, std::less<>>{{"HoldOffLimitSeconds", "99"}});
+        FakeReader userKey(
+            std::map<std::string, std::string, std::less<>>{{"HoldOffLimitSeconds", "99"}});
         userKey.lists = {{"ExemptGroups", {"S-1-1-0"}}, {"HoldOffPrograms", {"explorer.exe"}}};
         FakeReader userPolicy(row.userPolicy);
         userPolicy.lists = row.userPolicyLists;

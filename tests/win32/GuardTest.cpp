@@ -667,8 +667,9 @@ TEST_F(GuardTest, AGroupTheTokenDoesNotHoldExemptsNobodyAndAnUnknownOneIsReporte
     const Entry* unknown = log_.Find(kEventExemptGroupUnchecked);
     ASSERT_NE(unknown, nullptr);
     EXPECT_EQ(unknown->type, kEntryWarning);
-    EXPECT_EQ(unknown->text, "The group \"LAB\\\\NoSuchGroup\" of ExemptGroups names no account "
-                             "that Windows knows. Its members are not exempt for it.");
+    EXPECT_EQ(unknown->text,
+              "The group \"LAB\\\\NoSuchGroup\" of ExemptGroups names no account "
+              "that Windows knows. Its members are not exempt for it.");
     EXPECT_EQ(TwoIdlePeriods(), 2);
 }
 
@@ -717,8 +718,9 @@ TEST_F(GuardTest, TheDisconnectActionWritesItsEntryAndThenDisconnects) {
     ASSERT_GE(disconnectSeen.entriesBefore, 1U);
     const Entry& entry = log_.entries[disconnectSeen.entriesBefore - 1];
     EXPECT_EQ(entry.id, kEventDisconnected);
-    EXPECT_EQ(entry.text, "The computer was declared idle at 1/2/2026 3:04:05 AM, after 3. The "
-                          "session will now be DISCONNECTED.");
+    EXPECT_EQ(entry.text,
+              "The computer was declared idle at 1/2/2026 3:04:05 AM, after 3. The "
+              "session will now be DISCONNECTED.");
     // The guard goes on in the disconnected session: the user's return starts a new period.
     Activity();
     Checks(5);

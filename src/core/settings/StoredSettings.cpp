@@ -137,8 +137,7 @@ void ApplyPolicyOnlySettings(StoredValueReader& reader, SettingSource source, Se
         settings.ExemptGroups = std::move(groups);
         sources.ExemptGroups = source;
     }
-    if (std::vector<std::string> programs = reader.ReadList("HoldOffPrograms");
-        !programs.empty()) {
+    if (std::vector<std::string> programs = reader.ReadList("HoldOffPrograms"); !programs.empty()) {
         settings.HoldOffPrograms = std::move(programs);
         sources.HoldOffPrograms = source;
     }

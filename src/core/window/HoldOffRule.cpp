@@ -7,7 +7,8 @@ namespace dozewarden {
 HoldOffPattern ParseHoldOffEntry(std::string_view entry) {
     HoldOffPattern pattern;
     const std::size_t slash = entry.find_last_of("\\/");
-    pattern.fileName = std::string(slash == std::string_view::npos ? entry : entry.substr(slash + 1));
+    pattern.fileName =
+        std::string(slash == std::string_view::npos ? entry : entry.substr(slash + 1));
     if (pattern.fileName.find('.') == std::string::npos) pattern.fileName += ".exe";
     if (slash != std::string_view::npos) {
         pattern.path = std::string(entry.substr(0, slash + 1)) + pattern.fileName;
@@ -91,8 +92,8 @@ std::uint32_t HoldOffRule::NextLookMs() const {
     const std::uint64_t left = limitMs > heldMs_ ? limitMs - heldMs_ : 0;
     // Whole seconds, as the checks keep to their once-a-second grid.
     const std::uint64_t seconds = (left + 999) / 1000;
-    return static_cast<std::uint32_t>(std::clamp<std::uint64_t>(seconds * 1000, 1000,
-                                                                kLookIntervalMs));
+    return static_cast<std::uint32_t>(
+        std::clamp<std::uint64_t>(seconds * 1000, 1000, kLookIntervalMs));
 }
 
 }  // namespace dozewarden

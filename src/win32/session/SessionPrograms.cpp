@@ -73,8 +73,7 @@ ProgramLook SystemSessionPrograms::FindRunning(const std::vector<std::string>& p
             if (!SameName(name, pattern.fileName)) continue;
             // Only this session's processes count; the session is asked only for a match.
             DWORD session = 0;
-            if (!::ProcessIdToSessionId(process.th32ProcessID, &session) ||
-                session != sessionId_) {
+            if (!::ProcessIdToSessionId(process.th32ProcessID, &session) || session != sessionId_) {
                 break;
             }
             if (pattern.path && !SameName(ImagePath(process.th32ProcessID), *pattern.path)) {

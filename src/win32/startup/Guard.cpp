@@ -117,19 +117,26 @@ void Guard::DisplayHoldBegan() {
 }
 
 void Guard::DecideExemptionAndReport(SettingsOccasion occasion) {
-    // The token's groups are fixed for the logon; only the list can change. Nothing is
-    // looked up while the list is empty.
-    GroupMembership& membership =
-        services_.membership ? *services_.membership : tokenMembership_;
-    const ExemptionDecision decision = DecideExemption(settings_.ExemptGroups, membership);
-    monitor_.SetExempt(decision.Exempt(), ExemptionStatusText(decision));
+    // The token's groups are fixed for the logon, so only a changed list is decided anew:
+    // a name may need the domain, and other settings changes need not wait for it.
+    // Nothing is looked up while the list is empty.
+    const bool listChanged = !exemption_ || exemptGroups_ != settings_.ExemptGroups;
+    if (listChanged) {
+        GroupMembership& membership =
+            services_.membership ? *services_.membership : tokenMembership_;
+        exemption_ = DecideExemption(settings_.ExemptGroups, membership);
+        exemptGroups_ = settings_.ExemptGroups;
+        monitor_.SetExempt(exemption_->Exempt(), ExemptionStatusText(*exemption_));
+    }
     EventLog& eventLog = services_.eventLog;
-    eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_, occasion) + ExemptionLines(decision),
-        kEntryInformation, kEventSettings);
-    for (const UncheckedGroup& unchecked : decision.unchecked) {
-        eventLog.WriteEventLogEntry(ExemptGroupUncheckedText(unchecked), kEntryWarning,
-                                    kEventExemptGroupUnchecked);
+    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_, sessionId_, occasion) +
+                                    ExemptionLines(*exemption_),
+                                kEntryInformation, kEventSettings);
+    if (listChanged) {
+        for (const UncheckedGroup& unchecked : exemption_->unchecked) {
+            eventLog.WriteEventLogEntry(ExemptGroupUncheckedText(unchecked), kEntryWarning,
+                                        kEventExemptGroupUnchecked);
+        }
     }
 }
 

@@ -107,6 +107,9 @@ private:
     ChosenInput chosenInput_{input_};
     SystemDisplayRequests systemDisplay_;
     TokenMembership tokenMembership_;
+    // The list the exemption was last decided for, and the decision.
+    std::vector<std::string> exemptGroups_;
+    std::optional<ExemptionDecision> exemption_;
     SystemSessionPrograms sessionPrograms_{sessionId_};
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;

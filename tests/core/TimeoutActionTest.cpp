@@ -241,7 +241,8 @@ TEST(RunTimeoutAction, ARefusedDisconnectIsReportedAndTriedAgain) {
               "entry 1030 type 1: The action \"disconnect\" failed: WTSDisconnectSession returned "
               "error 7022. It is tried again once a minute while the user stays away.");
     rig.journal.clear();
-    EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(120), ActionOutcome::kDone);
+    // A disconnected session, like a locked one, shows nobody the warning.
+    EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(120), ActionOutcome::kLocked);
     EXPECT_EQ(rig.journal.front(), "disconnect session");
 }
 

@@ -58,7 +58,11 @@ done
 expect_value "$policy_key" IDLESECONDS "REG_DWORD 0x3c"
 pass "a new 1001 shows the idle limit, the warning period and the action from the computer policy"
 
-log "step 5: nobody at the machine; 1021 at the limit"
+log "step 5: nobody at the machine; the warning from 45 s, 1021 at the limit"
+# A picture of the warning 50 s into the idle period, for a look (the page says it counts
+# down from 15 at 45 s).
+until [ $(($(now_ms) - guard_started_ms)) -ge 50000 ]; do sleep 0.2; done
+import -window root "$logs/warning.png" 2>/dev/null && log "the warning: $logs/warning.png"
 wait_for_trace "$(entry_pattern 4 3fd)" 80000 "the lock entry 1021"
 idle_ms=$(($(now_ms) - guard_started_ms))
 # The guard counts from its first check, about when it wrote 1000 and 1001.

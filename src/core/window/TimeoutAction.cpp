@@ -52,7 +52,7 @@ ActionOutcome TimeoutActionDispatcher::RetryTimeoutAction(std::int32_t seconds) 
     const ActionDefinition* action = FindAction(settings_.TimeoutAction);
     if (!action) return ActionOutcome::kDone;
     const ActionOutcome outcome = Attempt(*action);
-    if (outcome == ActionOutcome::kDone) {
+    if (outcome != ActionOutcome::kFailed) {
         eventLog_.WriteEventLogEntry(
             ActionRetrySucceededText(action->word, attempts_, seconds - firstAttemptSeconds_),
             kEntryInformation, kEventActionRetrySucceeded);
@@ -78,7 +78,12 @@ ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
             session_.EndProgram();
             return ActionOutcome::kDone;
     }
-    if (result.Succeeded()) return ActionOutcome::kDone;
+    if (result.Succeeded()) {
+        // A locked or disconnected session shows nobody the warning.
+        return action.call == SessionCall::kLock || action.call == SessionCall::kDisconnect
+                   ? ActionOutcome::kLocked
+                   : ActionOutcome::kDone;
+    }
 
     window_.SetStatusText(ActionFailedStatusText(action.word, *result.failure));
     // One entry per kind of failure in an idle period, however often it is retried.

@@ -25,7 +25,7 @@ UniqueKey OpenForReading(HKEY root, std::string_view subkey,
         status != ERROR_SUCCESS) {
         if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
             const auto error = static_cast<std::uint32_t>(status);
-            keyFailure = CallFailure{"RegOpenKeyExW", error, SystemMessage(error)};
+            keyFailure = FailureOf("RegOpenKeyExW", error);
         }
         return {};
     }
@@ -79,6 +79,11 @@ RegistrySettingsReader::RegistrySettingsReader()
 
 RegistrySettingsReader::RegistrySettingsReader(HKEY root, std::string subkey)
     : root_(root), subkey_(std::move(subkey)) {}
+
+std::string RegistrySettingsReader::KeyPath() const {
+    return std::string(root_ == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") +
+           "\\" + subkey_;
+}
 
 std::string RegistrySettingsReader::ReadValue(std::string_view valueName) {
     RegistryRead read = ReadRegistryValue(root_, subkey_, valueName);

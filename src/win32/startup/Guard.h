@@ -11,9 +11,11 @@
 #include "session/SessionPrograms.h"
 #include "session/TokenMembership.h"
 #include "settings/Settings.h"
+#include "settings/SettingsLayers.h"
 #include "settings/SettingsSources.h"
 #include "window/DeviceInput.h"
 #include "window/DisplayRequests.h"
+#include "window/HookWatch.h"
 #include "window/IdleMonitor.h"
 #include "window/InputHooks.h"
 #include "window/SystemInput.h"
@@ -23,22 +25,19 @@
 namespace dozewarden::win32 {
 
 // What the guard uses from outside and tests replace: the clock, the event log and
-// the session; the display requests, the token's groups and the session's processes
-// only tests replace.
+// the session; the display requests only tests replace.
 struct GuardServices {
     Clock& clock;
     EventLog& eventLog;
     SessionControl& session;
     DisplayRequests* display = nullptr;
+    // Only tests replace these: the token's groups and the session's processes.
     GroupMembership* membership = nullptr;
     SessionPrograms* programs = nullptr;
 };
 
 // A warning entry that start-up has to write after the settings entry.
-struct StartupNote {
-    std::int32_t eventId;
-    std::string text;
-};
+using StartupNote = EntryNote;
 
 // The running program: its settings, the input, the action dispatch, the idle
 // monitor and the window, built and wired together once.
@@ -54,13 +53,14 @@ public:
     // with; its error entry is written already.
     std::optional<CallFailure> Start(HINSTANCE instance, const std::vector<StartupNote>& warnings);
 
-    // The settings object this guard was built with has been given new values (between
-    // two checks): the window applies them and a settings entry says what is in effect.
-    // The monitor's state carries over.
-    void SettingsChanged(const SettingsSources& sources);
+    // The settings object this guard was built with has been given the values of fresh
+    // (between two checks): the window applies them, the input follows IgnoreInjectedInput
+    // without taking the change for input, and a settings entry with fresh's warnings says
+    // what is in effect, at most once a minute. The monitor's state carries over.
+    void SettingsChanged(const LayeredSettings& fresh);
 
     frmMain& Window() { return window_; }
-    const MonitorState& State() const { return monitor_.State(); }
+    MonitorState State() const { return monitor_.State(); }
     bool Exempt() const { return monitor_.Exempt(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
     DeviceInput* FilteredInput() { return hooks_ ? &*deviceInput_ : nullptr; }
@@ -83,6 +83,8 @@ private:
     void OnCheckTimer() override;
     void OnWheelTurned() override;
     void OnWake() override;
+    void OnSettingsEntryDue() override;
+    void OnTimerFailed(const CallFailure& failure) override;
     // One check, and the timer set for the next one.
     void CheckNow();
     void CountingBegan() override;
@@ -91,29 +93,48 @@ private:
     void HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) override;
     void HoldOffCapped() override;
     void ProcessesUnlisted(const CallFailure& failure) override;
-    // ExemptGroups, asked at start and at every change of the settings: tells the monitor,
-    // writes the settings entry (which says so) and a warning for each group not checked.
-    void DecideExemptionAndReport(SettingsOccasion occasion);
-    void FilterInjectedInput();
+    // ExemptGroups, at start and at every change of the settings: the monitor is told at
+    // once; the settings entries say so (ExemptionLines) and warn of the groups not checked.
+    void UpdateExemption();
+    void WriteExemptionWarnings();
+    // Sets the hooks and reads the devices' input from now on; false (and a warning) when
+    // they cannot be set, and all input counts.
+    bool FilterInjectedInput();
+    void StopFilteringInjectedInput();
+    // IgnoreInjectedInput: the hooks are silent while the session's input moves.
+    void WatchHooks();
+    void WatchWheelWhileNeeded();
+    void WriteSettingsEntries(int changes);
+    void WriteOnce(bool& written, const std::string& text, std::int32_t eventId);
     std::optional<CallFailure> Fail(const CallFailure& failure);
 
     const Settings& settings_;
     SettingsSources sources_;
+    std::vector<EntryNote> settingsWarnings_;
     std::uint32_t sessionId_;
     GuardServices services_;
     SystemInput input_;
     std::optional<DeviceInput> deviceInput_;
     std::optional<InputHooks> hooks_;  // set only while injected input is left out
+    HookWatch hookWatch_;
     ChosenInput chosenInput_{input_};
     SystemDisplayRequests systemDisplay_;
     TokenMembership tokenMembership_;
+    SystemSessionPrograms sessionPrograms_{sessionId_};
     // The list the exemption was last decided for, and the decision.
     std::vector<std::string> exemptGroups_;
     std::optional<ExemptionDecision> exemption_;
-    SystemSessionPrograms sessionPrograms_{sessionId_};
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;
+    SettingsEntryPace entryPace_;
+    bool actionSeen_ = false;  // the current idle period has taken its action
+    // Warnings written once per run.
+    bool hooksLostWritten_ = false;
+    bool checkTimerWritten_ = false;
+    bool flashTimerWritten_ = false;
+    bool entryTimerWritten_ = false;
+    bool wheelWritten_ = false;
 };
 
 }  // namespace dozewarden::win32

@@ -3,8 +3,8 @@
 # session call and what becomes of the program and of another program of the Wine
 # session. Wine refuses the lock: the error entry follows, nothing more is written while
 # the retry is a minute away, and the next idle period locks and reports again. Wine's
-# disconnect does nothing and reports success: the program and the session go on, and
-# the next idle period disconnects again.
+# disconnect does nothing and reports success: the warning goes, and the program and the
+# session go on.
 source "$(dirname "$0")/lib.sh"
 action=${1:?action word}
 
@@ -140,21 +140,18 @@ if [ "$action" = lock ]; then
 fi
 
 if [ "$action" = disconnect ]; then
-    # The session goes on, and so does the program, with the warning counting on.
-    sleep 1.5
+    # The session goes on, and so does the program. Nobody sees a disconnected session,
+    # so the warning goes, and nothing more happens until the user connects again (which
+    # Windows announces and Wine cannot show; the Win32 tests drive the next period).
+    wait_for hidden 1500 "the warning stayed up after the disconnect"
+    sleep 3
     process_alive "$program_pid" || fail "dozewarden.exe ended after the disconnect"
     process_alive "$bystander_pid" || fail "the other program of the session ended"
     [ "$(trace_count 'ReportEventW \([^,]*,0x0001,')" -eq 0 ] || fail "an error entry after the disconnect"
-    pass "the program and the session go on"
-    inject tap A
-    wait_for_activity_check 2500 "the user's return did not count"
-    until [ "$(trace_count "$any_action_entry")" -ge 2 ]; do
-        [ $(($(now_ms) - activity_ms)) -lt $(((timeout_s + 3) * 1000)) ] || fail "no second action entry"
-        sleep 0.05
-    done
-    sleep 1
-    [ "$(trace_count "$call")" -eq 2 ] || fail "not one disconnect per idle period"
-    pass "the next idle period disconnects again"
+    [ "$(trace_count "$any_session_call")" -eq 1 ] || fail "more than one disconnect"
+    probe
+    expect_value visible 0
+    pass "the warning is gone; the program and the session go on"
     exit 0
 fi
 

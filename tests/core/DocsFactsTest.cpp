@@ -284,6 +284,7 @@ std::map<std::string, std::vector<std::string>> ExpectedDefaults() {
         {"IgnoreWhileDisplayRequired", {onOff(defaults.IgnoreWhileDisplayRequired)}},
         {"WaitForFirstInput", {onOff(defaults.WaitForFirstInput)}},
         {"IgnoreInjectedInput", {onOff(defaults.IgnoreInjectedInput)}},
+        {"HoldOffLimitSeconds", {NumberText(defaults.HoldOffLimitSeconds)}},
         // The service's: off unless a policy sets it. The boxes of its numbers open with a
         // suggested time instead of the default 0, with which enabling would do nothing.
         {"NoUserAction", {"`" + std::string(NoUserActionWord(MachinePolicy{}.noUserAction)) + "`"}},
@@ -291,12 +292,12 @@ std::map<std::string, std::vector<std::string>> ExpectedDefaults() {
 }
 
 // Checks a table that names stored values in column nameColumn and their defaults in
-// defaultColumn: together the rows name every value the program reads (with the
-// service's policy values where withService) and no other, and each default cell says the
-// program's default.
+// defaultColumn: together the rows name every value the program reads (with the values
+// only policy sets, for a table of the policy settings) and no other, and each default
+// cell says the program's default.
 void ExpectStoredValueTable(const std::string& page, const std::string& heading,
                             std::size_t nameColumn, std::size_t defaultColumn,
-                            bool withService) {
+                            bool withPolicyOnly) {
     SCOPED_TRACE(page + ", " + heading);
     const std::string section = Section(ReadSource(page), heading);
     ASSERT_FALSE(section.empty()) << "no section " << heading;
@@ -315,7 +316,8 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
         }
     }
     Names read(kStoredValueNames.begin(), kStoredValueNames.end());
-    if (withService) read.insert(kServicePolicyValueNames.begin(), kServicePolicyValueNames.end());
+    if (withPolicyOnly) read.insert(kPolicyOnlyValueNames.begin(), kPolicyOnlyValueNames.end());
+    if (withPolicyOnly) read.insert(kServicePolicyValueNames.begin(), kServicePolicyValueNames.end());
     for (const std::string& name : read) {
         EXPECT_TRUE(listed.contains(name)) << name << " is read by the program but not listed";
     }
@@ -325,7 +327,6 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
 }
 
 TEST(DocsFacts, StoredValuesAreListedWithTheProgramsDefaults) {
-    // The user's own key holds only the guard's values; policy holds the service's too.
     ExpectStoredValueTable("README.md", "## Registry settings", 0, 3, false);
     ExpectStoredValueTable("docs/policy.md", "## The settings", 1, 3, true);
 }

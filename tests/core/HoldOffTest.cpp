@@ -215,6 +215,27 @@ TEST(HoldOffPrograms, TheUserComingBackEndsTheHoldAndANewPeriodReportsAgain) {
     EXPECT_EQ(rig.notes.log.back(), "began render.exe at 5");
 }
 
+TEST(HoldOffPrograms, APolicyChangeThatEmptiesTheListOrMovesTheLimitEndsTheHold) {
+    for (const bool emptied : {true, false}) {
+        SCOPED_TRACE(emptied ? "the list emptied" : "the limit raised far away");
+        HoldRig rig;
+        rig.programs.running = [](std::uint64_t) { return true; };
+        rig.RunUntil(20);
+        ASSERT_TRUE(rig.monitor.HeldByProgram());
+        if (emptied) {
+            rig.settings.HoldOffPrograms.clear();
+        } else {
+            rig.settings.TimeoutSeconds = 600;
+        }
+        const std::size_t looks = rig.programs.lookedAt.size();
+        rig.monitor.CheckIdle();
+        EXPECT_FALSE(rig.monitor.HeldByProgram());
+        EXPECT_EQ(rig.notes.log,
+                  (std::vector<std::string>{"began render.exe at 5", "ended after 11"}));
+        EXPECT_EQ(rig.programs.lookedAt.size(), looks);
+    }
+}
+
 TEST(HoldOffPrograms, ProcessesThatCannotBeListedHoldNothingAndAreReportedOnce) {
     HoldRig rig;
     rig.programs.fails = true;

@@ -1,8 +1,9 @@
 # HoldOffPrograms: a listed program runs in the session (a copy of the injector named
 # render.exe, waiting), with HoldOffLimitSeconds 20 and a 10 s idle limit: from the moment
 # the warning would come (5 s) the idle time stands still for 20 s, and the lock comes at
-# about 30 s of idle time. In the next idle period the program ends during the hold: the
-# count goes on from where it stood, and the lock comes that much sooner.
+# about 30 s of idle time. In the next idle period the program starts again after 2 s and
+# ends during the hold: the count goes on from where it stood, and the lock comes that
+# much sooner.
 source "$(dirname "$0")/lib.sh"
 
 policy_key='HKLM\Software\Policies\Tallowmere\Dozewarden'
@@ -50,9 +51,13 @@ expect_between "locked with the program running" $(($(now_ms) - activity_ms)) \
     $(((timeout_s + limit_s) * 1000)) $(((timeout_s + limit_s + 2) * 1000 + 700))
 [ "$(trace_count "$ended_entry")" -eq 0 ] || fail "an entry 1064 although the hold reached its limit"
 
-log "the user comes back; the program ends during the next hold"
+log "the user comes back; the program ends, starts again in the next idle period and ends during its hold"
+kill -9 "$render_pid"
+wait_gone "$render_pid" 3000 "render.exe"
 inject tap A
 wait_for_activity_check 2500 "the user's return did not count"
+sleep 2
+start_render
 until [ "$(trace_count "$began_entry")" -ge 2 ]; do
     [ $(($(now_ms) - activity_ms)) -lt $(((timeout_s - warning_s + 3) * 1000)) ] || fail "no second entry 1063"
     sleep 0.05

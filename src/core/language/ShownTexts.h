@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "language/WindowTexts.h"
+#include "session/SessionControl.h"
+#include "settings/Settings.h"
+#include "settings/SettingsSources.h"
+
+namespace dozewarden {
+
+// The texts the warning window shows, in one language. The caption and the message are
+// the settings' own where someone configured them, shown exactly as configured; where
+// they hold their built-in values they are said in this language.
+class ShownTexts {
+public:
+    // English: the program's own wording, as the settings hold it.
+    ShownTexts() = default;
+    explicit ShownTexts(const WindowLanguage& language) : language_(&language) {}
+
+    const WindowLanguage& Language() const { return *language_; }
+
+    std::string Caption(const Settings& settings, const SettingsSources& sources) const;
+    std::string Message(const Settings& settings, const SettingsSources& sources) const;
+
+    std::string SecondsRemaining(std::int64_t seconds, std::string_view computerName) const;
+    std::string IdleSeconds(std::int32_t seconds) const;
+    std::string UserActive() const;
+    std::string IdleEnded(std::string_view dateTimeText) const;
+    std::string DeclaredIdle(std::string_view dateTimeText, std::int32_t seconds) const;
+    std::string LoadText(std::int64_t timeoutSeconds) const;
+    std::string DisplayHeld() const;
+    std::string ActionFailed(std::string_view actionWord, const CallFailure& failure) const;
+
+private:
+    const WindowLanguage* language_ = &EnglishTexts();
+};
+
+// The text of a message for an action word; kCount for a word that is no action.
+TextId MessageTextFor(std::string_view actionWord);
+
+}  // namespace dozewarden

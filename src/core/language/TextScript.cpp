@@ -1,0 +1,91 @@
+#include "language/TextScript.h"
+
+#include <string>
+
+#include "settings/Text.h"
+
+namespace dozewarden {
+
+namespace {
+
+struct Range {
+    char32_t first;
+    char32_t last;
+};
+
+bool InRanges(char32_t c, std::initializer_list<Range> ranges) {
+    for (const Range& range : ranges) {
+        if (c >= range.first && c <= range.last) return true;
+    }
+    return false;
+}
+
+// Latin with its accents and the punctuation and symbols that Western fonts carry.
+bool IsWestern(char32_t c) {
+    return InRanges(c, {{0x0000, 0x024F},     // ASCII, Latin-1, Latin Extended-A and -B
+                        {0x0250, 0x036F},     // IPA, spacing modifiers, combining accents
+                        {0x1E00, 0x1EFF},     // Latin Extended Additional
+                        {0x2000, 0x206F},     // general punctuation
+                        {0x20A0, 0x20CF},     // currency signs
+                        {0x2100, 0x214F}});   // letter-like symbols
+}
+
+bool IsRightToLeftLetter(char32_t c) {
+    return InRanges(c, {{0x0590, 0x08FF},     // Hebrew, Arabic, Syriac, Thaana, N'Ko, ...
+                        {0xFB1D, 0xFDFF},     // Hebrew and Arabic presentation forms
+                        {0xFE70, 0xFEFF},     // Arabic presentation forms-B
+                        {0x10800, 0x10FFF},   // historic right-to-left scripts
+                        {0x1E800, 0x1EFFF}});
+}
+
+// Characters with no direction of their own: digits, blanks, punctuation and symbols.
+bool IsNeutral(char32_t c) {
+    if (c < 0x80) {
+        return !((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
+    }
+    return InRanges(c, {{0x0080, 0x00BF},     // Latin-1 punctuation and signs
+                        {0x00D7, 0x00D7},
+                        {0x00F7, 0x00F7},
+                        {0x0300, 0x036F},     // combining accents take their base's
+                        {0x2000, 0x2BFF},     // punctuation, symbols, arrows, shapes
+                        {0x3000, 0x303F},     // CJK punctuation
+                        {0xFE00, 0xFE0F},     // variation selectors
+                        {0xFF00, 0xFF20}});   // full-width punctuation and digits
+}
+
+template <typename Visit>
+void ForEachCharacter(std::string_view text, Visit visit) {
+    const std::u16string units = Utf8ToUtf16(text);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (!visit(c)) return;
+    }
+}
+
+}  // namespace
+
+bool IsWesternText(std::string_view text) {
+    bool western = true;
+    ForEachCharacter(text, [&](char32_t c) {
+        western = IsWestern(c);
+        return western;
+    });
+    return western;
+}
+
+bool IsRightToLeftText(std::string_view text) {
+    bool rightToLeft = false;
+    ForEachCharacter(text, [&](char32_t c) {
+        if (IsNeutral(c)) return true;
+        rightToLeft = IsRightToLeftLetter(c);
+        return false;
+    });
+    return rightToLeft;
+}
+
+}  // namespace dozewarden

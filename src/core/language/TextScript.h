@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string_view>
+
+namespace dozewarden {
+
+// What a line's text asks of its font and its direction.
+
+// True when every character of the UTF-8 text is one that Western fonts draw: Latin
+// letters with their accents, digits, blanks, punctuation and common symbols. Greek,
+// Cyrillic, the right-to-left scripts and East Asian characters are not.
+bool IsWesternText(std::string_view text);
+
+// True when the text's first letter (the first character of strong direction, as the
+// bidirectional algorithm finds it) is one of a right-to-left script: Hebrew, Arabic,
+// Syriac, Thaana, N'Ko and their presentation forms. Such a line reads from the right.
+bool IsRightToLeftText(std::string_view text);
+
+}  // namespace dozewarden

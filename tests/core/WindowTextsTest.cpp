@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "eventlog/LanguageText.h"
 #include "language/ShownTexts.h"
 #include "window/LineFit.h"
 #include "language/TextScript.h"
@@ -144,21 +145,24 @@ TEST_P(ShownCaptionAndMessage, AreTranslatedOnlyWhileTheyHoldTheirBuiltInValues)
         settings.WarningMessage = "You will be logged out when the timer expires.";
         sources.WarningMessage = GetParam().messageSource;
     }
-    const ShownTexts german(LanguageFor("de-DE"));
+    ShownTexts german(LanguageFor("de-DE"));
+    german.Apply(settings, sources);
     const bool captionTranslated = GetParam().captionSource == SettingSource::kDefault;
-    EXPECT_EQ(german.Caption(settings, sources),
+    EXPECT_EQ(german.Caption(),
               captionTranslated ? "!!! ACHTUNG !!!" : "Bitte speichern!");
     if (GetParam().translated) {
         const ActionDefinition* action = FindAction(settings.TimeoutAction);
         ASSERT_NE(action, nullptr);
-        EXPECT_EQ(german.Message(settings, sources),
+        EXPECT_EQ(german.Message(),
                   LanguageFor("de").Text(MessageTextFor(action->word)));
     } else {
-        EXPECT_EQ(german.Message(settings, sources), settings.WarningMessage);
+        EXPECT_EQ(german.Message(), settings.WarningMessage);
     }
     // English shows the settings' own texts, whatever their source.
-    EXPECT_EQ(ShownTexts().Caption(settings, sources), settings.WarningCaption);
-    EXPECT_EQ(ShownTexts().Message(settings, sources), settings.WarningMessage);
+    ShownTexts english;
+    english.Apply(settings, sources);
+    EXPECT_EQ(english.Caption(), settings.WarningCaption);
+    EXPECT_EQ(english.Message(), settings.WarningMessage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,8 +190,9 @@ TEST(WindowTexts, AStoredActionKeepsTheMessageOfTheActionOption) {
     ApplyCommandLine("L:lock", settings, sources);
     settings.TimeoutAction = "reboot";
     sources.TimeoutAction = SettingSource::kRegistry;
-    EXPECT_EQ(ShownTexts(LanguageFor("fr")).Message(settings, sources),
-              LanguageFor("fr").Text(TextId::kMessageLock));
+    ShownTexts french(LanguageFor("fr"));
+    french.Apply(settings, sources);
+    EXPECT_EQ(french.Message(), LanguageFor("fr").Text(TextId::kMessageLock));
 }
 
 TEST(WindowTexts, ThePlaceHoldersAreFilledInEveryLanguage) {
@@ -240,6 +245,17 @@ TEST(LineFit, TakesTheLargestHeightThatFits) {
     // Nothing fits: the smallest, which at least shows most of the text.
     EXPECT_EQ(FittingFontHeight(24, 11, fitsUpTo(3)), 11);
     EXPECT_EQ(FittingFontHeight(10, 11, fitsUpTo(3)), 10);
+}
+
+TEST(WindowTexts, TheSettingsEntryNamesTheLanguage) {
+    EXPECT_EQ(LanguageLineText(LanguageFor("de-AT"), "de-AT"),
+              "\r\nWindowLanguage=de, German (display language de-AT)");
+    EXPECT_EQ(LanguageLineText(EnglishTexts(), "zh-TW"),
+              "\r\nWindowLanguage=en, English (display language zh-TW)");
+    EXPECT_EQ(LanguageLineText(EnglishTexts(), ""),
+              "\r\nWindowLanguage=en, English (the display language could not be read)");
+    EXPECT_EQ(LanguageLineText(EnglishTexts(), "x\r\n\"y"),
+              "\r\nWindowLanguage=en, English (display language x???y)");
 }
 
 }  // namespace

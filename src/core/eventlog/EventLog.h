@@ -117,9 +117,6 @@ inline constexpr std::int32_t kActionRetrySeconds = 60;
 // Error entry after a lock or session end that Windows refused.
 std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result);
 
-// Status line of the warning after such a failure.
-std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure);
-
 // Entry when a retry of a failed action succeeds.
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
                                      std::int32_t secondsAfterFirstAttempt);

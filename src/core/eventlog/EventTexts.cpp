@@ -169,11 +169,6 @@ std::string ActionFailedEntryText(std::string_view actionWord, const SessionResu
     return text;
 }
 
-std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure) {
-    return "The action " + std::string(actionWord) + " failed: " + failure.call +
-           " returned error " + std::to_string(failure.error) + ". Trying again every minute.";
-}
-
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
                                      std::int32_t secondsAfterFirstAttempt) {
     return "The action \"" + std::string(actionWord) + "\" succeeded at attempt " +

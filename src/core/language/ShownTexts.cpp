@@ -48,16 +48,13 @@ TextId MessageTextFor(std::string_view actionWord) {
     return TextId::kCount;
 }
 
-std::string ShownTexts::Caption(const Settings& settings, const SettingsSources& sources) const {
-    if (sources.WarningCaption != SettingSource::kDefault) return settings.WarningCaption;
-    return std::string(language_->Text(TextId::kCaption));
-}
-
-std::string ShownTexts::Message(const Settings& settings, const SettingsSources& sources) const {
+void ShownTexts::Apply(const Settings& settings, const SettingsSources& sources) {
+    caption_ = sources.WarningCaption == SettingSource::kDefault
+                   ? std::string(language_->Text(TextId::kCaption))
+                   : settings.WarningCaption;
     const ActionDefinition* action = BuiltInMessageAction(settings, sources);
     const TextId text = action ? MessageTextFor(action->word) : TextId::kCount;
-    if (text == TextId::kCount) return settings.WarningMessage;
-    return std::string(language_->Text(text));
+    message_ = text == TextId::kCount ? settings.WarningMessage : std::string(language_->Text(text));
 }
 
 std::string ShownTexts::SecondsRemaining(std::int64_t seconds,

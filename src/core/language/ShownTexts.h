@@ -22,8 +22,11 @@ public:
 
     const WindowLanguage& Language() const { return *language_; }
 
-    std::string Caption(const Settings& settings, const SettingsSources& sources) const;
-    std::string Message(const Settings& settings, const SettingsSources& sources) const;
+    // Takes the caption and the message of the settings in effect; sources says which of
+    // them someone configured.
+    void Apply(const Settings& settings, const SettingsSources& sources);
+    const std::string& Caption() const { return caption_; }
+    const std::string& Message() const { return message_; }
 
     std::string SecondsRemaining(std::int64_t seconds, std::string_view computerName) const;
     std::string IdleSeconds(std::int32_t seconds) const;
@@ -36,6 +39,8 @@ public:
 
 private:
     const WindowLanguage* language_ = &EnglishTexts();
+    std::string caption_{EnglishTexts().Text(TextId::kCaption)};
+    std::string message_{EnglishTexts().Text(TextId::kMessageLogout)};
 };
 
 // The text of a message for an action word; kCount for a word that is no action.

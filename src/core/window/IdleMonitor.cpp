@@ -165,7 +165,7 @@ void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
     if (state_.IdleThisTick && wholeSeconds > RoundHalfEven(state_.LastShownSeconds)) {
         // After a failed action the status line keeps saying so.
         if (!state_.ActionFailed) {
-            window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
+            window_.SetStatusText(Texts().IdleSeconds(wholeSeconds));
         }
         const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
         if (remaining <= settings_.WarningSeconds) {
@@ -178,7 +178,7 @@ void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
         TakeAction();
         state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     } else {
-        window_.SetStatusText("User pressed a key or moved the mouse");
+        window_.SetStatusText(Texts().UserActive());
         state_.DisplayHoldNoted = false;
         state_.LastShownSeconds = 0;
         state_.IdleStart = activityStart;
@@ -203,7 +203,7 @@ bool IdleMonitor::HeldByDisplay(std::uint64_t now) {
     }
     if (!state_.DisplayHeld) {
         state_.DisplayHeld = true;
-        window_.SetStatusText("A program keeps the display on; the idle time waits");
+        window_.SetStatusText(Texts().DisplayHeld());
         if (!state_.DisplayHoldNoted) {
             state_.DisplayHoldNoted = true;
             if (extras_.notes) {
@@ -219,9 +219,9 @@ void IdleMonitor::ShowWarning(std::uint64_t now, std::int64_t remaining) {
     window_.SetFlashing(true);
     window_.MakeTopMost();
     if (!state_.ActionFailed) {
-        window_.SetStatusText(settings_.WarningMessage);
+        window_.SetStatusText(extras_.texts ? extras_.texts->Message() : settings_.WarningMessage);
     }
-    window_.SetTimerText(NumberText(remaining) + " seconds remaining on " + settings_.ComputerName);
+    window_.SetTimerText(Texts().SecondsRemaining(remaining, settings_.ComputerName));
     if (!state_.WarningShown) {
         state_.WarningShown = true;
         state_.ShownAt = now;
@@ -257,8 +257,13 @@ void IdleMonitor::TakeAction() {
     state_.NextAttemptSeconds = state_.IdleSeconds + static_cast<float>(kActionRetrySeconds);
 }
 
+const ShownTexts& IdleMonitor::Texts() const {
+    static const ShownTexts english;
+    return extras_.texts ? *extras_.texts : english;
+}
+
 void IdleMonitor::IdleEnded() {
-    window_.SetStatusText("Computer stopped being IDLE at " + clock_.DateTimeText());
+    window_.SetStatusText(Texts().IdleEnded(clock_.DateTimeText()));
     window_.Hide();
 }
 

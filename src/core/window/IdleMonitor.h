@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "language/ShownTexts.h"
 #include "settings/Settings.h"
 
 namespace dozewarden {
@@ -90,6 +91,9 @@ public:
 struct IdleMonitorExtras {
     DisplayRequests* display = nullptr;
     MonitorNotes* notes = nullptr;
+    // The window's texts in the user's language; without them English, and the
+    // settings' message as it stands.
+    const ShownTexts* texts = nullptr;
 };
 
 struct MonitorState {
@@ -150,6 +154,7 @@ private:
     void HideWarning();
     void TakeAction();
     bool HeldByDisplay(std::uint64_t now);
+    const ShownTexts& Texts() const;
 
     const Settings& settings_;
     InputSource& input_;

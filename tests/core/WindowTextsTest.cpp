@@ -237,6 +237,29 @@ INSTANTIATE_TEST_SUITE_P(
                     ScriptCase{"PC-7: ثانية", false, false},
                     ScriptCase{"«!» 60 שניות", false, true}));
 
+TEST(WindowTexts, ScriptOfATextChoosesItsFonts) {
+    const struct {
+        std::string_view text;
+        Script script;
+    } cases[] = {
+        {"Zażółć – “ß” €", Script::kWestern}, {"ΠΡΟΣΟΧΗ PC-7", Script::kGreek},
+        {"PC-7: Внимание", Script::kCyrillic}, {"תשומת לב", Script::kHebrew},
+        {"ثانية", Script::kArabic},            {"計算機", Script::kChinese},
+        {"警告 あと", Script::kJapanese},       {"警告 경고", Script::kKorean},
+        {"ภาษาไทย", Script::kThai},            {"ሰላም", Script::kOther},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(ScriptOf(row.text), row.script) << row.text;
+    }
+    EXPECT_EQ(FontsFor(Script::kChinese).charSet, 134);
+    EXPECT_EQ(FontsFor(Script::kJapanese).faces.front(), "Yu Gothic UI");
+    for (const WindowLanguage& language : WindowLanguages()) {
+        for (const std::string_view text : language.texts) {
+            EXPECT_FALSE(FontsFor(ScriptOf(text)).faces.empty()) << text;
+        }
+    }
+}
+
 TEST(LineFit, TakesTheLargestHeightThatFits) {
     const auto fitsUpTo = [](int limit) { return [limit](int height) { return height <= limit; }; };
     EXPECT_EQ(FittingFontHeight(24, 11, fitsUpTo(100)), 24);

@@ -88,4 +88,78 @@ bool IsRightToLeftText(std::string_view text) {
     return rightToLeft;
 }
 
+Script ScriptOf(std::string_view text) {
+    Script found = Script::kWestern;
+    ForEachCharacter(text, [&](char32_t c) {
+        if (IsWestern(c) || IsNeutral(c)) return true;
+        Script script = Script::kOther;
+        if (c >= 0x0370 && c <= 0x03FF) {
+            script = Script::kGreek;
+        } else if (c >= 0x1F00 && c <= 0x1FFF) {
+            script = Script::kGreek;
+        } else if (c >= 0x0400 && c <= 0x052F) {
+            script = Script::kCyrillic;
+        } else if (c >= 0x0590 && c <= 0x05FF) {
+            script = Script::kHebrew;
+        } else if (InRanges(c, {{0x0600, 0x06FF}, {0x0750, 0x077F}, {0x08A0, 0x08FF},
+                                {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}})) {
+            script = Script::kArabic;
+        } else if (c >= 0xFB1D && c <= 0xFB4F) {
+            script = Script::kHebrew;
+        } else if (c >= 0x0E00 && c <= 0x0E7F) {
+            script = Script::kThai;
+        } else if (InRanges(c, {{0x3040, 0x30FF}, {0x31F0, 0x31FF}, {0xFF66, 0xFF9F}})) {
+            script = Script::kJapanese;
+        } else if (InRanges(c, {{0x1100, 0x11FF}, {0x3130, 0x318F}, {0xAC00, 0xD7AF}})) {
+            script = Script::kKorean;
+        } else if (InRanges(c, {{0x2E80, 0x2FDF}, {0x3100, 0x312F}, {0x3400, 0x4DBF},
+                                {0x4E00, 0x9FFF}, {0xF900, 0xFAFF}, {0x20000, 0x3FFFF}})) {
+            script = Script::kChinese;
+        }
+        // Han is shared: kana or Hangul anywhere in the text say whose it is.
+        if (found == Script::kWestern || (found == Script::kChinese &&
+                                          (script == Script::kJapanese ||
+                                           script == Script::kKorean))) {
+            found = script;
+        }
+        return true;
+    });
+    return found;
+}
+
+ScriptFonts FontsFor(Script script) {
+    // GDI's character sets: GREEK 161, RUSSIAN 204, HEBREW 177, ARABIC 178, THAI 222,
+    // SHIFTJIS 128, GB2312 134, HANGUL 129.
+    static constexpr std::string_view kEuropean[] = {"Segoe UI", "Tahoma", "Arial"};
+    static constexpr std::string_view kThaiFaces[] = {"Leelawadee UI", "Tahoma"};
+    static constexpr std::string_view kJapaneseFaces[] = {"Yu Gothic UI", "Meiryo UI",
+                                                          "MS UI Gothic"};
+    static constexpr std::string_view kChineseFaces[] = {"Microsoft YaHei UI", "Microsoft YaHei",
+                                                         "SimSun"};
+    static constexpr std::string_view kKoreanFaces[] = {"Malgun Gothic", "Gulim"};
+    switch (script) {
+        case Script::kWestern:
+            return {kEuropean, 0};
+        case Script::kGreek:
+            return {kEuropean, 161};
+        case Script::kCyrillic:
+            return {kEuropean, 204};
+        case Script::kHebrew:
+            return {kEuropean, 177};
+        case Script::kArabic:
+            return {kEuropean, 178};
+        case Script::kThai:
+            return {kThaiFaces, 222};
+        case Script::kJapanese:
+            return {kJapaneseFaces, 128};
+        case Script::kChinese:
+            return {kChineseFaces, 134};
+        case Script::kKorean:
+            return {kKoreanFaces, 129};
+        case Script::kOther:
+            break;
+    }
+    return {kEuropean, 0};
+}
+
 }  // namespace dozewarden

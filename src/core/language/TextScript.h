@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 namespace dozewarden {
@@ -15,5 +16,29 @@ bool IsWesternText(std::string_view text);
 // bidirectional algorithm finds it) is one of a right-to-left script: Hebrew, Arabic,
 // Syriac, Thaana, N'Ko and their presentation forms. Such a line reads from the right.
 bool IsRightToLeftText(std::string_view text);
+
+// The script a text needs a font for: the first character's that Western fonts lack, with
+// kana before Han (a Japanese text) and Hangul before Han (a Korean one).
+enum class Script {
+    kWestern,
+    kGreek,
+    kCyrillic,
+    kHebrew,
+    kArabic,
+    kThai,
+    kJapanese,
+    kChinese,
+    kKorean,
+    kOther,
+};
+Script ScriptOf(std::string_view text);
+
+// The faces Windows ships for a script's user interface, best first, and the GDI
+// character set that asks the font mapper for any face of that script (0 for none).
+struct ScriptFonts {
+    std::span<const std::string_view> faces;
+    int charSet;
+};
+ScriptFonts FontsFor(Script script);
 
 }  // namespace dozewarden

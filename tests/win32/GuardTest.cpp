@@ -105,7 +105,8 @@ protected:
 
     // Builds and starts the guard; the events go to log (the recording one by default).
     std::optional<CallFailure> Start(EventLog* log = nullptr) {
-        guard_.emplace(settings_, sources_, GuardServices{clock_, log ? *log : log_, session_});
+        guard_.emplace(settings_, sources_,
+                       GuardServices{clock_, log ? *log : log_, session_, nullptr, language_});
         return guard_->Start(::GetModuleHandleW(nullptr), {});
     }
     HWND Window() { return guard_->Window().Handle(); }
@@ -152,6 +153,8 @@ protected:
 
     Settings settings_;
     SettingsSources sources_;
+    // The tests read the window in English, whatever language Wine runs in.
+    std::optional<std::string> language_ = "en-US";
     TestClock clock_;
     RecordingLog log_;
     WindowsSession session_;

@@ -289,8 +289,7 @@ constexpr std::array<WindowLanguage, 17> kLanguages = {{
          "{seconds} 秒間操作がなかったため、{datetime} にアイドル状態と判定されました",
          "{seconds} 秒間操作がないとサインアウトします。",
          "プログラムが画面をオンにしているため、アイドル時間は止まっています",
-         "操作 {action} に失敗しました：{call} がエラー {error} を返しました。1 分ごとに再試行し"
-         "ます。",
+         "操作 {action} に失敗しました：{call} がエラー {error} を返しました。毎分再試行します。",
      }},
     {"zh-CN",
      "Chinese (Simplified)",

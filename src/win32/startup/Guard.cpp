@@ -1,7 +1,9 @@
 #include "startup/Guard.h"
 
 #include "common/Api.h"
+#include "eventlog/LanguageText.h"
 #include "session/SessionList.h"
+#include "window/DisplayLanguage.h"
 
 namespace dozewarden::win32 {
 
@@ -10,10 +12,23 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
       sources_(sources),
       sessionId_(OwnSessionId()),
       services_(services),
-      window_(settings, *this),
-      dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
+      displayLanguage_(services.displayLanguage ? *services.displayLanguage
+                                                : UserDisplayLanguage()),
+      texts_(LanguageFor(displayLanguage_)),
+      window_(settings, *this, nullptr, &texts_),
+      dispatcher_(settings, window_, services.clock, services.eventLog, services.session, &texts_),
       monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
-               {.display = services.display ? services.display : &systemDisplay_, .notes = this}) {}
+               {.display = services.display ? services.display : &systemDisplay_,
+                .notes = this,
+                .texts = &texts_}) {
+    texts_.Apply(settings_, sources_);
+}
+
+// The settings entry, with the window's language last; the entry itself stays English.
+std::string Guard::SettingsEntry(SettingsOccasion occasion) const {
+    return SettingsEntryText(settings_, sources_, sessionId_, occasion) +
+           LanguageLineText(texts_.Language(), displayLanguage_);
+}
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
@@ -25,8 +40,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_, sessionId_),
-                                kEntryInformation, kEventSettings);
+    eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart), kEntryInformation,
+                                kEventSettings);
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
@@ -58,6 +73,7 @@ std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
 
 void Guard::SettingsChanged(const SettingsSources& sources) {
     sources_ = sources;
+    texts_.Apply(settings_, sources_);
     window_.SettingsChanged();
     // The hooks are set only while injected input is to be ignored.
     if (settings_.IgnoreInjectedInput && !FilteredInput()) {
@@ -67,9 +83,8 @@ void Guard::SettingsChanged(const SettingsSources& sources) {
         hooks_.reset();
         deviceInput_.reset();
     }
-    services_.eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged),
-        kEntryInformation, kEventSettings);
+    services_.eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kPolicyChanged),
+                                          kEntryInformation, kEventSettings);
     // A new limit may bring the warning closer: check at once, and wait anew.
     CheckNow();
 }

@@ -26,6 +26,8 @@ struct GuardServices {
     EventLog& eventLog;
     SessionControl& session;
     DisplayRequests* display = nullptr;
+    // The user's display language ("de-DE"); by default the one Windows reports.
+    std::optional<std::string> displayLanguage;
 };
 
 // A warning entry that start-up has to write after the settings entry.
@@ -82,11 +84,15 @@ private:
     void DisplayHoldBegan() override;
     void FilterInjectedInput();
     std::optional<CallFailure> Fail(const CallFailure& failure);
+    std::string SettingsEntry(SettingsOccasion occasion) const;
 
     const Settings& settings_;
     SettingsSources sources_;
     std::uint32_t sessionId_;
     GuardServices services_;
+    // The window's texts in the user's language, for the settings in effect.
+    std::string displayLanguage_;
+    ShownTexts texts_;
     SystemInput input_;
     std::optional<DeviceInput> deviceInput_;
     std::optional<InputHooks> hooks_;  // set only while injected input is left out

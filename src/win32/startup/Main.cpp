@@ -115,7 +115,7 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
 
     SystemClock clock;
     WindowsSession session;
-    Guard guard(settings, built.sources, {clock, eventLog, session});
+    Guard guard(settings, built.sources, {clock, eventLog, session, nullptr, std::nullopt});
 
     // A policy update (or a change of the user's key) takes effect while the guard runs.
     SettingsSources sources = built.sources;

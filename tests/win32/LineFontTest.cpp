@@ -58,7 +58,7 @@ TEST(LineFont, EveryBuiltInTextFitsItsLineAt96DpiInTheSpecifiedSize) {
             for (const auto& [line, text] : FilledTexts(texts)) {
                 SCOPED_TRACE(text);
                 const std::wstring wide = ToWide(text);
-                const LineFace face = FaceForText(wide, 96);
+                const LineFace face = FaceForText(wide, 96, line->bold);
                 EXPECT_EQ(FittingLineHeight(face, wide, *line, 96), line->fontHeight)
                     << "face " << FromWide(face.name) << " charset " << int{face.charSet};
             }
@@ -109,6 +109,62 @@ TEST(LineFont, ALineTakesTheFaceAndWeightOfItsText) {
     const LOGFONTW bottom = FontOf(panel.Handle(), kTimerId);
     EXPECT_EQ(bottom.lfWeight, FW_BOLD);
     EXPECT_EQ(bottom.lfHeight, -kAt96.bottomLine.fontHeight);
+}
+
+// Long configured texts at 150%: each line shrinks its text until all of it fits, in a
+// face that has every glyph; the Arabic one reads from the right.
+TEST(LineFont, ALongConfiguredTextInAnyScriptShowsCompletelyAt144Dpi) {
+    const WarningGeometry at144 = WarningGeometryFor({.workArea = {0, 0, 1920, 1200}, .dpi = 144});
+    const struct {
+        const char* name;
+        std::string caption;
+        std::string message;
+        bool rightToLeft;
+    } cases[] = {
+        {"Greek", "ΠΡΟΣΟΧΗ: ΑΠΟΣΥΝΔΕΣΗ ΣΥΝΤΟΜΑ",
+         "Αποθηκεύστε τώρα την εργασία σας. Ο υπολογιστής αυτού του εργαστηρίου θα αποσυνδέσει "
+         "όλους τους χρήστες που έχουν μείνει αδρανείς για πολύ ώρα, και όσα έγγραφα δεν έχουν "
+         "αποθηκευτεί θα χαθούν.",
+         false},
+        {"Arabic", "تحذير: سيتم تسجيل الخروج قريبا",
+         "احفظ عملك الآن. سيقوم هذا الحاسوب بتسجيل خروج جميع المستخدمين الذين تركوا أجهزتهم دون "
+         "استخدام لفترة طويلة، وستفقد كل المستندات التي لم يتم حفظها.",
+         true},
+        {"Chinese", "警告：即将注销所有空闲的会话",
+         "请立即保存你的工作。本实验室的计算机将注销所有长时间没有操作的用户，所有尚未保存的文档都会"
+         "丢失，请注意保存。",
+         false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        WarningPanel panel(Instance(), at144);
+        ASSERT_TRUE(panel.Loaded());
+        panel.SetText(WarningLine::top, row.caption);
+        panel.SetText(WarningLine::body, row.message);
+        panel.SetText(WarningLine::bottom, "60 " + row.caption);
+        panel.WriteTexts();
+        const std::pair<int, const LabelGeometry*> lines[] = {
+            {kLabel1Id, &at144.topLine}, {kStatusId, &at144.body}, {kTimerId, &at144.bottomLine}};
+        bool shrunk = false;
+        for (const auto& [id, geometry] : lines) {
+            SCOPED_TRACE(id);
+            const LOGFONTW font = FontOf(panel.Handle(), id);
+            const int height = -font.lfHeight;
+            EXPECT_LE(height, geometry->fontHeight);
+            EXPECT_GE(height, 12);  // 8 points at 144 DPI
+            shrunk = shrunk || height < geometry->fontHeight;
+            wchar_t text[1024] = {};
+            ::GetWindowTextW(::GetDlgItem(panel.Handle(), id), text, 1024);
+            const LineFace face = FaceForText(text, 144, geometry->bold);
+            EXPECT_EQ(face.rightToLeft, row.rightToLeft);
+            EXPECT_EQ(std::wstring(font.lfFaceName), face.name);
+            const UniqueFont made = CreateFaceFont(face, height, geometry->bold);
+            const SIZE size = MeasureLineText(made.Get(), text, geometry->rect.Width(), face);
+            EXPECT_LE(size.cx, geometry->rect.Width());
+            EXPECT_LE(size.cy, geometry->rect.Height());
+        }
+        EXPECT_TRUE(shrunk) << "the texts were meant to be too long for the lines' own sizes";
+    }
 }
 
 }  // namespace

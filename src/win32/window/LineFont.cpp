@@ -35,8 +35,8 @@ private:
 UniqueDc MeasuringDc() { return UniqueDc(::CreateCompatibleDC(nullptr)); }
 
 // True when the face as the system realises it has a glyph for every character.
-bool HasEveryGlyph(HDC dc, const LineFace& face, const std::wstring& text) {
-    const UniqueFont font = CreateFaceFont(face, kProbeHeight, false);
+bool HasEveryGlyph(HDC dc, const LineFace& face, const std::wstring& text, bool bold) {
+    const UniqueFont font = CreateFaceFont(face, kProbeHeight, bold);
     if (!font || text.empty()) return static_cast<bool>(font);
     const Selected selected(dc, font.Get());
     std::vector<WORD> glyphs(text.size());
@@ -79,14 +79,14 @@ std::wstring MessageFontFace(int dpi) {
     return L"MS Shell Dlg 2";
 }
 
-LineFace FaceForText(const std::wstring& text, int dpi) {
+LineFace FaceForText(const std::wstring& text, int dpi, bool bold) {
     const std::string utf8 = FromWide(text);
     const bool rightToLeft = IsRightToLeftText(utf8);
     const UniqueDc dc = MeasuringDc();
     const std::wstring message = MessageFontFace(dpi);
     const LineFace messageFace{message, DEFAULT_CHARSET, rightToLeft};
     if (!dc) return messageFace;
-    const auto covers = [&](const LineFace& face) { return HasEveryGlyph(dc.Get(), face, text); };
+    const auto covers = [&](const LineFace& face) { return HasEveryGlyph(dc.Get(), face, text, bold); };
 
     if (IsWesternText(utf8) && ClassicFaceIsScalable()) {
         const LineFace classic{kClassicFace, DEFAULT_CHARSET, rightToLeft};

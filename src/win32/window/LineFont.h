@@ -21,7 +21,8 @@ struct LineFace {
 // is Western; the system's message font; the faces Windows ships for the text's script;
 // any face of the script's character set. Where none has them all, the message font,
 // which the system's font linking may complete.
-LineFace FaceForText(const std::wstring& text, int dpi);
+// Bold lines ask it of the bold face, which may cover fewer scripts.
+LineFace FaceForText(const std::wstring& text, int dpi, bool bold = false);
 
 // The system's message font's face at a DPI ("Segoe UI" on current Windows).
 std::wstring MessageFontFace(int dpi);

@@ -61,7 +61,7 @@ WarningPanel::WarningPanel(HINSTANCE instance, const WarningGeometry& geometry, 
 
 void WarningPanel::FitFont(Line& line, const std::wstring& text) {
     const int dpi = geometry_.dpi;
-    const LineFace face = FaceForText(text, dpi);
+    const LineFace face = FaceForText(text, dpi, line.geometry.bold);
     const int height = FittingLineHeight(face, text, line.geometry, dpi);
     if (line.font && face == line.face && height == line.fontHeight) {
         return;

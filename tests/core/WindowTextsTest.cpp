@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "eventlog/EventLog.h"
 #include "eventlog/LanguageText.h"
 #include "language/ShownTexts.h"
 #include "window/LineFit.h"
@@ -89,6 +92,8 @@ struct ChoiceCase {
     std::string_view displayLanguage;
     std::string_view tag;
 };
+
+void PrintTo(const ChoiceCase& row, std::ostream* out) { *out << '"' << row.displayLanguage << '"'; }
 
 class LanguageChoice : public testing::TestWithParam<ChoiceCase> {};
 
@@ -218,6 +223,8 @@ struct ScriptCase {
     bool rightToLeft;
 };
 
+void PrintTo(const ScriptCase& row, std::ostream* out) { *out << '"' << row.text << '"'; }
+
 class TextScripts : public testing::TestWithParam<ScriptCase> {};
 
 TEST_P(TextScripts, TellTheFontAndTheDirection) {
@@ -272,13 +279,24 @@ TEST(LineFit, TakesTheLargestHeightThatFits) {
 
 TEST(WindowTexts, TheSettingsEntryNamesTheLanguage) {
     EXPECT_EQ(LanguageLineText(LanguageFor("de-AT"), "de-AT"),
-              "\r\nWindowLanguage=de, German (display language de-AT)");
+              "\r\n\r\nWindow language: de (German), for the display language de-AT.");
     EXPECT_EQ(LanguageLineText(EnglishTexts(), "zh-TW"),
-              "\r\nWindowLanguage=en, English (display language zh-TW)");
+              "\r\n\r\nWindow language: en (English), for the display language zh-TW.");
     EXPECT_EQ(LanguageLineText(EnglishTexts(), ""),
-              "\r\nWindowLanguage=en, English (the display language could not be read)");
+              "\r\n\r\nWindow language: en (English), as the display language could not be "
+              "read.");
     EXPECT_EQ(LanguageLineText(EnglishTexts(), "x\r\n\"y"),
-              "\r\nWindowLanguage=en, English (display language x???y)");
+              "\r\n\r\nWindow language: en (English), for the display language x???y.");
+    // It follows the settings' lines, before the paragraph on what holds the count.
+    Settings settings;
+    settings.IgnoreWhileDisplayRequired = true;
+    const std::string entry = SettingsEntryText(settings, SettingsSources{}, 1,
+                                                SettingsOccasion::kStart, 1,
+                                                LanguageLineText(EnglishTexts(), "en-US"));
+    const std::size_t language = entry.find("\r\n\r\nWindow language: en");
+    ASSERT_NE(language, std::string::npos);
+    EXPECT_NE(entry.rfind("IgnoreInjectedInput=false (default)", language), std::string::npos);
+    EXPECT_NE(entry.find("\r\n\r\n", language + 4), std::string::npos);
 }
 
 }  // namespace

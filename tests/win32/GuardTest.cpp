@@ -201,9 +201,10 @@ TEST_F(GuardTest, TheWindowSpeaksTheDisplayLanguageAndTheEntriesStayEnglish) {
     EXPECT_EQ(line(kStatusId), "Abmeldung nach 3 Sekunden Leerlauf.");
     const Entry* settings = log_.Find(kEventSettings);
     ASSERT_NE(settings, nullptr);
-    const std::string languageLine = "\r\nWindowLanguage=de, German (display language de-AT)";
-    ASSERT_GE(settings->text.size(), languageLine.size());
-    EXPECT_EQ(settings->text.substr(settings->text.size() - languageLine.size()), languageLine);
+    EXPECT_NE(settings->text.find("\r\n\r\nWindow language: de (German), for the display "
+                                  "language de-AT."),
+              std::string::npos)
+        << settings->text;
     EXPECT_NE(settings->text.find("WarningCaption=\"!!! WARNING !!!\" (default)"),
               std::string::npos);
 

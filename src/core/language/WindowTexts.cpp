@@ -169,15 +169,15 @@ constexpr std::array<WindowLanguage, 17> kLanguages = {{
          "Limit czasu wkrótce minie! Ustawiono jednak opcję „Nic nie rób”.",
          "Po upływie czasu ten komputer zostanie uruchomiony ponownie.",
          "Po upływie czasu ten komputer zostanie wyłączony.",
-         "Pozostały czas na {computer}: {seconds} s",
+         "Pozostały czas na komputerze {computer}: {seconds} s",
          "Czas bezczynności: {seconds} s",
          "Użytkownik nacisnął klawisz lub poruszył myszą",
          "Komputer przestał być bezczynny: {datetime}",
          "Komputer uznano za bezczynny {datetime}, po {seconds} s",
          "Wylogowanie po {seconds} s bezczynności.",
          "Program utrzymuje włączony ekran; czas bezczynności jest wstrzymany",
-         "Akcja {action} nie powiodła się: {call} zwróciło błąd {error}. Ponowna próba co "
-         "minutę.",
+         "Akcja {action} nie powiodła się: funkcja {call} zwróciła błąd {error}. Ponowna "
+         "próba co minutę.",
      }},
     {"sv",
      "Swedish",
@@ -214,7 +214,8 @@ constexpr std::array<WindowLanguage, 17> kLanguages = {{
          "Počítač byl {datetime} po {seconds} s označen za nečinný",
          "Odhlášení po {seconds} s nečinnosti.",
          "Program udržuje obrazovku zapnutou; doba nečinnosti se nepočítá",
-         "Akce {action} selhala: {call} vrátilo chybu {error}. Nový pokus každou minutu.",
+         "Akce {action} selhala: funkce {call} vrátila chybu {error}. Nový pokus každou "
+         "minutu.",
      }},
     {"ru",
      "Russian",
@@ -232,7 +233,8 @@ constexpr std::array<WindowLanguage, 17> kLanguages = {{
          "Компьютер признан бездействующим {datetime}, через {seconds} с",
          "Выход из системы после {seconds} с бездействия.",
          "Программа не даёт выключить экран; отсчёт бездействия приостановлен",
-         "Действие {action} не выполнено: {call} вернул ошибку {error}. Повтор каждую минуту.",
+         "Действие {action} не выполнено: функция {call} вернула ошибку {error}. Повтор "
+         "каждую минуту.",
      }},
     {"el",
      "Greek",
@@ -251,8 +253,8 @@ constexpr std::array<WindowLanguage, 17> kLanguages = {{
          "δευτερόλεπτα",
          "Αποσύνδεση μετά από {seconds} δευτερόλεπτα αδράνειας.",
          "Ένα πρόγραμμα κρατά την οθόνη αναμμένη· ο χρόνος αδράνειας δεν μετρά",
-         "Η ενέργεια {action} απέτυχε: η {call} επέστρεψε το σφάλμα {error}. Νέα προσπάθεια "
-         "κάθε λεπτό.",
+         "Η ενέργεια {action} απέτυχε: η συνάρτηση {call} επέστρεψε το σφάλμα {error}. Νέα "
+         "προσπάθεια κάθε λεπτό.",
      }},
     {"tr",
      "Turkish",

@@ -38,6 +38,7 @@ std::vector<std::pair<const LabelGeometry*, std::string>> FilledTexts(const Show
         {&kAt96.body, texts.DeclaredIdle(dateTime, 999999)},
         {&kAt96.body, texts.LoadText(999999)},
         {&kAt96.body, texts.DisplayHeld()},
+        {&kAt96.body, texts.HeldOff()},
         {&kAt96.body, texts.ActionFailed("shutdown", {"ExitWindowsEx", 1314, ""})},
     };
 }
@@ -48,7 +49,8 @@ std::vector<std::pair<const LabelGeometry*, std::string>> FilledTexts(const Show
 TEST(LineFont, EveryBuiltInTextFitsItsLineAt96DpiInTheSpecifiedSize) {
     for (const WindowLanguage& language : WindowLanguages()) {
         SCOPED_TRACE(language.tag);
-        for (const std::string_view word : {"lock", "logout", "nothing", "reboot", "shutdown"}) {
+        for (const std::string_view word :
+             {"lock", "logout", "nothing", "reboot", "shutdown", "disconnect"}) {
             Settings settings;
             settings.WarningMessage = EnglishTexts().Text(MessageTextFor(word));
             SettingsSources sources;

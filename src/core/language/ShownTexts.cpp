@@ -14,7 +14,7 @@ struct MessageOf {
 constexpr MessageOf kMessages[] = {
     {"lock", TextId::kMessageLock},       {"logout", TextId::kMessageLogout},
     {"nothing", TextId::kMessageNothing}, {"reboot", TextId::kMessageReboot},
-    {"shutdown", TextId::kMessageShutdown},
+    {"shutdown", TextId::kMessageShutdown}, {"disconnect", TextId::kMessageDisconnect},
 };
 
 // The action whose built-in message the settings hold. Only the source decides whether
@@ -87,6 +87,8 @@ std::string ShownTexts::LoadText(std::int64_t timeoutSeconds) const {
 std::string ShownTexts::DisplayHeld() const {
     return std::string(language_->Text(TextId::kDisplayHeld));
 }
+
+std::string ShownTexts::HeldOff() const { return std::string(language_->Text(TextId::kHeldOff)); }
 
 std::string ShownTexts::ActionFailed(std::string_view actionWord,
                                      const CallFailure& failure) const {

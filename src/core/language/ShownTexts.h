@@ -35,6 +35,7 @@ public:
     std::string DeclaredIdle(std::string_view dateTimeText, std::int32_t seconds) const;
     std::string LoadText(std::int64_t timeoutSeconds) const;
     std::string DisplayHeld() const;
+    std::string HeldOff() const;
     std::string ActionFailed(std::string_view actionWord, const CallFailure& failure) const;
 
 private:

@@ -17,6 +17,7 @@ enum class TextId : std::size_t {
     kMessageNothing,
     kMessageReboot,
     kMessageShutdown,
+    kMessageDisconnect,
     kSecondsRemaining,  // the bottom line: {seconds}, {computer}
     kIdleSeconds,       // {seconds}
     kUserActive,
@@ -24,6 +25,7 @@ enum class TextId : std::size_t {
     kDeclaredIdle,      // {datetime}, {seconds}
     kLoadText,          // {seconds}
     kDisplayHeld,
+    kHeldOff,           // a program of HoldOffPrograms runs
     kActionFailed,      // {action}, {call}, {error}
     kCount,
 };

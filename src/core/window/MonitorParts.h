@@ -4,6 +4,7 @@
 #include <string>
 
 #include "language/ShownTexts.h"
+#include "window/HoldOffRule.h"
 
 namespace dozewarden {
 
@@ -32,8 +33,8 @@ public:
 };
 
 // Whether the action did what it was asked. kDone also stands for an action word
-// that does nothing, which has nothing to retry; kLocked says the session is locked now,
-// so that nothing need show or count behind the lock screen.
+// that does nothing, which has nothing to retry; kLocked says the session is locked (or
+// disconnected) now, so that nothing need show or count behind the lock screen.
 enum class ActionOutcome { kDone, kFailed, kLocked };
 
 // Carries out the configured action when the idle limit is reached.
@@ -70,6 +71,9 @@ public:
 struct IdleMonitorExtras {
     DisplayRequests* display = nullptr;
     MonitorNotes* notes = nullptr;
+    // HoldOffPrograms: the session's processes, and where the rule reports.
+    SessionPrograms* programs = nullptr;
+    HoldOffNotes* holdOffNotes = nullptr;
     // The window's texts in the user's language; without them English, and the
     // settings' message as it stands.
     const ShownTexts* texts = nullptr;

@@ -109,7 +109,8 @@ protected:
     // Builds and starts the guard; the events go to log (the recording one by default).
     std::optional<CallFailure> Start(EventLog* log = nullptr) {
         guard_.emplace(settings_, sources_,
-                       GuardServices{clock_, log ? *log : log_, session_, nullptr, language_});
+                       GuardServices{clock_, log ? *log : log_, session_, nullptr, nullptr, nullptr,
+                                     language_});
         return guard_->Start(::GetModuleHandleW(nullptr), {});
     }
     HWND Window() { return guard_->Window().Handle(); }

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "GuardStarter.h"
+#include "ServiceConfig.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/EventLogWriter.h"
 #include "startup/ExitCodes.h"
+#include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"
 #include "session/SessionList.h"
 #include "settings/RegistryReader.h"
@@ -72,10 +74,11 @@ std::wstring DirectoryOf(const std::wstring& path) {
 
 }  // namespace
 
-GuardService::GuardService(std::wstring guardPath, std::wstring options)
+GuardService::GuardService(std::wstring guardPath, std::wstring options, KeeperTimings timings)
     : guardPath_(std::move(guardPath)),
       directory_(DirectoryOf(guardPath_)),
       commandLine_(ToWide(GuardCommandLine(FromWide(guardPath_), FromWide(options)))),
+      timings_(timings),
       keeper_(timings_) {}
 
 DWORD WINAPI GuardService::Handler(DWORD control, DWORD eventType, void* eventData,
@@ -143,10 +146,15 @@ DWORD GuardService::Run() {
     SetStatus(SERVICE_START_PENDING, NO_ERROR, 3000);
     SetStatus(SERVICE_RUNNING);
     Write(ServiceStartedText(FromWide(commandLine_)), kEntryInformation, kEventServiceStarted);
+    for (const ServiceConfigFailure& failure : HardenServiceConfig(ToWide(kServiceName))) {
+        Write(ServiceConfigWeakenedText(failure.what, failure.error, SystemMessage(failure.error)),
+              kEntryWarning, kEventServiceConfigWeakened);
+    }
 
     GuardFoundSessions(Now());
     DWORD result = NO_ERROR;
     while (true) {
+        LookAtGuards(Now());
         StartDueGuards(Now());
 
         std::array<HANDLE, MAXIMUM_WAIT_OBJECTS> handles{};
@@ -159,7 +167,7 @@ DWORD GuardService::Run() {
             sessionOf[count] = sessionId;
             handles[count++] = guard.process.Get();
         }
-        const std::optional<ServiceTime> next = keeper_.TimeUntilNextStart(Now());
+        const std::optional<ServiceTime> next = keeper_.TimeUntilNextDue(Now());
         const DWORD timeout =
             next ? static_cast<DWORD>(std::min<ServiceTime>(*next, 0x7FFFFFFF)) : INFINITE;
 
@@ -173,7 +181,7 @@ DWORD GuardService::Run() {
             result = Fail("WaitForMultipleObjects", ::GetLastError());
             break;
         }
-        // WAIT_TIMEOUT: a start is due; the loop's top takes it.
+        // WAIT_TIMEOUT: a start, a look or a summary is due; the loop's top takes it.
     }
     const std::size_t ended = EndAllGuards();
     Write(ServiceStoppingText(ended), kEntryInformation, kEventServiceStopping);
@@ -205,9 +213,9 @@ void GuardService::TakeSessionChanges(ServiceTime now) {
                 break;
             case SessionChange::kEnded:
                 // The session's guard ends with it; its end is no reason to restart.
-                keeper_.SessionEnded(sessionId);
+                WriteNotes(keeper_.SessionEnded(sessionId, now));
                 guards_.erase(sessionId);
-                ended_.erase(sessionId);
+                users_.erase(sessionId);
                 break;
             case SessionChange::kNone:
                 break;
@@ -215,42 +223,47 @@ void GuardService::TakeSessionChanges(ServiceTime now) {
     }
 }
 
+void GuardService::WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText) {
+    for (const KeeperNote& note : notes) {
+        auto user = users_.find(note.sessionId);
+        if (user == users_.end()) {
+            user = users_.emplace(note.sessionId, SessionUserName(note.sessionId)).first;
+        }
+        const ServiceEntry entry = ServiceEntryFor(note, user->second, timings_, errorText);
+        WriteFor(note.sessionId, entry.text, entry.entryType, entry.eventId);
+    }
+}
+
 void GuardService::StartDueGuards(ServiceTime now) {
     for (const StartRequest& request : keeper_.TakeDueStarts(now)) {
-        const std::string user = SessionUserName(request.sessionId);
+        users_[request.sessionId] = SessionUserName(request.sessionId);
+        StartResult result;
+        GuardStart start;
         if (guards_.size() >= kMaxGuards && !guards_.contains(request.sessionId)) {
             // One wait covers at most this many guards; more sessions wait for a free slot.
-            if (keeper_.StartDone(request.sessionId, StartOutcome::kFailed, now)) {
-                WriteFor(request.sessionId,
-                         GuardStartFailedText(request.sessionId, user, "WaitForMultipleObjects",
-                                           ERROR_TOO_MANY_POSTS, "too many sessions to watch"),
-                      kEntryError, kEventGuardStartFailed);
+            start.failedStep = "WaitForMultipleObjects";
+            start.error = ERROR_TOO_MANY_POSTS;
+        } else {
+            GuardChannel channel;
+            channel.longestWaitMs = static_cast<std::uint32_t>(timings_.longestWait);
+            if (request.guardedSince) {
+                channel.guardedSince = static_cast<std::uint64_t>(*request.guardedSince);
             }
-            continue;
+            channel.quiet = request.quiet;
+            start = StartGuardInSession(request.sessionId, guardPath_, commandLine_, directory_,
+                                        channel);
         }
-        GuardStart start =
-            StartGuardInSession(request.sessionId, guardPath_, commandLine_, directory_);
+        result.outcome = start.outcome;
+        result.processId = start.processId;
+        result.failedStep = start.failedStep;
+        result.error = start.error;
         if (start.outcome == StartOutcome::kStarted) {
-            if (request.reason == StartReason::kRestart) {
-                const EndedGuard& last = ended_[request.sessionId];
-                WriteFor(request.sessionId,
-                         GuardRestartedText(request.sessionId, user, last.exitCode, last.ranFor,
-                                            start.processId, last.forgedNothing),
-                      kEntryWarning, kEventGuardRestarted);
-            } else if (request.reason == StartReason::kNewSession) {
-                WriteFor(request.sessionId,
-                         GuardStartedText(request.sessionId, user, start.processId),
-                      kEntryInformation, kEventGuardStarted);
-            }
-            ended_.erase(request.sessionId);
-            guards_[request.sessionId] = Guard{std::move(start.process), start.processId};
+            guards_[request.sessionId] =
+                Guard{std::move(start.process), std::move(start.lifeEvent), start.processId};
         }
-        if (keeper_.StartDone(request.sessionId, start.outcome, now)) {
-            WriteFor(request.sessionId,
-                     GuardStartFailedText(request.sessionId, user, start.failedStep, start.error,
-                                       SystemMessage(start.error)),
-                  kEntryError, kEventGuardStartFailed);
-        }
+        WriteNotes(keeper_.StartDone(request.sessionId, result, now),
+                   start.outcome == StartOutcome::kFailed ? SystemMessage(start.error)
+                                                          : std::string());
     }
 }
 
@@ -264,33 +277,23 @@ void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
     guards_.erase(found);
     const bool nothingPossible =
         exitCode != kExitCodeEndedByAction || NothingPossibleFor(sessionId);
-    const ExitDecision decision = keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible);
-    if (!decision.report) return;
-    const std::string user = SessionUserName(sessionId);
-    switch (decision.verdict) {
-        case ExitVerdict::kRestart:
-        case ExitVerdict::kRestartSlowly:
-            // The entry follows when the new guard has started.
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
-            break;
-        case ExitVerdict::kSlowedDown:
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
-            WriteFor(sessionId, GuardSlowedDownText(sessionId, user, timings_), kEntryError,
-                  kEventGuardSlowedDown);
-            break;
-        case ExitVerdict::kNotRestarted:
-            WriteFor(sessionId, GuardNotRestartedText(sessionId, user, decision.ranFor),
-                     kEntryInformation,
-                  kEventGuardNotRestarted);
-            break;
-        case ExitVerdict::kOtherGuard:
-            WriteFor(sessionId, OtherGuardText(sessionId, user, decision.restartAfter),
-                     kEntryWarning,
-                  kEventOtherGuard);
-            break;
-        case ExitVerdict::kUnknownSession:
-            break;
+    WriteNotes(keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible));
+}
+
+void GuardService::LookAtGuards(ServiceTime now) {
+    for (const std::uint32_t sessionId : keeper_.SignsDue(now)) {
+        const auto found = guards_.find(sessionId);
+        if (found == guards_.end()) continue;
+        const bool gaveSign =
+            ::WaitForSingleObject(found->second.lifeEvent.Get(), 0) == WAIT_OBJECT_0;
+        if (keeper_.SignLooked(sessionId, gaveSign, now)) {
+            // Its end arrives through the wait on its process, and a new guard follows. The
+            // service's handle has every right, so only a process that is ending already
+            // can refuse.
+            ::TerminateProcess(found->second.process.Get(), kExitCodeNoSignOfLife);
+        }
     }
+    WriteNotes(keeper_.TakeDueSummaries(now));
 }
 
 std::size_t GuardService::EndAllGuards() {

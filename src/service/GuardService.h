@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -20,8 +21,9 @@ namespace dozewarden::win32 {
 // guards' process handles.
 class GuardService {
 public:
-    // guardPath: dozewarden.exe beside the service; options: what follows the guard's path.
-    GuardService(std::wstring guardPath, std::wstring options);
+    // guardPath: dozewarden.exe beside the service; options: what follows the guard's path;
+    // timings: as the service's Parameters key sets them (the longest wait of the guards).
+    GuardService(std::wstring guardPath, std::wstring options, KeeperTimings timings);
 
     GuardService(const GuardService&) = delete;
     GuardService& operator=(const GuardService&) = delete;
@@ -33,13 +35,8 @@ public:
 private:
     struct Guard {
         UniqueKernelHandle process;
+        UniqueKernelHandle lifeEvent;  // set by the guard at each check
         std::uint32_t processId = 0;
-    };
-    // What the keeper decided about a guard's end, kept for the entry of its restart.
-    struct EndedGuard {
-        std::uint32_t exitCode = 0;
-        ServiceTime ranFor = 0;
-        bool forgedNothing = false;
     };
 
     static DWORD WINAPI Handler(DWORD control, DWORD eventType, void* eventData, void* context);
@@ -50,6 +47,9 @@ private:
     void TakeSessionChanges(ServiceTime now);
     void StartDueGuards(ServiceTime now);
     void OnGuardEnded(std::uint32_t sessionId, ServiceTime now);
+    // Ends the guards that gave no sign of life, and writes the summaries that are due.
+    void LookAtGuards(ServiceTime now);
+    void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     std::size_t EndAllGuards();
     DWORD Fail(const char* step, DWORD error);
 
@@ -69,7 +69,8 @@ private:
     std::vector<std::pair<DWORD, DWORD>> changes_;  // event type, session id
 
     std::map<std::uint32_t, Guard> guards_;
-    std::map<std::uint32_t, EndedGuard> ended_;
+    // The user of each session as last seen, for the entries after the user logged off.
+    std::map<std::uint32_t, std::string> users_;
 };
 
 }  // namespace dozewarden::win32

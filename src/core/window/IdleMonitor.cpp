@@ -131,6 +131,10 @@ void IdleMonitor::Check(std::uint64_t now, std::uint64_t previousCheck) {
     const std::uint64_t activityStart =
         tickOfInput ? FirstCheckAfterInput(now, previousCheck, *tickOfInput) : now;
 
+    if (firstCheck && extras_.guardedSince && ResumeFromLastInput(now, lastInputTick)) {
+        return;
+    }
+
     // Waiting for the first input: nothing counts until a check sees activity. The
     // first check only takes the readings that later ones compare with (it would see
     // any cursor away from the origin as moved, and keys pressed before the start).
@@ -255,6 +259,31 @@ void IdleMonitor::TakeAction() {
     }
     state_.ActionFailed = outcome == ActionOutcome::kFailed;
     state_.NextAttemptSeconds = state_.IdleSeconds + static_cast<float>(kActionRetrySeconds);
+}
+
+bool IdleMonitor::ResumeFromLastInput(std::uint64_t now,
+                                      std::optional<std::uint32_t> lastInputTick) {
+    if (!lastInputTick) {
+        return false;
+    }
+    // The 32-bit tick of the last input as a clock reading: the latest one not after now.
+    const std::uint64_t lastInput = now - static_cast<std::uint32_t>(
+                                              static_cast<std::uint32_t>(now) - *lastInputTick);
+    const bool inputSinceGuarded = lastInput > *extras_.guardedSince && lastInput <= now;
+    if (state_.WaitingForInput) {
+        // Input before this guard's start counts as the first input; without any the
+        // wait goes on.
+        if (!inputSinceGuarded) {
+            return false;
+        }
+        state_.WaitingForInput = false;
+    }
+    // This check only takes the readings that later ones compare with: the cursor seen
+    // now was not moved, compared with the zero position of a new state.
+    state_.IdleThisTick = true;
+    state_.IdleStart = inputSinceGuarded ? lastInput : *extras_.guardedSince;
+    state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
+    return true;
 }
 
 void IdleMonitor::IdleEnded() {

@@ -90,6 +90,10 @@ public:
 struct IdleMonitorExtras {
     DisplayRequests* display = nullptr;
     MonitorNotes* notes = nullptr;
+    // Set for a guard that follows an earlier one in the session: the clock reading at
+    // which the session's first guard started. The count then goes on from the session's
+    // last input (never from before this moment), not from this guard's start.
+    std::optional<std::uint64_t> guardedSince;
 };
 
 struct MonitorState {
@@ -140,6 +144,9 @@ private:
     void Check(std::uint64_t now, std::uint64_t previousCheck);
     std::uint32_t DelayToNextCheck(std::uint64_t now) const;
     void IdleEnded();
+    // The first check of a guard that follows another: false when it goes on as a first
+    // start would (the last input cannot be read, or WaitForFirstInput has seen none).
+    bool ResumeFromLastInput(std::uint64_t now, std::optional<std::uint32_t> lastInputTick);
     // True when input came since the previous check; tickOfInput is set when only the
     // last-input tick told, and says when.
     bool InputSinceLastCheck(std::optional<std::uint32_t> lastInputTick, std::uint64_t now,

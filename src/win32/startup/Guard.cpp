@@ -1,23 +1,42 @@
 #include "startup/Guard.h"
 
+#include <algorithm>
+
 #include "common/Api.h"
 #include "session/SessionList.h"
 
 namespace dozewarden::win32 {
 
-Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services)
+namespace {
+
+class NullEventLog final : public EventLog {
+public:
+    bool WriteEventLogEntry(const std::string&, std::int32_t, std::int32_t) override {
+        return true;
+    }
+};
+
+}  // namespace
+
+Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services,
+             std::optional<GuardChannel> channel)
     : settings_(settings),
       sources_(sources),
+      channel_(channel),
       sessionId_(OwnSessionId()),
       services_(services),
       window_(settings, *this),
       dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
       monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
-               {.display = services.display ? services.display : &systemDisplay_, .notes = this}) {}
+               {.display = services.display ? services.display : &systemDisplay_,
+                .notes = this,
+                .guardedSince = channel ? channel->guardedSince : std::nullopt}) {}
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
-    EventLog& eventLog = services_.eventLog;
+    // A guard the service counts in its summary of ends writes no entries of its own start.
+    NullEventLog quietLog;
+    EventLog& eventLog = channel_ && channel_->quiet ? quietLog : services_.eventLog;
     const WindowLoad load = window_.Load(instance);
     if (load.failure) {
         return Fail(*load.failure);
@@ -41,7 +60,7 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
         FilterInjectedInput();
     }
     if (const auto sessions = window_.WatchSessionChanges()) {
-        services_.eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions),
+        eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions),
                                               kEntryWarning, kEventWatchWeakened);
     }
     if (const auto timer = window_.StartCheckTimer()) {
@@ -51,8 +70,10 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
 }
 
 std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
-    services_.eventLog.WriteEventLogEntry(StartupFailedText(failure), kEntryError,
-                                          kEventStartupFailed);
+    if (!channel_ || !channel_->quiet) {
+        services_.eventLog.WriteEventLogEntry(StartupFailedText(failure), kEntryError,
+                                              kEventStartupFailed);
+    }
     return failure;
 }
 
@@ -99,7 +120,14 @@ void Guard::OnWake() { CheckNow(); }
 
 void Guard::CheckNow() {
     monitor_.CheckIdle();
-    window_.ScheduleCheck(monitor_.State().NextCheckDelay);
+    std::uint32_t delay = monitor_.State().NextCheckDelay;
+    if (channel_) {
+        // The sign of life for the service, which replaces a guard that stops checking;
+        // the checks come at least as often as it expects them.
+        ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
+        delay = std::min(delay, channel_->longestWaitMs);
+    }
+    window_.ScheduleCheck(delay);
     if (deviceInput_ && deviceInput_->TakeInjectedDropped()) {
         services_.eventLog.WriteEventLogEntry(InjectedInputIgnoredText(), kEntryInformation,
                                               kEventInjectedInputIgnored);

@@ -146,9 +146,12 @@ DWORD GuardService::Run() {
     SetStatus(SERVICE_START_PENDING, NO_ERROR, 3000);
     SetStatus(SERVICE_RUNNING);
     Write(ServiceStartedText(FromWide(commandLine_)), kEntryInformation, kEventServiceStarted);
+    std::vector<ConfigShortfall> shortfalls;
     for (const ServiceConfigFailure& failure : HardenServiceConfig(ToWide(kServiceName))) {
-        Write(ServiceConfigWeakenedText(failure.what, failure.error, SystemMessage(failure.error)),
-              kEntryWarning, kEventServiceConfigWeakened);
+        shortfalls.push_back({failure.what, failure.error, SystemMessage(failure.error)});
+    }
+    if (!shortfalls.empty()) {
+        Write(ServiceConfigWeakenedText(shortfalls), kEntryWarning, kEventServiceConfigWeakened);
     }
 
     GuardFoundSessions(Now());

@@ -65,7 +65,7 @@ TEST(ServiceTexts, NameTheSessionTheUserAndWhatHappened) {
                                    "Access is denied."),
               "The guard in session 4 (LAB\\carol) ended after 1 minute 1 second with exit code "
               "0xC0000005, and a new one could not be started: CreateProcessAsUserW failed with "
-              "error 5: Access is denied.. The session has no guard until a start succeeds; the "
+              "error 5: Access is denied. The session has no guard until a start succeeds; the "
               "service keeps trying.");
     EXPECT_EQ(GuardStartFailedText(4, "LAB\\carol", std::nullopt, "WTSQueryUserToken", 1314, ""),
               "A guard could not be started in session 4 (LAB\\carol): WTSQueryUserToken failed "
@@ -77,6 +77,12 @@ TEST(ServiceTexts, NameTheSessionTheUserAndWhatHappened) {
     EXPECT_EQ(LoggedOffUnguardedText(4, "bob", 5000),
               "The user of session 4 (bob) logged off after 5 seconds without a guard in the "
               "session.");
+    EXPECT_EQ(ServiceConfigWeakenedText({{"the privileges it needs", 124, "Invalid level."},
+                                         {"a service SID of its own", 124, "Invalid level."},
+                                         {"its recovery on every failure", 5, ""}}),
+              "The Dozewarden service could not set, in its own configuration, the privileges "
+              "it needs (error 124: Invalid level), a service SID of its own (error 124: "
+              "Invalid level) and its recovery on every failure (error 5). It runs on without.");
 }
 
 TEST(DurationText, CountsWholeSecondsAndMinutes) {

@@ -37,6 +37,10 @@ std::string EndedText(const GuardEnd& end) {
 
 std::string ErrorWithText(std::uint32_t errorCode, std::string_view errorText) {
     std::string text = "error " + NumberText(errorCode);
+    // The system's messages end in a period; the entry's sentence goes on.
+    while (!errorText.empty() && (errorText.back() == '.' || errorText.back() == ' ')) {
+        errorText.remove_suffix(1);
+    }
     if (!errorText.empty()) {
         text += ": ";
         text += errorText;
@@ -191,10 +195,14 @@ std::string GuardStartFailedText(std::uint32_t sessionId, std::string_view user,
            ". The session has no guard until a start succeeds; the service keeps trying.";
 }
 
-std::string ServiceConfigWeakenedText(std::string_view what, std::uint32_t errorCode,
-                                      std::string_view errorText) {
-    return "The Dozewarden service could not set " + std::string(what) + ": " +
-           ErrorWithText(errorCode, errorText) + ". It runs on without.";
+std::string ServiceConfigWeakenedText(const std::vector<ConfigShortfall>& shortfalls) {
+    std::string text = "The Dozewarden service could not set, in its own configuration, ";
+    for (std::size_t i = 0; i < shortfalls.size(); ++i) {
+        if (i > 0) text += i + 1 == shortfalls.size() ? " and " : ", ";
+        text += shortfalls[i].what + " (" +
+                ErrorWithText(shortfalls[i].error, shortfalls[i].errorText) + ")";
+    }
+    return text + ". It runs on without.";
 }
 
 std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,

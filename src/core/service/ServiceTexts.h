@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eventlog/EventLog.h"
 #include "service/GuardKeeper.h"
@@ -76,9 +77,14 @@ std::string GuardBackText(std::uint32_t sessionId, std::string_view user, std::u
 std::string LoggedOffUnguardedText(std::uint32_t sessionId, std::string_view user,
                                    ServiceTime unguardedFor);
 
-// What the service could not set in its own configuration (e.g. "the privileges it needs").
-std::string ServiceConfigWeakenedText(std::string_view what, std::uint32_t errorCode,
-                                      std::string_view errorText);
+// Part of its own configuration that the service could not set.
+struct ConfigShortfall {
+    std::string what;  // e.g. "the privileges it needs"
+    std::uint32_t error = 0;
+    std::string errorText;
+};
+// One entry for all of them.
+std::string ServiceConfigWeakenedText(const std::vector<ConfigShortfall>& shortfalls);
 
 // step names the call that failed, e.g. "CreateProcessAsUserW"; errorText is the
 // system's message for the code (may be empty).

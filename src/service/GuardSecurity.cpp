@@ -31,10 +31,10 @@ UniqueSecurityDescriptor FromText(const std::wstring& text) {
 
 }  // namespace
 
-std::wstring GuardSecurityText(const std::wstring& userSid, DWORD userRights) {
+std::wstring GuardSecurityText(const std::wstring& userSid, DWORD allRights, DWORD userRights) {
     // P: inherits nothing. SY: the system, BA: administrators (elevated), S-1-3-4: the
-    // owner (OWNER RIGHTS), then the user. Every right of a process or thread.
-    const std::wstring all = HexRights(kAllGuardRights);
+    // owner (OWNER RIGHTS), then the user.
+    const std::wstring all = HexRights(allRights);
     const std::wstring user = HexRights(userRights);
     return L"D:P(A;;" + all + L";;;SY)(A;;" + all + L";;;BA)(A;;" + user + L";;;S-1-3-4)(A;;" +
            user + L";;;" + userSid + L")";
@@ -54,10 +54,12 @@ GuardSecurityResult MakeGuardSecurity(const std::vector<std::uint8_t>& userSid) 
     ::LocalFree(sidText);
 
     GuardSecurity security;
-    security.process = FromText(GuardSecurityText(sid, kUserProcessRights));
-    if (!security.process) return Failed("ConvertStringSecurityDescriptorToSecurityDescriptorW");
-    security.thread = FromText(GuardSecurityText(sid, kUserThreadRights));
-    if (!security.thread) return Failed("ConvertStringSecurityDescriptorToSecurityDescriptorW");
+    security.process = FromText(GuardSecurityText(sid, kAllGuardRights, kUserProcessRights));
+    security.thread = FromText(GuardSecurityText(sid, kAllGuardRights, kUserThreadRights));
+    security.token = FromText(GuardSecurityText(sid, kAllTokenRights, kUserTokenRights));
+    if (!security.process || !security.thread || !security.token) {
+        return Failed("ConvertStringSecurityDescriptorToSecurityDescriptorW");
+    }
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
     if (!::GetSecurityDescriptorDacl(security.thread.Get(), &present, &security.defaultDacl,

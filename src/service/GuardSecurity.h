@@ -22,6 +22,14 @@ inline constexpr DWORD kUserProcessRights = SYNCHRONIZE | PROCESS_QUERY_LIMITED_
 inline constexpr DWORD kUserThreadRights = SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION;
 // PROCESS_ALL_ACCESS and THREAD_ALL_ACCESS as Windows since Vista have them.
 inline constexpr DWORD kAllGuardRights = STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0xFFFF;
+// The guard's token: what a program needs of its own token (query it, turn a privilege
+// on for a shutdown, duplicate and impersonate it), never a change of its default
+// permissions or groups, which would open the guard's later threads again. Any program
+// of the user's that may query the guard's process can open its token with these.
+inline constexpr DWORD kUserTokenRights = READ_CONTROL | TOKEN_QUERY | TOKEN_QUERY_SOURCE |
+                                          TOKEN_DUPLICATE | TOKEN_IMPERSONATE |
+                                          TOKEN_ADJUST_PRIVILEGES;
+inline constexpr DWORD kAllTokenRights = TOKEN_ALL_ACCESS;
 
 // The permissions the service gives a guard: one for its process and one for its first
 // thread; the thread's permissions are also the token's default, so every later thread
@@ -29,11 +37,13 @@ inline constexpr DWORD kAllGuardRights = STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE 
 struct GuardSecurity {
     UniqueSecurityDescriptor process;
     UniqueSecurityDescriptor thread;
+    UniqueSecurityDescriptor token;
     PACL defaultDacl = nullptr;  // inside thread
 };
 
-// The SDDL text of the permissions for a user (SID as "S-1-5-..."), for processes or threads.
-std::wstring GuardSecurityText(const std::wstring& userSid, DWORD userRights);
+// The SDDL text of the permissions for a user (SID as "S-1-5-..."): allRights for the
+// system and administrators, userRights for the user and the owner.
+std::wstring GuardSecurityText(const std::wstring& userSid, DWORD allRights, DWORD userRights);
 
 // Builds both for the user whose SID is given (as bytes); the failed call's name and
 // error when one fails.

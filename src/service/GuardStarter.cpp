@@ -85,14 +85,16 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
         return Failed("WTSQueryUserToken", error);
     }
     // A token of the guard's own, whose default permissions become those of every thread
-    // the guard makes later.
+    // the guard makes later, and which the user may not change.
+    GuardSecurityResult security = MakeGuardSecurity(TokenUserSid(userToken.Get()));
+    if (!security.security) return Failed(security.failedStep, security.error);
+    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.security->token.Get(),
+                                      FALSE};
     UniqueToken token;
-    if (!::DuplicateTokenEx(userToken.Get(), MAXIMUM_ALLOWED, nullptr, SecurityIdentification,
-                            TokenPrimary, token.Put())) {
+    if (!::DuplicateTokenEx(userToken.Get(), MAXIMUM_ALLOWED, &tokenSecurity,
+                            SecurityIdentification, TokenPrimary, token.Put())) {
         return Failed("DuplicateTokenEx", ::GetLastError());
     }
-    GuardSecurityResult security = MakeGuardSecurity(TokenUserSid(token.Get()));
-    if (!security.security) return Failed(security.failedStep, security.error);
     TOKEN_DEFAULT_DACL defaultDacl{security.security->defaultDacl};
     if (!::SetTokenInformation(token.Get(), TokenDefaultDacl, &defaultDacl, sizeof(defaultDacl))) {
         return Failed("SetTokenInformation", ::GetLastError());

@@ -119,11 +119,13 @@ struct SessionLife {
         Take(keeper_.GuardEnded(kSession, code, now_, nothingPossible));
     }
 
-    // The guard misses its sign of life and the service ends it.
+    // The guard gives no more signs of life until the service ends it.
     void MissSign() {
-        now_ += *keeper_.TimeUntilNextDue(now_);
-        ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
-        ASSERT_TRUE(keeper_.SignLooked(kSession, false, now_));
+        for (int look = 0; look < 100; ++look) {
+            now_ += *keeper_.TimeUntilNextDue(now_);
+            ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
+            if (keeper_.SignLooked(kSession, false, now_)) break;
+        }
         End(10, kExitCodeNoSignOfLife);
     }
 
@@ -290,24 +292,50 @@ TEST_F(GuardKeeperTest, TheSummaryCountsEachExitCodeAndComesAnHourAfterThePeriod
               "own.");
 }
 
-TEST_F(GuardKeeperTest, ASignOfLifeIsExpectedWithinTwoLongestWaitsAfterAStartAllowance) {
+TEST_F(GuardKeeperTest, AGuardThatChecksIsNeverEndedAndOneThatStopsIsWithinTwoLongestWaits) {
+    // A guard that signs once every longest wait (the most a checking guard waits), from
+    // its start, and stops signing at `stop` after its start. Returns how long after its
+    // last sign the keeper had it ended; -1 when it never did within a day.
+    const auto silenceUntilEnded = [](ServiceTime stop) -> ServiceTime {
+        SessionLife life;
+        life.LogOn();
+        life.Start();
+        const ServiceTime started = life.now_;
+        const ServiceTime wait = life.timings_.longestWait;
+        ServiceTime lastSign = started;
+        bool signSinceLook = true;
+        for (ServiceTime t = started; t < started + 86'400'000; t += 500) {
+            if (t - started <= stop && (t - started) % wait == 0) {
+                lastSign = t;
+                signSinceLook = true;
+            }
+            if (life.keeper_.SignsDue(t).empty()) continue;
+            const bool ended = life.keeper_.SignLooked(kSession, signSinceLook, t);
+            signSinceLook = false;
+            if (ended) return t - lastSign;
+        }
+        return -1;
+    };
+    const ServiceTime wait = timings_.longestWait;
+    EXPECT_EQ(silenceUntilEnded(86'400'000), -1);
+    for (ServiceTime stop = 0; stop <= 3 * wait; stop += 5000) {
+        SCOPED_TRACE(stop);
+        const ServiceTime silence = silenceUntilEnded(stop);
+        EXPECT_GE(silence, wait + wait / 2 - timings_.startAllowance * (stop < wait ? 1 : 0));
+        EXPECT_LE(silence, 2 * wait + (stop < wait ? timings_.startAllowance : 0));
+    }
+}
+
+TEST_F(GuardKeeperTest, ASilentGuardIsLookedAtOnceAndItsReplacementSaysSo) {
     LogOn();
     const ServiceTime started = now_;
     Start();
-    const ServiceTime firstLook = started + 2 * timings_.longestWait + timings_.startAllowance;
-    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), firstLook - now_);
-    EXPECT_TRUE(keeper_.SignsDue(firstLook - 1).empty());
-    now_ = firstLook;
-    ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
-    EXPECT_FALSE(keeper_.SignLooked(kSession, true, now_));
-    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), 2 * timings_.longestWait);
-    now_ += 2 * timings_.longestWait;
-    EXPECT_TRUE(keeper_.SignLooked(kSession, false, now_));
-    // Ending it is under way: no second look, no second end.
-    EXPECT_TRUE(keeper_.SignsDue(now_ + kHour).empty());
-    EXPECT_FALSE(keeper_.SignLooked(kSession, false, now_));
-    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
-    End(20, kExitCodeNoSignOfLife);
+    // The first look after the start allowance, then every half wait.
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.startAllowance + timings_.longestWait / 2);
+    EXPECT_TRUE(keeper_.SignsDue(started + timings_.startAllowance).empty());
+    MissSign();
+    EXPECT_EQ(now_ - started,
+              timings_.startAllowance + timings_.silentLooks * (timings_.longestWait / 2) + 10);
     ASSERT_EQ(NextStart().reason, StartReason::kRestart);
     StartResult result;
     result.outcome = StartOutcome::kStarted;
@@ -316,13 +344,20 @@ TEST_F(GuardKeeperTest, ASignOfLifeIsExpectedWithinTwoLongestWaitsAfterAStartAll
     ASSERT_EQ(notes_.back().kind, NoteKind::kGuardReplaced);
     EXPECT_TRUE(notes_.back().end->silent);
     EXPECT_EQ(ServiceEntryFor(notes_.back(), "LAB\\alice", timings_).text,
-              "The guard in session 2 (LAB\\alice) gave no sign of life for 2 minutes (it is "
-              "stopped, hung or waiting on a dialog), so the service ended it after 4 minutes "
-              "20 seconds. A new guard was started, process 77; it counts the idle time from "
-              "the session's last input.");
-    // A guard ended for silence that happens to give the code of "nothing" is replaced too.
-    now_ += 2 * timings_.longestWait + timings_.startAllowance;
+              "The guard in session 2 (LAB\\alice) gave no sign of life for 1 minute 30 seconds "
+              "or more (it is stopped, hung or waiting on a dialog), so the service ended it "
+              "after 1 minute 50 seconds. A new guard was started, process 77; it counts the "
+              "idle time from the session's last input.");
+    // While its end is awaited: no second look, no second end.
+    now_ += timings_.startAllowance + timings_.longestWait / 2;
+    for (int look = 0; look < timings_.silentLooks - 1; ++look) {
+        EXPECT_FALSE(keeper_.SignLooked(kSession, false, now_));
+    }
     EXPECT_TRUE(keeper_.SignLooked(kSession, false, now_));
+    EXPECT_TRUE(keeper_.SignsDue(now_ + kHour).empty());
+    EXPECT_FALSE(keeper_.SignLooked(kSession, false, now_));
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
+    // A guard ended for silence that happens to give the code of "nothing" is replaced too.
     End(0, kExitCodeEndedByAction);
     EXPECT_EQ(NextStart().reason, StartReason::kRestart);
 }

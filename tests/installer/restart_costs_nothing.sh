@@ -4,7 +4,7 @@
 # - ended by force every 12 s, the guards still lock within 25 s of the session's last
 #   input (under Wine there is none: the count begins at the session's first guard);
 # - a guard whose Unix process is stopped gives no sign of life and is replaced, with an
-#   entry (the service's longest wait is set to 2 s here, so two waits are 4 s);
+#   entry (the service's longest wait is set to 2 s here: replaced within 4 s);
 # - a program that holds the session's one-guard name keeps no guard from running.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -81,7 +81,7 @@ stopped=$(guard_pid)
 replaced_before=$(trace_count "$(entry_pattern 2 41b)")
 stopped_ms=$(now_ms)
 kill -STOP "$stopped"
-# Two waits of 2 s after the last look, plus the start allowance (20 s) at most.
+# At most two waits of 2 s after its last sign, and the start allowance (20 s).
 wait_for_more "$(entry_pattern 2 41b)" "$replaced_before" $((stopped_ms + 30000)) \
     "the stopped guard was not replaced within 30 s (no entry 1051)"
 replaced_after=$((($(now_ms) - stopped_ms) / 1000))
@@ -92,7 +92,7 @@ until [ -n "$(guard_pid)" ] && [ "$(guard_pid)" != "$stopped" ]; do
     sleep 0.05
 done
 expect_process_count dozewarden.exe 1
-grep -aqE 'The guard in session 1 \(.+\) gave no sign of life for 4 seconds' "$trace" ||
+grep -aqE 'The guard in session 1 \(.+\) gave no sign of life for 3 seconds or more' "$trace" ||
     fail "entry 1051 does not say how long the guard gave no sign of life"
 pass "the stopped guard was replaced after ${replaced_after} s, with entry 1051"
 

@@ -48,9 +48,10 @@ std::vector<Ace> AllowedAces(PACL dacl) {
     return aces;
 }
 
-std::vector<Ace> Expected(const std::wstring& user, DWORD userRights) {
-    return {{L"S-1-5-18", kAllGuardRights},
-            {L"S-1-5-32-544", kAllGuardRights},
+std::vector<Ace> Expected(const std::wstring& user, DWORD userRights,
+                          DWORD allRights = kAllGuardRights) {
+    return {{L"S-1-5-18", allRights},
+            {L"S-1-5-32-544", allRights},
             {L"S-1-3-4", userRights},
             {user, userRights}};
 }
@@ -82,6 +83,13 @@ TEST_F(GuardSecurityTest, GrantsTheUserOnlyWaitingAndLimitedQueriesAndTheSystemA
     EXPECT_EQ(DaclOf(security_.process.Get()), Expected(user_, kUserProcessRights));
     EXPECT_EQ(DaclOf(security_.thread.Get()), Expected(user_, kUserThreadRights));
     EXPECT_EQ(AllowedAces(security_.defaultDacl), Expected(user_, kUserThreadRights));
+    EXPECT_EQ(DaclOf(security_.token.Get()),
+              Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
+    // Nothing that changes the token's default permissions or groups, its owner or its DACL.
+    EXPECT_EQ(kUserTokenRights & (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS |
+                                  TOKEN_ADJUST_SESSIONID | TOKEN_ASSIGN_PRIMARY | WRITE_DAC |
+                                  WRITE_OWNER),
+              0U);
     // Protected: nothing is inherited from elsewhere.
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -117,12 +125,21 @@ TEST_F(GuardSecurityTest, AProcessAndItsFirstThreadCreatedWithThemReadThemBack) 
     ::TerminateProcess(created.hProcess, 0);
 }
 
-TEST_F(GuardSecurityTest, ATokenTakesThemAsTheDefaultForLaterThreads) {
+TEST_F(GuardSecurityTest, ATokenMadeWithThemKeepsThemAndTakesTheDefaultForLaterThreads) {
     UniqueToken own;
     ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE, own.Put()));
     UniqueToken token;
-    ASSERT_TRUE(::DuplicateTokenEx(own.Get(), MAXIMUM_ALLOWED, nullptr, SecurityIdentification,
-                                   TokenPrimary, token.Put()));
+    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security_.token.Get(), FALSE};
+    ASSERT_TRUE(::DuplicateTokenEx(own.Get(), MAXIMUM_ALLOWED, &tokenSecurity,
+                                   SecurityIdentification, TokenPrimary, token.Put()));
+    PACL tokenDacl = nullptr;
+    PSECURITY_DESCRIPTOR tokenDescriptor = nullptr;
+    ASSERT_EQ(::GetSecurityInfo(token.Get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, &tokenDacl, nullptr, &tokenDescriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(AllowedAces(tokenDacl),
+              Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
+    ::LocalFree(tokenDescriptor);
     TOKEN_DEFAULT_DACL set{security_.defaultDacl};
     ASSERT_TRUE(::SetTokenInformation(token.Get(), TokenDefaultDacl, &set, sizeof(set)))
         << ::GetLastError();

@@ -163,7 +163,8 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             }
             session.phase = Phase::kRunning;
             session.startedAt = now;
-            session.signDue = now + 2 * timings_.longestWait + timings_.startAllowance;
+            session.signDue = now + timings_.startAllowance + timings_.longestWait / 2;
+            session.missedLooks = 0;
             session.ending = false;
             if (!session.guardedSince) session.guardedSince = now;
             session.lastEnd.reset();
@@ -254,12 +255,9 @@ bool GuardKeeper::SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime
         return false;
     }
     Session& session = found->second;
-    if (gaveSign) {
-        // Each look sees the signs of the two waits since the last: a guard that checks at
-        // least once a wait always gave one.
-        session.signDue = now + 2 * timings_.longestWait;
-        return false;
-    }
+    session.signDue = now + timings_.longestWait / 2;
+    session.missedLooks = gaveSign ? 0 : session.missedLooks + 1;
+    if (session.missedLooks < timings_.silentLooks) return false;
     session.ending = true;
     return true;
 }

@@ -26,6 +26,10 @@ struct KeeperTimings {
     // The longest wait between two checks of a guard, as the service tells it; a guard
     // that gives no sign of life for two of these is ended and replaced.
     ServiceTime longestWait = 60000;
+    // The service looks for the sign every half wait, and a guard is silent after this
+    // many looks in a row without one: silent for at least one and a half waits (more than
+    // a guard that checks waits between two signs) and for at most two.
+    int silentLooks = 3;
     // Added to the first wait for a sign: a guard's start can take a while on a busy machine.
     ServiceTime startAllowance = 20000;
     // In each hour (counted from the first end in it) this many ends of a session's guard
@@ -175,12 +179,14 @@ public:
     std::vector<KeeperNote> GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode,
                                        ServiceTime now, bool nothingPossible = true);
 
-    // The sessions whose guard's sign of life is due: the caller looks whether it came and
-    // answers each with SignLooked.
+    // The sessions whose guard's sign of life is due (every half wait, the first after the
+    // start allowance): the caller looks whether one came since the last look and answers
+    // each with SignLooked.
     std::vector<std::uint32_t> SignsDue(ServiceTime now) const;
 
-    // Whether the guard gave a sign since the last look. True when it did not: the caller
-    // ends it (its end then arrives through GuardEnded and it is replaced).
+    // Whether the guard gave a sign since the last look. True when it has been silent for
+    // silentLooks looks: the caller ends it (its end then arrives through GuardEnded and
+    // it is replaced).
     bool SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime now);
 
     // The summaries whose period is over.
@@ -212,6 +218,7 @@ private:
         int failedStarts = 0;
         bool nothingRan = false;
         ServiceTime signDue = 0;
+        int missedLooks = 0;  // looks in a row that found no sign
         bool ending = false;  // ended for giving no sign of life; its end is awaited
         // The ends of the present summary period.
         std::optional<ServiceTime> periodStart;

@@ -18,7 +18,8 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
                     GuardRestartedText(session, user, end, note.processId)};
         case NoteKind::kGuardReplaced:
             return {kEventGuardReplaced, kEntryWarning,
-                    GuardReplacedText(session, user, end, 2 * timings.longestWait,
+                    GuardReplacedText(session, user, end,
+                                      timings.silentLooks * (timings.longestWait / 2),
                                       note.processId)};
         case NoteKind::kNotRestarted:
             return {kEventGuardNotRestarted, kEntryInformation,

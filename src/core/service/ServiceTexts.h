@@ -60,7 +60,7 @@ std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
 std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
                                const GuardEnd& end, std::uint32_t processId);
 
-// As above, for a guard that gave no sign of life for silentFor and was ended.
+// As above, for a guard that gave no sign of life for silentFor or more and was ended.
 std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
                               ServiceTime silentFor, std::uint32_t processId);
 

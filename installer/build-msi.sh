@@ -11,11 +11,14 @@
 #  - The service's security descriptor (MsiLockPermissionsEx) and its recovery
 #    (MsiServiceConfigFailureActions, applied by MsiConfigureServices).
 #
-#   build-msi.sh WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT
+# POLICY_WXS is the WiX source of the administrative template's files (made by Msi.cmake),
+# which it names as they are in POLICY_DIR, under policy/.
+#
+#   build-msi.sh WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT POLICY_WXS POLICY_DIR
 set -euo pipefail
 
-if [ $# -ne 9 ]; then
-    echo "usage: $0 WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT" >&2
+if [ $# -ne 11 ]; then
+    echo "usage: $0 WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT POLICY_WXS POLICY_DIR" >&2
     exit 2
 fi
 wxs=$(realpath "$1")
@@ -27,6 +30,8 @@ version=$6
 product_code=$7
 upgrade_code=$8
 output=$9
+policy_wxs=$(realpath "${10}")
+policy_dir=${11}
 
 option_properties="IDLEACTION;TIMEOUT;WARNING;HIDE"
 
@@ -38,6 +43,15 @@ cp "$exe" "$stage/dozewarden.exe"
 cp "$service_exe" "$stage/dozewarden-service.exe"
 cp "$custom_actions" "$stage/dozewarden_custom_actions.dll"
 cp "$icon" "$stage/dozewarden.ico"
+# The template and its language folders (only the folders that hold the ADML).
+mkdir -p "$stage/policy"
+cp "$policy_dir/dozewarden.admx" "$stage/policy/"
+for adml in "$policy_dir"/*/dozewarden.adml; do
+    [ -f "$adml" ] || continue
+    language=$(basename "$(dirname "$adml")")
+    mkdir -p "$stage/policy/$language"
+    cp "$adml" "$stage/policy/$language/"
+done
 msi="$stage/package.msi"
 
 # The file version of a PE file, "major.minor.build.revision": the four 16-bit parts of the
@@ -57,7 +71,7 @@ exe_version=$(file_version "$exe") || { echo "$0: $exe has no version informatio
 # wixl ignores attributes it does not know with no more than a GLib warning: treat every
 # warning as an error, so that nothing is silently left out of the package.
 wixl_messages=$(cd "$stage" && wixl -a x64 -D "Version=$version" \
-    -D "ProductCode=$product_code" -D "UpgradeCode=$upgrade_code" -o "$msi" "$wxs" 2>&1) ||
+    -D "ProductCode=$product_code" -D "UpgradeCode=$upgrade_code" -o "$msi" "$wxs" "$policy_wxs" 2>&1) ||
     { echo "$wixl_messages" >&2; exit 1; }
 if [ -n "$wixl_messages" ]; then
     echo "$wixl_messages" >&2

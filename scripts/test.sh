@@ -37,4 +37,8 @@ start_wine "$root/build/wine/tests"
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
+
+# The folder a release ships: the MSI, the template in every language, the checksums.
+step release
+scripts/check-release.sh build/windows/release
 step done

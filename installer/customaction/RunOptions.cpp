@@ -1,9 +1,12 @@
 #include "customaction/RunOptions.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "session/ActionTable.h"
 #include "settings/CommandLine.h"
@@ -27,21 +30,20 @@ std::optional<std::string> ActionWord(std::string_view value) {
     return std::nullopt;
 }
 
-// A whole number in decimal digits with an optional minus, within 32 bits. Written back
-// without leading zeros.
+// A whole number of seconds in decimal digits, from 0 to the largest 32-bit number;
+// written back without leading zeros. No sign: the program acts at the first idle check
+// with a negative number, so a mistyped minus in a deployment would end every session a
+// second after its user stops typing. The program itself still takes one on its command
+// line.
 std::optional<std::string> WholeSeconds(std::string_view value) {
-    const bool negative = !value.empty() && value.front() == '-';
-    std::string_view digits = negative ? value.substr(1) : value;
-    if (digits.empty()) return std::nullopt;
-    const std::int64_t limit = negative ? -std::int64_t{std::numeric_limits<std::int32_t>::min()}
-                                        : std::int64_t{std::numeric_limits<std::int32_t>::max()};
-    std::int64_t magnitude = 0;
-    for (char c : digits) {
+    if (value.empty()) return std::nullopt;
+    std::int64_t number = 0;
+    for (char c : value) {
         if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > limit) return std::nullopt;
+        number = number * 10 + (c - '0');
+        if (number > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     }
-    return std::to_string(negative ? -magnitude : magnitude);
+    return std::to_string(number);
 }
 
 std::optional<std::string> TrueOrFalse(std::string_view value) {
@@ -77,7 +79,7 @@ struct OptionRule {
 };
 
 const std::array<OptionRule, 4>& Rules() {
-    static const std::string kSeconds = "a whole number of seconds from -2147483648 to 2147483647";
+    static const std::string kSeconds = "a whole number of seconds from 0 to 2147483647";
     static const Settings kDefaults;
     static const std::array<OptionRule, 4> kRules = {{
         {"IDLEACTION", "L", &OptionProperties::idleAction, &ActionWord, ActionWordList(),
@@ -92,7 +94,53 @@ const std::array<OptionRule, 4>& Rules() {
     return kRules;
 }
 
+// The parts of a path between its separators (a backslash or a slash), empty ones left out.
+std::vector<std::string> PathParts(std::string_view path) {
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char c : path) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) parts.push_back(ToLower(part));
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) parts.push_back(ToLower(part));
+    return parts;
+}
+
 }  // namespace
+
+std::optional<std::string> InstallFolderProblem(std::string_view installFolder,
+                                                std::string_view programFiles) {
+    const std::string reason =
+        ": the service runs the programs in it as LocalSystem, and users may be able to write "
+        "to a folder elsewhere.";
+    const std::vector<std::string> folder = PathParts(installFolder);
+    const std::vector<std::string> root = PathParts(programFiles);
+    bool inside = !root.empty() && folder.size() > root.size() &&
+                  std::equal(root.begin(), root.end(), folder.begin());
+    for (const std::string& part : folder) {
+        // "." and ".." may lead anywhere; a part with a trailing dot or blank names another
+        // folder than it seems to.
+        if (part == "." || part == ".." || part.back() == '.' || part.back() == ' ') inside = false;
+    }
+    // A colon after the drive's names a stream of a file, not a folder.
+    for (std::size_t i = 1; i < folder.size(); ++i) {
+        if (folder[i].find(':') != std::string::npos) inside = false;
+    }
+    // A path that does not begin with a drive letter (\\server\share, \\?\C:\...) is never
+    // the Program Files folder that Windows Installer names.
+    if (installFolder.size() < 3 || installFolder[1] != ':') inside = false;
+    if (inside) return std::nullopt;
+    if (programFiles.empty()) {
+        return "INSTALLFOLDER is " + Quoted(installFolder) +
+               " but the Program Files folder is not known, so it cannot be checked" + reason;
+    }
+    return "INSTALLFOLDER is " + Quoted(installFolder) + " but must be a folder inside " +
+           std::string(programFiles) + reason;
+}
 
 std::string_view ArgumentsOfCommand(std::string_view commandLine) {
     // As the start-up code compares UTF-16 units with the blank: a byte of a UTF-8

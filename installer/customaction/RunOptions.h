@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,5 +43,14 @@ OptionProperties OptionsOfRunCommand(std::string_view runCommand);
 // that is not given keeps the earlier option, when that one is usable; an earlier option
 // that is not is dropped, as it is no choice of this install.
 RunOptions ComposeRunOptions(const OptionProperties& given, const OptionProperties& earlier);
+
+// Why the install folder may not hold the program, or nothing when it may. The service runs
+// the programs of its folder as LocalSystem, so the folder must be one that standard users
+// cannot write: a folder inside Program Files, whose permissions let users read and run but
+// never write. Both paths as Windows Installer gives them (directory properties end with a
+// backslash); their parts compare without regard to ASCII case. A path with "." or ".."
+// parts, or one that does not begin with a drive letter, is refused: it may lead anywhere.
+std::optional<std::string> InstallFolderProblem(std::string_view installFolder,
+                                                std::string_view programFiles);
 
 }  // namespace dozewarden::installer

@@ -4,10 +4,12 @@
 // used. The options already there (that value, or the Run value of a version before the
 // service) are read straight from the registry (this DLL is 64-bit, so it sees
 // the 64-bit view the MSI writes): Wine's AppSearch cuts a quoted text short.
+// It also refuses an install folder outside Program Files (see InstallFolderProblem).
 // Every step says in the install log (msiexec /l*v) what it found and decided.
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/Handles.h"
 #include "common/UniqueHandle.h"
@@ -22,6 +24,7 @@
 namespace {
 
 using dozewarden::installer::ComposeRunOptions;
+using dozewarden::installer::InstallFolderProblem;
 using dozewarden::installer::OptionProperties;
 using dozewarden::installer::OptionsOfRunCommand;
 using dozewarden::installer::RunOptions;
@@ -130,7 +133,8 @@ RunValue ReadCommandValue(const wchar_t* subkey, const wchar_t* valueName) {
         if (status != ERROR_SUCCESS)
             return {{}, "the value " + name + " cannot be read: " + StatusText(status)};
         if (type != REG_SZ && type != REG_EXPAND_SZ) {
-            return {{}, "the value " + name + " is of type " + std::to_string(type) + ", not a text"};
+            return {{},
+                    "the value " + name + " is of type " + std::to_string(type) + ", not a text"};
         }
         std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
         DWORD read = static_cast<DWORD>(text.size() * sizeof(wchar_t));
@@ -215,9 +219,20 @@ UINT CheckAndSetRunOptions(MSIHANDLE install) {
         Log(install, decision);
     }
 
-    if (!options.errors.empty()) {
+    // The folder is known once CostFinalize has run, before this action.
+    std::vector<std::string> errors = options.errors;
+    const std::string installFolder = GetProperty(install, L"INSTALLFOLDER");
+    const std::string programFiles = GetProperty(install, L"ProgramFiles64Folder");
+    if (auto problem = InstallFolderProblem(installFolder, programFiles)) {
+        errors.push_back(*problem);
+    } else {
+        Log(install, "the install folder " + Shown(installFolder) + " is inside " +
+                         Shown(programFiles) + ".");
+    }
+
+    if (!errors.empty()) {
         std::string message = "Dozewarden setup stopped and changed nothing:";
-        for (const std::string& error : options.errors) {
+        for (const std::string& error : errors) {
             message += " " + error;
         }
         ReportToInstaller(install, INSTALLMESSAGE(INSTALLMESSAGE_ERROR | MB_OK | MB_ICONERROR),

@@ -196,7 +196,8 @@ TEST(DocsFacts, EveryEventIdHasItsEntryInTheTablesAndTheMessageTable) {
         readme.insert(ids.begin(), ids.end());
         if (!ids.empty()) {
             EXPECT_TRUE(ProgramIds().contains(*ids.begin()) && ProgramIds().contains(*ids.rbegin()))
-                << "README.md's entry table names " << row[0] << ", which the program does not write";
+                << "README.md's entry table names " << row[0]
+                << ", which the program does not write";
         }
     }
     EXPECT_EQ(ListOf(Difference(ProgramIds(), readme)), "(none)")
@@ -221,8 +222,8 @@ TEST(DocsFacts, AlertTableHoldsEveryWarningAndErrorAndItsQuerySelectsThem) {
         ASSERT_GE(row.size(), 2U);
         for (const std::int32_t id : IdsIn(row[0])) {
             alerted.insert(id);
-            EXPECT_TRUE(ProgramIds().contains(id)) << "the alert table names " << id
-                                                   << ", which the program does not write";
+            EXPECT_TRUE(ProgramIds().contains(id))
+                << "the alert table names " << id << ", which the program does not write";
             const auto level = levels.find(id);
             if (level != levels.end()) {
                 EXPECT_EQ(row[1], level->second) << "the level of " << id << " in the alert table";
@@ -241,7 +242,8 @@ TEST(DocsFacts, AlertTableHoldsEveryWarningAndErrorAndItsQuerySelectsThem) {
     EXPECT_NE(section.find("Level=2"), std::string::npos) << "the query does not select errors";
     EXPECT_NE(section.find("Level=3"), std::string::npos) << "the query does not select warnings";
     Ids queried;
-    for (const std::string& id : Matches(section, R"(EventID=(\d+))")) queried.insert(std::stoi(id));
+    for (const std::string& id : Matches(section, R"(EventID=(\d+))"))
+        queried.insert(std::stoi(id));
     Ids informationAlerted;
     for (const std::int32_t id : alerted) {
         const auto level = levels.find(id);
@@ -259,7 +261,8 @@ std::map<std::string, std::vector<std::string>> ExpectedDefaults() {
         const std::uint32_t value = static_cast<std::uint32_t>(std::stoul(decimal));
         constexpr char kHex[] = "0123456789ABCDEF";
         std::string text;
-        for (const std::uint32_t byte : {value & 0xFFU, (value >> 8) & 0xFFU, (value >> 16) & 0xFFU}) {
+        for (const std::uint32_t byte :
+             {value & 0xFFU, (value >> 8) & 0xFFU, (value >> 16) & 0xFFU}) {
             text += kHex[byte >> 4];
             text += kHex[byte & 0xFU];
         }
@@ -361,7 +364,8 @@ TEST(DocsFacts, EveryListOfSourcesNamesThemAll) {
         sources.emplace_back(SourceName(source));
     }
     std::vector<std::string> pages = {"README.md", "policy/en-US/dozewarden.adml"};
-    for (const std::string& page : Matches(ReadSource("docs/README.md"), R"(\]\(([a-z-]+\.md)\))")) {
+    for (const std::string& page :
+         Matches(ReadSource("docs/README.md"), R"(\]\(([a-z-]+\.md)\))")) {
         pages.push_back("docs/" + page);
     }
     static const std::regex kList(R"(`?default`?, `?command line`?[^.]*)");
@@ -419,8 +423,8 @@ TEST(DocsFacts, SettingsEntryExampleIsWhatTheProgramWrites) {
 TEST(DocsFacts, IntunePageHasEveryPolicysOmaUriAndPayload) {
     const std::string admx = ReadSource("policy/dozewarden.admx");
     const std::string page = ReadSource("docs/intune.md");
-    const std::vector<std::string> apps =
-        Matches(page, R"(\./Device/Vendor/MSFT/Policy/ConfigOperations/ADMXInstall/([^/\s`]+)/Policy/)");
+    const std::vector<std::string> apps = Matches(
+        page, R"(\./Device/Vendor/MSFT/Policy/ConfigOperations/ADMXInstall/([^/\s`]+)/Policy/)");
     ASSERT_FALSE(apps.empty()) << "docs/intune.md gives no ADMXInstall OMA-URI";
 
     std::map<std::string, std::string> parentOf;
@@ -448,8 +452,8 @@ TEST(DocsFacts, IntunePageHasEveryPolicysOmaUriAndPayload) {
         std::vector<std::string> scopes;
         if (policyClass != "User") scopes.push_back("Device");
         if (policyClass != "Machine") scopes.push_back("User");
-        const std::string uriEnd = "/Vendor/MSFT/Policy/Config/" + apps.front() + "~Policy~" + path +
-                                   "/" + name + "`";
+        const std::string uriEnd =
+            "/Vendor/MSFT/Policy/Config/" + apps.front() + "~Policy~" + path + "/" + name + "`";
         // The row (or line) that gives the policy's first OMA-URI holds the rest.
         std::string row;
         for (const std::string& line : Lines(page)) {
@@ -482,7 +486,8 @@ TEST(DocsFacts, PagesGiveThePackagesUpgradeCode) {
         const std::string text = ReadSource(page);
         EXPECT_NE(text.find("{" + codes.front() + "}"), std::string::npos)
             << page << " does not give the upgrade code {" << codes.front() << "}";
-        for (const std::string& other : Matches(text, R"(upgrade code[^{]{0,40}\{([0-9A-F-]{36})\})")) {
+        for (const std::string& other :
+             Matches(text, R"(upgrade code[^{]{0,40}\{([0-9A-F-]{36})\})")) {
             EXPECT_EQ(other, codes.front()) << page << " gives another upgrade code";
         }
     }

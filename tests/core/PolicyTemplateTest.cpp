@@ -112,6 +112,29 @@ TEST_F(PolicyTemplateTest, CarriesWhatMdmIngestionNeeds) {
     }
 }
 
+// A computer policy reaches every user of every machine it applies to: the editor takes no
+// idle limit that acts a few seconds after the user stops, and no warning period longer
+// than an hour (it cannot compare it with the limit). The program's own default lies within.
+TEST_F(PolicyTemplateTest, NumbersHaveFloorsAgainstATypo) {
+    const auto bound = [this](const std::string& element, const std::string& attribute) {
+        const std::regex pattern("<decimal\\s+id=\"" + element + "\"[^>]*\\b" + attribute +
+                                 "=\"([0-9]+)\"");
+        std::smatch match;
+        EXPECT_TRUE(std::regex_search(admx_, match, pattern)) << element << " has no " << attribute;
+        return match.empty() ? -1LL : std::stoll(match[1].str());
+    };
+    const Settings defaults;
+    EXPECT_EQ(bound("IdleSeconds", "minValue"), 60);
+    EXPECT_EQ(bound("IdleSeconds", "maxValue"), 2147483647);
+    EXPECT_EQ(bound("WarningSeconds", "minValue"), 0);
+    EXPECT_EQ(bound("WarningSeconds", "maxValue"), 3600);
+    EXPECT_GE(defaults.TimeoutSeconds, bound("IdleSeconds", "minValue"));
+    EXPECT_LE(defaults.WarningSeconds, bound("WarningSeconds", "maxValue"));
+    // The help text says why.
+    EXPECT_NE(adml_.find("The editor does not accept less than a minute for that reason."),
+              std::string::npos);
+}
+
 TEST_F(PolicyTemplateTest, OffersTheFiveActionWordsAsTheProgramComparesThem) {
     const Names offered = Matches(admx_, R"(<string>([^<]*)</string>)");
     EXPECT_EQ(offered, (Names{"lock", "logout", "nothing", "reboot", "shutdown"}));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,9 +28,8 @@ TEST(RunOptions, UsableValuesBecomeOptionsInOrder) {
         {{"REBOOT"}, " L:reboot"},
         {{"shutdown"}, " L:shutdown"},
         {{"nothing"}, " L:nothing"},
-        {{"", "0600", "-0"}, " T:600 I:0"},
-        {{"", "2147483647", "-2147483648"}, " T:2147483647 I:-2147483648"},
-        {{"", "-5", "0"}, " T:-5 I:0"},
+        {{"", "0600", "0"}, " T:600 I:0"},
+        {{"", "2147483647", "0000"}, " T:2147483647 I:0"},
     };
     for (const AcceptedCase& c : cases) {
         SCOPED_TRACE("expected \"" + c.options + "\"");
@@ -47,8 +47,7 @@ struct RejectedCase {
 TEST(RunOptions, UnusableValueIsNamedAndGivesNoOption) {
     // The words of the program's action table, in its order.
     const std::string action = "\" but must be lock, logout, nothing, reboot or shutdown.";
-    const std::string seconds =
-        "\" but must be a whole number of seconds from -2147483648 to 2147483647.";
+    const std::string seconds = "\" but must be a whole number of seconds from 0 to 2147483647.";
     const std::string boolean = "\" but must be true or false.";
     const std::vector<RejectedCase> cases = {
         {{"explode"}, "IDLEACTION is \"explode" + action},
@@ -63,6 +62,11 @@ TEST(RunOptions, UnusableValueIsNamedAndGivesNoOption) {
         {{"", "-"}, "TIMEOUT is \"-" + seconds},
         {{"", "2147483648"}, "TIMEOUT is \"2147483648" + seconds},
         {{"", "-2147483649"}, "TIMEOUT is \"-2147483649" + seconds},
+        // A negative limit acts at the first idle check: never from an install.
+        {{"", "-5"}, "TIMEOUT is \"-5" + seconds},
+        {{"", "-0"}, "TIMEOUT is \"-0" + seconds},
+        {{"", "", "-1"}, "WARNING is \"-1" + seconds},
+        {{"", "", "-2147483648"}, "WARNING is \"-2147483648" + seconds},
         {{"", "99999999999999999999999"}, "TIMEOUT is \"99999999999999999999999" + seconds},
         {{"", "", "60:"}, "WARNING is \"60:" + seconds},
         {{"", "", " 60"}, "WARNING is \" 60" + seconds},
@@ -99,6 +103,7 @@ TEST(RunOptions, PropertyNotGivenKeepsTheEarlierOption) {
         {"given wins", {"", "900"}, {"lock", "600"}, " L:lock T:900"},
         {"given adds", {"", "", "", "true"}, {"", "600"}, " T:600 S:true"},
         {"unusable earlier dropped", {}, {"explode", "1.5", "30", "maybe"}, " I:30"},
+        {"negative earlier dropped", {}, {"lock", "-5", "-1"}, " L:lock"},
         {"kept in its written form", {}, {"LOCK", "007"}, " L:lock T:7"},
     };
     for (const EarlierCase& c : cases) {
@@ -204,9 +209,10 @@ struct DecisionCase {
 TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
     const auto none = [](const std::string& key, const std::string& property,
                          const std::string& programDefault) {
-        return key + ": none: " + property + " not given, and the command line already there has no " +
-               key + ": option that the program takes; the program uses its default, " +
-               programDefault + ".";
+        return key + ": none: " + property +
+               " not given, and the command line already there has no " + key +
+               ": option that the program takes; the program uses its default, " + programDefault +
+               ".";
     };
     const std::vector<DecisionCase> cases = {
         {"given, kept, dropped, default",
@@ -215,7 +221,7 @@ TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
          {"L:lock, from IDLEACTION=\"Lock\".",
           "T:600, kept from the command line already there (TIMEOUT not given).",
           "I: none: the command line already there has \"maybe\", which is not a whole number of "
-          "seconds from -2147483648 to 2147483647; the program uses its default, 60 seconds.",
+          "seconds from 0 to 2147483647; the program uses its default, 60 seconds.",
           none("S", "HIDE", "false")}},
         {"nothing anywhere",
          {},
@@ -236,7 +242,7 @@ TEST(RunOptions, EveryOptionDecisionIsSaidInPlainWords) {
 // The options read back from the value they were written into give the same options:
 // a repair or an upgrade without properties changes nothing.
 TEST(RunOptions, WrittenOptionsSurviveBeingReadBack) {
-    const RunOptions written = ComposeRunOptions({"Lock", "0600", "-1", "True"}, kNone);
+    const RunOptions written = ComposeRunOptions({"Lock", "0600", "01", "True"}, kNone);
     const std::string runValue = R"("C:\Program Files\Dozewarden\dozewarden.exe")" + written.text;
     EXPECT_EQ(ComposeRunOptions(kNone, OptionsOfRunCommand(runValue)).text, written.text);
 }
@@ -255,7 +261,7 @@ TEST(RunOptions, ProgramReadsTheOptionsAsGiven) {
     const Settings defaults;
     const std::vector<ProgramCase> cases = {
         {{"Lock", "600", "120", "TRUE"}, "lock", 600, 120, true},
-        {{"shutdown", "-5", "0", "false"}, "shutdown", -5, 0, false},
+        {{"shutdown", "5", "0", "false"}, "shutdown", 5, 0, false},
         {{"", "2147483647"}, defaults.TimeoutAction, 2147483647, defaults.WarningSeconds, false},
         {{}, defaults.TimeoutAction, defaults.TimeoutSeconds, defaults.WarningSeconds, false},
     };
@@ -269,6 +275,54 @@ TEST(RunOptions, ProgramReadsTheOptionsAsGiven) {
         EXPECT_EQ(settings.WarningSeconds, c.warning);
         EXPECT_EQ(settings.HideFromTaskList, c.hide);
     }
+}
+
+// The service runs the install folder's programs as LocalSystem: only a folder inside
+// Program Files, which users cannot write, may hold them.
+TEST(InstallFolderProblem, OnlyAFolderInsideProgramFilesIsTaken) {
+    const std::string programFiles = R"(C:\Program Files\)";
+    const std::vector<std::string> taken = {
+        R"(C:\Program Files\Dozewarden\)",       R"(C:\Program Files\Dozewarden)",
+        R"(c:\program files\Tools\Dozewarden\)", R"(C:\Program Files\\Dozewarden\)",
+        "C:/Program Files/Dozewarden/",
+    };
+    for (const std::string& folder : taken) {
+        SCOPED_TRACE(folder);
+        EXPECT_EQ(InstallFolderProblem(folder, programFiles), std::nullopt);
+    }
+    const std::vector<std::string> refused = {
+        R"(D:\Apps\Dozewarden\)",
+        R"(C:\Dozewarden\)",
+        R"(C:\Program Files\)",
+        R"(C:\Program Files)",
+        R"(C:\Program Files (x86)\Dozewarden\)",
+        R"(C:\Program Files Extra\Dozewarden\)",
+        R"(C:\Program Files\..\Users\Public\Dozewarden\)",
+        R"(C:\Program Files\.\..\Dozewarden\)",
+        R"(C:\Program Files\Dozewarden.\)",
+        R"(C:\Program Files\Dozewarden \)",
+        R"(C:\Program Files\Dozewarden:stream\)",
+        R"(C:\PROGRA~1\Dozewarden\)",
+        R"(\\?\C:\Program Files\Dozewarden\)",
+        R"(\\server\share\Program Files\Dozewarden\)",
+        R"(Program Files\Dozewarden\)",
+        "",
+    };
+    for (const std::string& folder : refused) {
+        SCOPED_TRACE(folder);
+        const auto problem = InstallFolderProblem(folder, programFiles);
+        ASSERT_TRUE(problem.has_value());
+        EXPECT_EQ(*problem, "INSTALLFOLDER is \"" + folder +
+                                "\" but must be a folder inside C:\\Program Files\\: the service "
+                                "runs the programs in it as LocalSystem, and users may be able to "
+                                "write to a folder elsewhere.");
+    }
+    // Without the Program Files folder nothing can be shown to be inside it.
+    const auto unknown = InstallFolderProblem(R"(C:\Program Files\Dozewarden\)", "");
+    ASSERT_TRUE(unknown.has_value());
+    EXPECT_TRUE(
+        unknown->starts_with("INSTALLFOLDER is \"C:\\Program Files\\Dozewarden\\\" but "
+                             "the Program Files folder is not known"));
 }
 
 }  // namespace

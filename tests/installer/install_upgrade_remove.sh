@@ -22,7 +22,16 @@ expect_value "$service_key" Start "REG_DWORD 0x2"
 expect_value "$service_key" ObjectName "REG_SZ LocalSystem"
 expect_value "$event_source_key" EventMessageFile "REG_EXPAND_SZ $installed_exe_windows"
 expect_value "$event_source_key" TypesSupported "REG_DWORD 0x7"
-pass "files, service with the options (no Run value) and event source are there"
+# The administrative template in every language of the sources, for administrators to copy.
+policy_sources="$installer_root/policy"
+cmp -s "$policy_sources/dozewarden.admx" "$installed_dir_unix/PolicyDefinitions/dozewarden.admx" ||
+    fail "PolicyDefinitions\\dozewarden.admx is missing or differs from policy/"
+for adml in "$policy_sources"/*/dozewarden.adml; do
+    language=$(basename "$(dirname "$adml")")
+    cmp -s "$adml" "$installed_dir_unix/PolicyDefinitions/$language/dozewarden.adml" ||
+        fail "PolicyDefinitions\\$language\\dozewarden.adml is missing or differs from policy/"
+done
+pass "files, service with the options (no Run value), event source and the template are there"
 
 expect_service_state RUNNING
 expect_process_count dozewarden-service.exe 1

@@ -196,3 +196,33 @@ expect_nothing_installed() {
     expect_process_count dozewarden.exe 0
     expect_products ""
 }
+
+# The event log entries as Wine's trace shows them (ReportEventW with its arguments), for
+# the scripts that follow what the service and its guards write. The services, and so the
+# service and its guards, write their trace to the stderr of the session's first process:
+# start_trace starts the session again with the event-log channel on, into $trace.
+start_trace() {
+    trace="$logs/trace.log"
+    WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+    WINEPREFIX="$prefix" wineserver -w </dev/null >/dev/null 2>&1 || true
+    WINEDEBUG=-all,+eventlog,fixme+advapi wineserver -p </dev/null >/dev/null 2>&1 || true
+    WINEDEBUG=-all,+eventlog,fixme+advapi wine cmd /c exit </dev/null >"$trace" 2>&1 || true
+}
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# Waits up to $2 ms for a trace line matching the extended regular expression $1.
+wait_for_trace() {
+    local pattern=$1 timeout_ms=$2 what=$3 deadline
+    deadline=$(($(now_ms) + timeout_ms))
+    until grep -aqE "$pattern" "$trace"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$what: no trace line matching '$pattern' within $timeout_ms ms"
+        sleep 0.05
+    done
+}
+
+trace_count() { grep -acE "$1" "$trace" || true; }
+
+# The entry of the given type (1 error, 2 warning, 4 information) and id (hexadecimal, as
+# Wine's trace shows it).
+entry_pattern() { echo "ReportEventW \\(.*,0x000$1,0x0000,0x00000$2,"; }

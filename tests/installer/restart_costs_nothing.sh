@@ -17,18 +17,8 @@ xdotool mousemove 40 40 || true
 
 fresh_prefix
 
-trace="$logs/trace.log"
-WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
-WINEPREFIX="$prefix" wineserver -w </dev/null >/dev/null 2>&1 || true
-export WINEDEBUG=-all,+eventlog,fixme+advapi
-wineserver -p </dev/null >/dev/null 2>&1 || true
-wine cmd /c exit </dev/null >"$trace" 2>&1 || true
-export WINEDEBUG=-all
+start_trace
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-trace_count() { grep -acE "$1" "$trace" || true; }
-# The entry with the given id (hexadecimal, as Wine's trace shows it) and type.
-entry_pattern() { echo "ReportEventW \\(.*,0x000$1,0x0000,0x00000$2,"; }
 # Waits until the deadline (ms) for more than $2 trace lines matching $1.
 wait_for_more() {
     local pattern=$1 before=$2 deadline=$3 what=$4

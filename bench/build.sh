@@ -5,6 +5,9 @@
 #   DOZEWARDEN_EXE   the program itself, from its own CMake build tree (same toolchain and
 #                    flags as the windows preset, without the tests); set it beforehand to
 #                    measure another build instead
+#   LOCKED_GUARD_EXE the program with a lock that works (bench/programs/locked-guard.cpp,
+#                    which links the program's own libraries), built by
+#                    bench_build_locked_guard in the same tree
 #   SOAK_EXE         the soak program (bench/programs/soak.cpp, which links the program's
 #                    own libraries), built by bench_build_soak in the same tree
 : "${DOZEWARDEN_ROOT:=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
@@ -51,6 +54,20 @@ bench_build() {
         fi
         DOZEWARDEN_EXE="$BENCH_OUT/cmake/src/win32/dozewarden.exe"
     fi
+}
+
+bench_build_locked_guard() {
+    local log="$BENCH_OUT/cmake-build-locked-guard.log"
+    mkdir -p "$BENCH_OUT"
+    if ! { cmake -S "$DOZEWARDEN_ROOT" -B "$BENCH_OUT/cmake" -G Ninja \
+            --toolchain "$DOZEWARDEN_ROOT/cmake/mingw-w64.cmake" \
+            -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+        cmake --build "$BENCH_OUT/cmake" --target locked-guard; } >"$log" 2>&1; then
+        cat "$log" >&2
+        echo "building locked-guard.exe failed" >&2
+        return 1
+    fi
+    LOCKED_GUARD_EXE="$BENCH_OUT/cmake/bench/locked-guard.exe"
 }
 
 bench_build_soak() {

@@ -10,7 +10,10 @@
 # (an idle limit as deployed), the bare poller, the bare poller with the key scan and the
 # bare window in the prefix build/wine/bench; the program with T:100000 I:10 (a limit that
 # is never near), a bare poller and a bare window in build/wine/bench-2 (one guard per
-# session, so the second needs a Wine session of its own). Prints per program: client CPU
+# session, so the second needs a Wine session of its own); and in build/wine/bench-3 the
+# program after a lock that worked (L:lock T:5 I:2, locked before the measuring begins:
+# bench/programs/locked-guard.cpp lets Wine's refusing LockWorkStation succeed) beside a
+# bare window. Prints per program: client CPU
 # and voluntary context switches per idle minute, resident memory, exe size; the ratios of
 # each guard to the bare window and the bare poller of its session; then the targets.
 # Exit code 0 when every target is met, 1 when one is missed.
@@ -39,6 +42,7 @@ source "$root/bench/build.sh"
 source "$root/bench/session.sh"
 source "$root/bench/proc-stats.sh"
 bench_build
+bench_build_locked_guard
 export DOZEWARDEN_EXE  # the other bench scripts measure the same build
 
 check_result="not run"
@@ -57,39 +61,45 @@ fi
 # session, so the second guard has a session (prefix and server) of its own, with its own
 # bare poller and bare window to compare with. L:nothing: were a limit ever reached, the
 # session would be left alone.
-names=(guard-600 bare-poll bare-keys bare-window guard-100000 bare-poll-2 bare-window-2)
-guards=(guard-600 guard-100000)
+names=(guard-600 bare-poll bare-keys bare-window guard-100000 bare-poll-2 bare-window-2
+       guard-locked bare-window-3)
+guards=(guard-600 guard-100000 guard-locked)
 declare -A exe arguments label session window_of poller_of
 exe=([guard-600]="$DOZEWARDEN_EXE" [guard-100000]="$DOZEWARDEN_EXE"
      [bare-poll]="$(bench_exe bare-poll)" [bare-poll-2]="$(bench_exe bare-poll)"
      [bare-keys]="$(bench_exe bare-keys)"
-     [bare-window]="$(bench_exe bare-window)" [bare-window-2]="$(bench_exe bare-window)")
-arguments=([guard-600]="L:nothing T:600 I:30" [guard-100000]="L:nothing T:100000 I:10")
+     [bare-window]="$(bench_exe bare-window)" [bare-window-2]="$(bench_exe bare-window)"
+     [guard-locked]="$LOCKED_GUARD_EXE" [bare-window-3]="$(bench_exe bare-window)")
+arguments=([guard-600]="L:nothing T:600 I:30" [guard-100000]="L:nothing T:100000 I:10"
+           [guard-locked]="L:lock T:5 I:2")
 label=([guard-600]="dozewarden T:600 I:30" [guard-100000]="dozewarden T:100000 I:10"
        [bare-poll]="bare-poll.exe" [bare-keys]="bare-keys.exe" [bare-window]="bare-window.exe"
-       [bare-poll-2]="bare-poll.exe" [bare-window-2]="bare-window.exe")
+       [bare-poll-2]="bare-poll.exe" [bare-window-2]="bare-window.exe"
+       [guard-locked]="dozewarden after a lock" [bare-window-3]="bare-window.exe")
 session=([guard-600]=1 [bare-poll]=1 [bare-keys]=1 [bare-window]=1
-         [guard-100000]=2 [bare-poll-2]=2 [bare-window-2]=2)
-window_of=([guard-600]=bare-window [guard-100000]=bare-window-2)
+         [guard-100000]=2 [bare-poll-2]=2 [bare-window-2]=2
+         [guard-locked]=3 [bare-window-3]=3)
+window_of=([guard-600]=bare-window [guard-100000]=bare-window-2 [guard-locked]=bare-window-3)
 poller_of=([guard-600]=bare-poll [guard-100000]=bare-poll-2)
+sessions=(1 2 3)
 declare -A prefix
-prefix=([1]="$BENCH_PREFIX" [2]="$BENCH_PREFIX-2")
+prefix=([1]="$BENCH_PREFIX" [2]="$BENCH_PREFIX-2" [3]="$BENCH_PREFIX-3")
 
-bench_session_start "${prefix[2]}"
+bench_session_start "${prefix[2]}" "${prefix[3]}"
 # The cursor stays where it is from here on: the idle period has no input at all.
 xdotool mousemove 1270 790
 declare -A server
-for s in 1 2; do server[$s]="$(WINEPREFIX="${prefix[$s]}" bench_wineserver_pid)"; done
+for s in "${sessions[@]}"; do server[$s]="$(WINEPREFIX="${prefix[$s]}" bench_wineserver_pid)"; done
 # The servers' own idle work, before any program runs, for comparison.
 sleep 5
 declare -A floor_nanos0 floor_switches0
-for s in 1 2; do
+for s in "${sessions[@]}"; do
     floor_nanos0[$s]="$(bench_cpu_nanos "${server[$s]}")"
     floor_switches0[$s]="$(bench_voluntary_switches "${server[$s]}")"
 done
 sleep "$floor"
 declare -A floor_cpu floor_wakeups
-for s in 1 2; do
+for s in "${sessions[@]}"; do
     floor_cpu[$s]="$(( $(bench_cpu_nanos "${server[$s]}") - floor_nanos0[$s] ))"
     floor_wakeups[$s]="$(( $(bench_voluntary_switches "${server[$s]}") - floor_switches0[$s] ))"
 done
@@ -113,10 +123,10 @@ for name in "${names[@]}"; do
     }
 done
 declare -A helpers
-for s in 1 2; do
+for s in "${sessions[@]}"; do
     helpers[$s]="$(WINEPREFIX="${prefix[$s]}" bench_helper_pids "${pid[@]}" "${server[$s]}")"
 done
-shared=(wineserver-1 helpers-1 wineserver-2 helpers-2)
+shared=(wineserver-1 helpers-1 wineserver-2 helpers-2 wineserver-3 helpers-3)
 
 pids_of() {  # NAME -> the Linux processes measured under that name
     case "$1" in
@@ -178,7 +188,7 @@ for name in "${names[@]}" "${shared[@]}"; do
     printf '%-26s %3s %8s %11s %14s %12s %8s %10s %8s\n' "$shown" "$ses" "$process" \
         "${cpu[$name]}" "($stat_ms)" "${wakeups[$name]}" "$thread_count" "$memory" "$size"
 done
-for s in 1 2; do
+for s in "${sessions[@]}"; do
     printf '%-26s %3s %8s %11s %14s %12s\n' "wineserver, no program" "$s" "${server[$s]}" \
         "$(per_minute 0 "${floor_cpu[$s]}" 1e6 "$floor")" "(-)" \
         "$(per_minute 0 "${floor_wakeups[$s]}" 1 "$floor")"
@@ -191,12 +201,12 @@ printf '\n%-26s %15s %15s %15s %15s\n' "ratio (same session)" "CPU/window" \
     "wake-ups/window" "CPU/poller" "wake-ups/poller"
 for name in "${guards[@]}"; do
     window="${window_of[$name]}"
-    poller="${poller_of[$name]}"
+    poller="${poller_of[$name]:-}"
     printf '%-26s %15s %15s %15s %15s\n' "${label[$name]}" \
         "$(ratio "${cpu[$name]}" "${cpu[$window]}")" \
         "$(ratio "${wakeups[$name]}" "${wakeups[$window]}")" \
-        "$(ratio "${cpu[$name]}" "${cpu[$poller]}")" \
-        "$(ratio "${wakeups[$name]}" "${wakeups[$poller]}")"
+        "$([ -n "$poller" ] && ratio "${cpu[$name]}" "${cpu[$poller]}" || echo -)" \
+        "$([ -n "$poller" ] && ratio "${wakeups[$name]}" "${wakeups[$poller]}" || echo -)"
 done
 cat <<TEXT
 
@@ -232,17 +242,24 @@ echo
 echo "targets:"
 for name in "${guards[@]}"; do
     window="${window_of[$name]}"
-    poller="${poller_of[$name]}"
+    poller="${poller_of[$name]:-}"
     verdict "$(at_most_or_within "${cpu[$name]}" 1.25 "${cpu[$window]}" 1)" \
         "${label[$name]}: CPU ${cpu[$name]} ms/min <= 1.25 x bare window (${cpu[$window]}) or + 1 ms/min"
     verdict "$(at_most_or_within "${wakeups[$name]}" 1.25 "${wakeups[$window]}" 10)" \
         "${label[$name]}: wake-ups ${wakeups[$name]}/min <= 1.25 x bare window (${wakeups[$window]}) or + 10/min"
-    verdict "$(at_most "${cpu[$name]}" 1.1 "${cpu[$poller]}")" \
-        "${label[$name]}: CPU ${cpu[$name]} ms/min <= 1.1 x bare poller (${cpu[$poller]})"
+    if [ -n "$poller" ]; then
+        verdict "$(at_most "${cpu[$name]}" 1.1 "${cpu[$poller]}")" \
+            "${label[$name]}: CPU ${cpu[$name]} ms/min <= 1.1 x bare poller (${cpu[$poller]})"
+    fi
     limit=$(( rss[$window] + 1024 ))
     verdict $(( rss[$name] <= limit )) \
         "${label[$name]}: memory ${rss[$name]} KiB <= bare window ${rss[$window]} KiB + 1024 KiB"
 done
+# Behind the lock screen the guard costs what the idle guard costs.
+verdict "$(at_most_or_within "${cpu[guard-locked]}" 1.25 "${cpu[guard-100000]}" 1)" \
+    "after a lock: CPU ${cpu[guard-locked]} ms/min <= 1.25 x idle guard T:100000 (${cpu[guard-100000]}) or + 1 ms/min"
+verdict "$(at_most_or_within "${wakeups[guard-locked]}" 1.25 "${wakeups[guard-100000]}" 10)" \
+    "after a lock: wake-ups ${wakeups[guard-locked]}/min <= 1.25 x idle guard T:100000 (${wakeups[guard-100000]}) or + 10/min"
 size=$(stat -c %s "$DOZEWARDEN_EXE")
 imports="$(bench_imported_dlls "$DOZEWARDEN_EXE")"
 foreign="$(grep -viE '^(kernel32|user32|gdi32|advapi32|wtsapi32|msvcrt)\.dll$|^api-ms-win-' <<<"$imports" || true)"

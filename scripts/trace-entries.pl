@@ -4,9 +4,11 @@
 # scripts/run.sh.
 #
 # Wine's ReportEventW writes nothing to a log; it prints one line with the entry's type and
-# id, then one line per insertion string:
+# id, then one line per insertion string, on the channel's class that matches the type
+# (err for an error entry, warn for a warning, trace for the others):
 #   0114:fixme:advapi:ReportEventW (00000000CAFE4242,0x0004,0x0000,0x000003e8,0000000000000000,0x0001,...): stub
 #   0114:trace:eventlog:ReportEventW L"Dozewarden has started.\r\n\r\nUser will be ..."
+#   0114:err:eventlog:ReportEventW L"The action \"lock\" failed: ..."
 # Wine cuts a long string short and ends it with "...; the entry then says so. Other lines
 # of Wine's debug channels are dropped; anything else (Wine's own messages, such as an
 # unhandled exception) is passed on as it is.
@@ -75,8 +77,9 @@ sub print_entry {
     print "$indent(Wine's trace shows only the start of this text)\n" if $header->{cut};
     if ($header->{id} == $kLockEntry) {
         print "$indent"
-            . "Under Wine a lock does nothing: the session stays open and the warning counts on "
-            . "below zero until the program ends (Ctrl+C).\n";
+            . "Under Wine a lock is refused (entry 1030 follows): the session stays open, and the "
+            . "warning counts on below zero and the lock is tried again every minute until the "
+            . "program ends (Ctrl+C).\n";
     }
 }
 
@@ -102,7 +105,7 @@ while (my $line = <STDIN>) {
         };
         $strings_left = hex $6;
         finish_entry() if $strings_left == 0;
-    } elsif ($line =~ /^(?:[0-9a-f]+:)*trace:eventlog:ReportEventW L"(.*)"(\.\.\.)?$/) {
+    } elsif ($line =~ /^(?:[0-9a-f]+:)*(?:trace|warn|err):eventlog:ReportEventW L"(.*)"(\.\.\.)?$/) {
         next unless $entry;
         push @{ $entry->{texts} }, unescape($1);
         $entry->{cut} = 1 if defined $2;

@@ -19,7 +19,7 @@ std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& servic
         return failures;
     }
     const UniqueServiceHandle service(
-        ::OpenServiceW(manager.Get(), serviceName.c_str(), SERVICE_CHANGE_CONFIG));
+        ::OpenServiceW(manager.Get(), serviceName.c_str(), SERVICE_CHANGE_CONFIG | SERVICE_START));
     if (!service) {
         failures.push_back({"its configuration (OpenServiceW)", ::GetLastError()});
         return failures;
@@ -34,6 +34,17 @@ std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& servic
     SERVICE_SID_INFO sid{SERVICE_SID_TYPE_UNRESTRICTED};
     if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_SERVICE_SID_INFO, &sid)) {
         failures.push_back({"a service SID of its own", ::GetLastError()});
+    }
+    // Started again 5 seconds after every failure; the count of failures starts anew
+    // after a day without one.
+    SC_ACTION restart[3] = {{SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 5000},
+                            {SC_ACTION_RESTART, 5000}};
+    SERVICE_FAILURE_ACTIONSW actions{};
+    actions.dwResetPeriod = 24 * 60 * 60;
+    actions.cActions = 3;
+    actions.lpsaActions = restart;
+    if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS, &actions)) {
+        failures.push_back({"its recovery actions", ::GetLastError()});
     }
     SERVICE_FAILURE_ACTIONS_FLAG everyFailure{TRUE};
     if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS_FLAG,

@@ -19,10 +19,10 @@ inline constexpr wchar_t kRequiredPrivileges[] =
     L"SeTcbPrivilege\0SeAssignPrimaryTokenPrivilege\0SeIncreaseQuotaPrivilege\0";
 
 // Sets, in the service's own configuration, the privileges above (from the next start on),
-// a service SID of its own, and recovery on every failure, not only on crashes (a stop
-// with an error code also brings the restart the recovery actions describe). The MSI
-// cannot express these; the service sets them at every start, which keeps them even when
-// something else changed them.
+// a service SID of its own, its recovery actions (started again 5 seconds after a failure)
+// and recovery on every failure, not only on crashes (a stop with an error code also
+// brings the restart). The MSI cannot express these; the service sets them at every
+// start, which keeps them even when something else changed them.
 std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& serviceName);
 
 }  // namespace dozewarden::win32

@@ -52,7 +52,7 @@ TEST(DeviceInput, ADeviceEventInTheSameMillisecondStillChangesTheTick) {
     EXPECT_NE(input.LastInputTick(), 1000u);
 }
 
-TEST(DeviceInput, DroppedInjectedInputIsReportedOncePerIdlePeriod) {
+TEST(DeviceInput, DroppedInjectedInputIsReportedOnceUntilAskedToReportAgain) {
     DeviceInput input(0, {});
     EXPECT_FALSE(input.TakeInjectedDropped());
     for (int i = 0; i < 100; ++i) {
@@ -61,11 +61,27 @@ TEST(DeviceInput, DroppedInjectedInputIsReportedOncePerIdlePeriod) {
     EXPECT_TRUE(input.TakeInjectedDropped());
     input.Note({Kind::kMove, true, 200, {1, 1}});
     EXPECT_FALSE(input.TakeInjectedDropped());
-    // The user came back: the next injected input is worth a new report.
-    input.Note({Kind::kKey, false, 300, {}});
+    // The user's own input restarts the count, however often: no new report.
+    for (std::uint32_t tick = 300; tick < 310; ++tick) {
+        input.Note({Kind::kKey, false, tick, {}});
+        input.Note({Kind::kKey, true, tick, {}});
+        EXPECT_FALSE(input.TakeInjectedDropped());
+    }
+    // After an action, the next injected input is worth a new report.
+    input.ReportInjectedAgain();
     EXPECT_FALSE(input.TakeInjectedDropped());
     input.Note({Kind::kKey, true, 400, {}});
     EXPECT_TRUE(input.TakeInjectedDropped());
+}
+
+TEST(DeviceInput, TellsWhetherTheHooksSawAnyEvent) {
+    DeviceInput input(0, {});
+    EXPECT_FALSE(input.TakeEventSeen());
+    input.Note({Kind::kMove, true, 5, {1, 1}});
+    EXPECT_TRUE(input.TakeEventSeen());
+    EXPECT_FALSE(input.TakeEventSeen());
+    input.Note({Kind::kKey, false, 6, {}});
+    EXPECT_TRUE(input.TakeEventSeen());
 }
 
 class NullWindow final : public WarningWindow {

@@ -98,6 +98,7 @@ public:
     std::vector<std::int32_t> calls;    // first attempts
     std::vector<std::int32_t> retries;  // further attempts
     int failuresLeft = 0;               // attempts that fail before one succeeds
+    bool locks = false;                 // an attempt that works locks the session
 
     ActionOutcome RunTimeoutAction(std::int32_t seconds) override {
         calls.push_back(seconds);
@@ -110,7 +111,7 @@ public:
 
 private:
     ActionOutcome Outcome() {
-        if (failuresLeft == 0) return ActionOutcome::kDone;
+        if (failuresLeft == 0) return locks ? ActionOutcome::kLocked : ActionOutcome::kDone;
         --failuresLeft;
         return ActionOutcome::kFailed;
     }
@@ -489,8 +490,13 @@ TEST_F(IdleMonitorTest, AChangedLastInputTickIsActivityAndReplacesTheKeyScan) {
     EXPECT_TRUE(CheckSeesActivity());
     EXPECT_TRUE(input.queriedKeys.empty());
 
-    // The cursor is still watched beside the tick.
+    // Beside the tick, a cursor that moved is a program's move (SetCursorPos moves no
+    // input time): no activity, and the position it left is the one compared with next.
     input.cursor = CursorPosition{1, 1};
+    EXPECT_FALSE(CheckSeesActivity());
+    EXPECT_EQ(monitor.State().LastCursorX, 1);
+    input.cursor = CursorPosition{2, 1};
+    input.lastInputTick = 4;
     EXPECT_TRUE(CheckSeesActivity());
 
     // A tick that cannot be read brings back the scan on every check, and a check
@@ -641,6 +647,96 @@ TEST_F(IdleMonitorTest, AFailedActionIsRetriedOnceAMinuteUntilItWorksOrTheUserRe
 
 // WaitForFirstInput: a session that logged on by itself is not counted idle before
 // anybody used it.
+// After a lock that worked, nothing flashes or counts behind the lock screen, and the
+// checks wait their longest; after a failed lock the retries keep the warning up and the
+// checks come every second. The user's return ends the period either way.
+TEST(IdleMonitorLock, BehindTheLockScreenNothingShowsAndTheChecksWait) {
+    for (const int failures : {0, 2}) {
+        SCOPED_TRACE(failures);
+        MonitorRig rig;
+        rig.settings.TimeoutSeconds = 10;
+        rig.settings.WarningSeconds = 5;
+        rig.action.locks = true;
+        rig.action.failuresLeft = failures;
+        rig.input.lastInputTick = 1;
+        rig.Checks(12);
+        ASSERT_EQ(rig.action.calls.size(), 1u);
+        rig.window.log.clear();
+        if (failures == 0) {
+            EXPECT_FALSE(rig.window.visible);
+            EXPECT_FALSE(rig.window.flashing);
+            EXPECT_TRUE(rig.monitor.State().SessionLocked);
+            EXPECT_EQ(rig.monitor.State().NextCheckDelay, 60'000u);
+            rig.Checks(5);
+            EXPECT_TRUE(rig.window.log.empty());  // no count, no status, no show
+        } else {
+            EXPECT_TRUE(rig.window.visible);
+            EXPECT_EQ(rig.monitor.State().NextCheckDelay, 1000u);
+            rig.Checks(130);
+            EXPECT_EQ(rig.action.retries.size(), 2u);
+            // The retry that worked locked the session: the warning goes.
+            EXPECT_FALSE(rig.window.visible);
+            EXPECT_EQ(rig.monitor.State().NextCheckDelay, 60'000u);
+        }
+        rig.input.lastInputTick = 2;
+        rig.Check();
+        EXPECT_FALSE(rig.monitor.State().SessionLocked);
+        EXPECT_FALSE(rig.monitor.State().ActionTaken);
+        EXPECT_EQ(rig.ChecksUntil([&] { return rig.action.calls.size() == 2; }), 11);
+    }
+}
+
+// A change of the input's source (IgnoreInjectedInput turned on or off) reads other
+// ticks and another cursor; the change itself is no input, but input the old source
+// saw since the previous check still is.
+TEST(IdleMonitorInputSource, AChangeOfSourceIsNoInputButCarriesInputSeenBefore) {
+    struct Row {
+        const char* what;
+        bool inputBeforeChange;
+    };
+    for (const Row row : {Row{"nothing touched", false}, Row{"input just before", true}}) {
+        SCOPED_TRACE(row.what);
+        MonitorRig rig;
+        FakeInput other;
+        other.lastInputTick = 900;
+        other.cursor = CursorPosition{5, 5};
+        struct Switchable final : InputSource {
+            InputSource* source;
+            std::optional<std::uint32_t> LastInputTick() override { return source->LastInputTick(); }
+            std::int16_t KeyState(int key) override { return source->KeyState(key); }
+            std::optional<CursorPosition> Cursor() override { return source->Cursor(); }
+            bool TakeWheelTurned() override { return source->TakeWheelTurned(); }
+        } switchable;
+        switchable.source = &rig.input;
+        IdleMonitor monitor{rig.settings, switchable, rig.clock, rig.window, rig.action};
+        rig.input.lastInputTick = 1;
+        rig.input.cursor = CursorPosition{400, 300};
+        for (int i = 0; i < 250; ++i) {
+            monitor.CheckIdle();
+            rig.clock.now += 1000;
+        }
+        ASSERT_TRUE(rig.window.visible);
+        if (row.inputBeforeChange) rig.input.lastInputTick = 2;
+        const auto before = switchable.LastInputTick();
+        switchable.source = &other;
+        monitor.InputSourceChanged(before);
+        rig.window.log.clear();
+        monitor.CheckIdle();
+        const bool sawActivity = std::find(rig.window.log.begin(), rig.window.log.end(),
+                                           kActivityText) != rig.window.log.end();
+        EXPECT_EQ(sawActivity, row.inputBeforeChange);
+        EXPECT_EQ(rig.window.visible, !row.inputBeforeChange);
+        // The count runs on where it stood: the action comes on time.
+        if (!row.inputBeforeChange) {
+            for (int i = 0; i < 51; ++i) {
+                rig.clock.now += 1000;
+                monitor.CheckIdle();
+            }
+            EXPECT_EQ(rig.action.calls, std::vector<std::int32_t>{300});
+        }
+    }
+}
+
 TEST(IdleMonitorWaitForFirstInput, CountsFromTheFirstInputAfterStartOnly) {
     MonitorRig rig;
     rig.settings.WaitForFirstInput = true;
@@ -671,7 +767,7 @@ TEST(IdleMonitorWaitForFirstInput, AnyKindOfInputBeginsTheCount) {
         std::function<void(MonitorRig&)> give;
     };
     const std::vector<Input> inputs = {
-        {"cursor", 12,
+        {"cursor without a last-input tick", std::nullopt,
          [](MonitorRig& rig) {
              rig.input.cursor = CursorPosition{401, 300};
          }},
@@ -957,7 +1053,8 @@ TEST(IdleMonitorRestart, WithWaitForFirstInputInputBeforeTheRestartCountsAsTheFi
     rig.Checks(2000);
     EXPECT_TRUE(rig.action.calls.empty());
     EXPECT_TRUE(rig.monitor.State().WaitingForInput);
-    rig.ActiveCheck();
+    rig.input.lastInputTick = static_cast<std::uint32_t>(rig.clock.now - 500);
+    rig.Check();
     EXPECT_EQ(rig.notes.countingBegan, 1);
     EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 301);
 }

@@ -2,7 +2,8 @@
 # scripts/trace-entries.pl, which shows scripts/run.sh's users the program's event-log
 # entries, against a trace in Wine's own format: entries in order with id, type and every
 # line of their text, Wine's escapes undone, a text Wine cut short marked as such, the one
-# line after the lock entry, other debug lines dropped and Wine's own messages kept.
+# line after the lock entry, warning and error entries (on Wine's warn and err classes)
+# printed as they come, other debug lines dropped and Wine's own messages kept.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 
@@ -17,6 +18,10 @@ trace=$(cat <<'TRACE'
 wine: Unhandled page fault on read access to 0000000000000000
 0114:fixme:advapi:ReportEventW (00000000CAFE4242,0x0004,0x0000,0x000003fd,0000000000000000,0x0001,0x00000000,000000000021F188,0000000000000000): stub
 0114:trace:eventlog:ReportEventW L"The computer was declared idle at 1/2/2026 10:44:29 AM, after 6. The workstation will now be LOCKED."
+0114:fixme:advapi:ReportEventW (00000000CAFE4242,0x0001,0x0000,0x00000406,0000000000000000,0x0001,0x00000000,000000000021F188,0000000000000000): stub
+0114:err:eventlog:ReportEventW L"The action \"lock\" failed: LockWorkStation returned error 120 (Call not implemented.)."
+0114:fixme:advapi:ReportEventW (00000000CAFE4242,0x0002,0x0000,0x000003ea,0000000000000000,0x0001,0x00000000,000000000021F188,0000000000000000): stub
+0114:warn:eventlog:ReportEventW L"The action \"Lock\" (computer policy) is none of the words"
 0114:fixme:advapi:ReportEventW (00000000CAFE4242,0x0001,0x0000,0xc00003f4,0000000000000000,0x0002,0x00000000,000000000021F188,0000000000000000): stub
 0114:trace:eventlog:ReportEventW L"first"
 0114:trace:eventlog:ReportEventW L"second"
@@ -33,7 +38,9 @@ TIME   1001  information  Dozewarden settings in effect:
                               (Wine's trace shows only the start of this text)
 wine: Unhandled page fault on read access to 0000000000000000
 TIME   1021  information  The computer was declared idle at 1/2/2026 10:44:29 AM, after 6. The workstation will now be LOCKED.
-                              Under Wine a lock does nothing: the session stays open and the warning counts on below zero until the program ends (Ctrl+C).
+                              Under Wine a lock is refused (entry 1030 follows): the session stays open, and the warning counts on below zero and the lock is tried again every minute until the program ends (Ctrl+C).
+TIME   1030  error        The action "lock" failed: LockWorkStation returned error 120 (Call not implemented.).
+TIME   1002  warning      The action "Lock" (computer policy) is none of the words
 TIME   1012  error        first
                               second
 TIME   1013  type 0x0020  (no text)

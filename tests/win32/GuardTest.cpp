@@ -262,8 +262,12 @@ TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {
          },
          0},
         {"key-state query", [] { Api().GetAsyncKeyState = [](int) -> SHORT { return 0; }; }, 0},
-        {"raw-input registration",
+        {"raw-input registration, needed without the last-input tick",
          [] {
+             Api().GetLastInputInfo = [](PLASTINPUTINFO) -> BOOL {
+                 ::SetLastError(ERROR_INVALID_PARAMETER);
+                 return FALSE;
+             };
              Api().RegisterRawInputDevices = [](PCRAWINPUTDEVICE, UINT, UINT) -> BOOL {
                  ::SetLastError(ERROR_INVALID_PARAMETER);
                  return FALSE;
@@ -295,7 +299,7 @@ TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {
                  return 0;
              };
          },
-         0},
+         kEventTimerFailed},
         {"event source",
          [] {
              Api().RegisterEventSourceW = [](LPCWSTR, LPCWSTR) -> HANDLE {
@@ -350,14 +354,17 @@ TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {
             log_.entries.clear();
             WindowsEventLog realLog;
             ASSERT_FALSE(Start(row.realEventLog ? &realLog : nullptr));
+            // A message that another program can make up is no reason to stop.
+            ::SendMessageW(Window(), WM_INPUT, RIM_INPUT, 0x1234);
+            EXPECT_EQ(TwoIdlePeriods(), 2);
             if (row.warningEntry != 0) {
+                // One warning, however often the call failed.
+                const std::vector<std::int32_t> ids = log_.Ids();
+                EXPECT_EQ(std::count(ids.begin(), ids.end(), row.warningEntry), 1);
                 const Entry* warning = log_.Find(row.warningEntry);
                 ASSERT_NE(warning, nullptr);
                 EXPECT_EQ(warning->type, kEntryWarning);
             }
-            // A message that another program can make up is no reason to stop.
-            ::SendMessageW(Window(), WM_INPUT, RIM_INPUT, 0x1234);
-            EXPECT_EQ(TwoIdlePeriods(), 2);
             EXPECT_TRUE(::IsWindow(Window()));
             EXPECT_EQ(log_.Find(kEventActionFailed), nullptr);
             guard_.reset();
@@ -578,10 +585,10 @@ TEST_F(GuardTest, APolicyChangeSetsAndRemovesTheInputHooksWhileRunning) {
     ASSERT_FALSE(Start());
     EXPECT_EQ(guard_->FilteredInput(), nullptr);
     settings_.IgnoreInjectedInput = true;
-    guard_->SettingsChanged(sources_);
+    guard_->SettingsChanged({settings_, sources_, {}});
     ASSERT_NE(guard_->FilteredInput(), nullptr);
     settings_.IgnoreInjectedInput = false;
-    guard_->SettingsChanged(sources_);
+    guard_->SettingsChanged({settings_, sources_, {}});
     EXPECT_EQ(guard_->FilteredInput(), nullptr);
     // The system's input counts again.
     EXPECT_EQ(TwoIdlePeriods(), 2);
@@ -626,6 +633,164 @@ TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);  // no reason to look
     EXPECT_EQ(guard_->State().Checks, checks + 1);
+}
+
+// A hook procedure that Windows calls but that tells the guard nothing, as if its hook
+// had been removed.
+LRESULT CALLBACK DeafHook(int code, WPARAM wParam, LPARAM lParam) {
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+int hooksSet = 0;
+
+// With IgnoreInjectedInput the hooks may die without a word: a last-input time that moves
+// while they see nothing counts as activity, the hooks are set again, and one warning
+// says so, however often it happens.
+TEST_F(GuardTest, ALastInputTimeThatMovesWhileTheHooksSeeNothingIsActivity) {
+    settings_.IgnoreInjectedInput = true;
+    settings_.TimeoutSeconds = 10;
+    settings_.WarningSeconds = 5;
+    hooksSet = 0;
+    Api().SetWindowsHookExW = [](int id, HOOKPROC, HINSTANCE instance, DWORD thread) -> HHOOK {
+        ++hooksSet;
+        return ::SetWindowsHookExW(id, &DeafHook, instance, thread);
+    };
+    ASSERT_FALSE(Start());
+    ASSERT_NE(guard_->FilteredInput(), nullptr);
+    EXPECT_EQ(hooksSet, 2);
+    Checks(3);
+    const float idleBefore = guard_->State().IdleSeconds;
+    ASSERT_GT(idleBefore, 1.0f);
+    for (int time = 0; time < 3; ++time) {
+        desk.lastInput = static_cast<DWORD>(clock_.now - 2000);  // old enough to judge
+        Check();
+        EXPECT_EQ(guard_->State().IdleSeconds, 0.0f) << time;
+        EXPECT_EQ(hooksSet, 2 * (time + 2));
+        ASSERT_NE(guard_->FilteredInput(), nullptr);
+        Checks(2);
+    }
+    const std::vector<std::int32_t> ids = log_.Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventHooksLost), 1);
+    EXPECT_EQ(log_.Find(kEventHooksLost)->type, kEntryWarning);
+    // Without input the count runs to the action as ever.
+    Checks(12);
+    EXPECT_EQ(desk.locks, 1);
+}
+
+// Turning IgnoreInjectedInput on or off while the warning shows and nobody is there reads
+// the input from elsewhere; that is no input: the warning stays and the action is on time.
+TEST_F(GuardTest, SwitchingTheInputFilterDuringTheWarningIsNoInput) {
+    settings_.TimeoutSeconds = 6;
+    settings_.WarningSeconds = 4;
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(3);
+    ASSERT_TRUE(WarningShown());
+    settings_.IgnoreInjectedInput = true;
+    guard_->SettingsChanged({settings_, sources_, {}});
+    ASSERT_NE(guard_->FilteredInput(), nullptr);
+    EXPECT_TRUE(WarningShown());
+    Check();
+    settings_.IgnoreInjectedInput = false;
+    guard_->SettingsChanged({settings_, sources_, {}});
+    EXPECT_TRUE(WarningShown());
+    // The seventh check after the input acts, as without the switching.
+    Checks(2);
+    EXPECT_EQ(desk.locks, 0);
+    Check();
+    EXPECT_EQ(desk.locks, 1);
+}
+
+// A change brings its settings entry and the warnings start-up would write; changes that
+// follow within the minute are held and written once, the last state winning.
+TEST_F(GuardTest, SettingsEntriesComeAtMostOnceAMinuteWithTheirWarnings) {
+    ASSERT_FALSE(Start());
+    log_.entries.clear();
+    const std::vector<EntryNote> warnings = {{kEventSettingsWarning, "The action \"Lock\" ..."}};
+    settings_.TimeoutAction = "Lock";
+    guard_->SettingsChanged({settings_, sources_, warnings});
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1001, 1002}));
+    EXPECT_EQ(log_.entries[1].type, kEntryWarning);
+    for (int i = 0; i < 30; ++i) {
+        settings_.TimeoutSeconds = 100 + i;
+        guard_->SettingsChanged({settings_, sources_, {}});
+        clock_.now += 1000;
+    }
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1001, 1002}));
+    clock_.now += 30'000;
+    ::SendMessageW(Window(), WM_TIMER, tmrSettingsEntry, 0);
+    ASSERT_EQ(log_.Ids(), (std::vector<std::int32_t>{1001, 1002, 1001}));
+    EXPECT_NE(log_.entries[2].text.find("after 30 changes within a minute"), std::string::npos)
+        << log_.entries[2].text;
+    EXPECT_NE(log_.entries[2].text.find("TimeoutSeconds=129 ("), std::string::npos);
+    // A timer that did not come: the next check writes what is due.
+    settings_.TimeoutSeconds = 300;
+    guard_->SettingsChanged({settings_, sources_, {}});
+    clock_.now += 60'000;
+    Check();
+    EXPECT_EQ(log_.Ids().back(), 1001);
+    EXPECT_EQ(log_.entries.size(), 4u);
+}
+
+// After a lock that worked nothing shows or flashes behind the lock screen, and the
+// checks wait their longest; the user's return starts a new period.
+TEST_F(GuardTest, AfterALockTheWarningGoesAndTheChecksWait) {
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(4);
+    ASSERT_EQ(desk.locks, 1);
+    EXPECT_FALSE(WarningShown());
+    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    ArmedCheck();
+    EXPECT_FALSE(WarningShown());
+    Activity();
+    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
+    Checks(4);
+    EXPECT_EQ(desk.locks, 2);
+}
+
+// A check timer that cannot be set to its next interval runs every second instead, and
+// one warning says so.
+TEST_F(GuardTest, ACheckTimerThatCannotBeChangedFallsBackToOneSecond) {
+    settings_.TimeoutSeconds = 600;
+    Api().SetCoalescableTimer = [](HWND, UINT_PTR, UINT, TIMERPROC, ULONG) -> UINT_PTR {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return 0;
+    };
+    ASSERT_FALSE(Start());
+    Activity();
+    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
+    Checks(30);
+    const std::vector<std::int32_t> ids = log_.Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventTimerFailed), 1);
+    EXPECT_NE(log_.Find(kEventTimerFailed)->text.find("SetCoalescableTimer returned error 8"),
+              std::string::npos);
+}
+
+// The wheel's raw input wakes the program at every mouse movement: it is registered only
+// while the last-input time, which covers the wheel, cannot be read, and while the warning
+// shows (when nobody is working, and the tick cannot tell a turn from the show's own).
+TEST_F(GuardTest, RawMouseInputOnlyWhileTheLastInputTimeCannotBeReadOrTheWarningShows) {
+    settings_.TimeoutSeconds = 8;
+    settings_.WarningSeconds = 3;
+    static bool tickReadable = true;
+    tickReadable = true;
+    Api().GetLastInputInfo = [](PLASTINPUTINFO info) -> BOOL {
+        info->dwTime = desk.lastInput;
+        return tickReadable;
+    };
+    ASSERT_FALSE(Start());
+    EXPECT_FALSE(guard_->Window().WheelWatched());
+    Check();
+    tickReadable = false;
+    Check();
+    EXPECT_TRUE(guard_->Window().WheelWatched());
+    tickReadable = true;
+    Checks(2);
+    EXPECT_FALSE(guard_->Window().WheelWatched());
+    while (!WarningShown()) Check();
+    EXPECT_TRUE(guard_->Window().WheelWatched());
+    Activity();
+    EXPECT_FALSE(guard_->Window().WheelWatched());
 }
 
 TEST_F(GuardTest, AGuardOfTheServiceSignsEveryCheckAndChecksAsOftenAsTheServiceExpects) {

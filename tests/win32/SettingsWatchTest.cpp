@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "ApiPatch.h"
 #include "ScratchKey.h"
+#include "common/Api.h"
 #include "common/WideText.h"
 #include "settings/RegistryReader.h"
 #include "settings/SettingsWatch.h"
@@ -122,6 +124,145 @@ TEST(SettingsWatch, LayersReadFromTheirOwnKeys) {
     EXPECT_EQ(sources.TimeoutAction, SettingSource::kUserPolicy);
     EXPECT_EQ(settings.BodyBackColor, "&H00FF00");
     EXPECT_EQ(sources.BodyBackColor, SettingSource::kRegistry);
+}
+
+// Another program that writes a value every 250 ms, as browsers write under
+// HKEY_CURRENT_USER\Software many times a second.
+class BusyWriter final : public LoopWaiter {
+public:
+    explicit BusyWriter(std::string subkey)
+        : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), subkey_(std::move(subkey)) {}
+    ~BusyWriter() override { ::CloseHandle(event_); }
+    HANDLE Handle() const override { return event_; }
+    void OnSignalled() override {}
+    std::optional<DWORD> TimeoutMs() const override {
+        const ULONGLONG now = ::GetTickCount64();
+        return now >= next_ ? 0 : static_cast<DWORD>(next_ - now);
+    }
+    void OnTimeout() override {
+        HKEY key = nullptr;
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, ToWide(subkey_).c_str(), 0, nullptr, 0,
+                              KEY_SET_VALUE, nullptr, &key, nullptr) == ERROR_SUCCESS) {
+            const DWORD value = ++writes;
+            ::RegSetValueExW(key, L"Churn", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                             sizeof(value));
+            ::RegCloseKey(key);
+        }
+        next_ = ::GetTickCount64() + 250;
+    }
+    DWORD writes = 0;
+
+private:
+    HANDLE event_;
+    std::string subkey_;
+    ULONGLONG next_ = 0;
+};
+
+// Writes that never stop, under the parent of a missing key or in the watched key itself:
+// the parent's churn wakes nothing, and a change of the watched key is reported within
+// the ceiling, however busy the key stays.
+TEST(SettingsWatch, ABusyRegistryNeitherWakesNorHoldsItBack) {
+    const testing::ScratchKey root(ToWide(kRoot));
+    const testing::ScratchKey existing(ToWide(kRoot + "\\Machine"));
+    struct Row {
+        const char* what;
+        std::string busyKey;
+        bool reported;
+    };
+    const Row rows[] = {
+        {"churn below the parent of a missing key", kRoot + "\\Other\\Program", false},
+        {"churn in a watched key", kRoot + "\\Machine", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        int reports = 0;
+        SettingsWatch watch({WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User\\Missing"},
+                             WatchedKey{HKEY_CURRENT_USER, kRoot + "\\Policy\\Missing"},
+                             WatchedKey{HKEY_CURRENT_USER, kRoot + "\\Machine"}},
+                            [&] {
+                                ++reports;
+                                ::PostQuitMessage(0);
+                            });
+        // The writer's first key may be new; it is made before the watch begins.
+        BusyWriter writer(row.busyKey);
+        writer.OnTimeout();
+        ASSERT_EQ(watch.Start(), std::nullopt);
+        const ULONGLONG started = ::GetTickCount64();
+        Deadline deadline(row.reported ? 8000 : 3000);
+        LoopWaiter* const waiters[] = {&watch, &writer, &deadline};
+        RunMessageLoop(waiters);
+        EXPECT_EQ(reports, row.reported ? 1 : 0);
+        if (row.reported) {
+            EXPECT_LE(::GetTickCount64() - started, kSettleCeilingMs + 1000);
+            EXPECT_GE(writer.writes, 10u);  // the writes went on all the while
+        }
+    }
+}
+
+bool notifyFails = false;
+
+// A watch that cannot be set again after a change is reported once and tried again until
+// it works; then the keys are read, since a change may have been missed meanwhile.
+TEST(SettingsWatch, AFailedRearmIsReportedOnceAndRetried) {
+    testing::ScratchKey key(ToWide(kRoot + "\\User"));
+    const testing::ApiPatch patch;
+    notifyFails = false;
+    Api().RegNotifyChangeKeyValue = [](HKEY opened, BOOL subtree, DWORD filter, HANDLE event,
+                                       BOOL async) -> LSTATUS {
+        if (notifyFails) return ERROR_NOT_ENOUGH_MEMORY;
+        return ::RegNotifyChangeKeyValue(opened, subtree, filter, event, async);
+    };
+    std::vector<CallFailure> failures;
+    int reports = 0;
+    ULONGLONG failedAt = 0;
+    SettingsWatch watch({WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User"},
+                         WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User"},
+                         WatchedKey{HKEY_CURRENT_USER, kRoot + "\\User"}},
+                        [&] {
+                            // The first read comes with the failed arm; the second once it
+                            // works again.
+                            if (++reports == 2) ::PostQuitMessage(0);
+                        },
+                        [&](const CallFailure& failure) {
+                            failures.push_back(failure);
+                            failedAt = ::GetTickCount64();
+                        });
+    ASSERT_EQ(watch.Start(), std::nullopt);
+    notifyFails = true;
+    key.SetNumber(L"IDLESECONDS", 30);
+    // Let the failed arm be tried again once more before it works.
+    class Heal final : public LoopWaiter {
+    public:
+        explicit Heal(const ULONGLONG& failedAt)
+            : event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), failedAt_(failedAt) {}
+        ~Heal() override { ::CloseHandle(event_); }
+        HANDLE Handle() const override { return event_; }
+        void OnSignalled() override {}
+        std::optional<DWORD> TimeoutMs() const override {
+            if (failedAt_ == 0 || !notifyFails) return 500;
+            const ULONGLONG due = failedAt_ + SettingsWatch::kRearmRetryMs + 2000;
+            const ULONGLONG now = ::GetTickCount64();
+            return now >= due ? 0 : static_cast<DWORD>(due - now);
+        }
+        void OnTimeout() override {
+            if (failedAt_ != 0 &&
+                ::GetTickCount64() >= failedAt_ + SettingsWatch::kRearmRetryMs + 2000) {
+                notifyFails = false;
+            }
+        }
+
+    private:
+        HANDLE event_;
+        const ULONGLONG& failedAt_;
+    } heal(failedAt);
+    Deadline deadline(20000);
+    LoopWaiter* const waiters[] = {&watch, &heal, &deadline};
+    RunMessageLoop(waiters);
+    EXPECT_FALSE(deadline.expired);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].call, "RegNotifyChangeKeyValue");
+    EXPECT_EQ(failures[0].error, static_cast<std::uint32_t>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(reports, 2);
 }
 
 }  // namespace

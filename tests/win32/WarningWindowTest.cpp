@@ -39,6 +39,8 @@ public:
     void OnCheckTimer() override {}
     void OnWheelTurned() override {}
     void OnWake() override {}
+    void OnSettingsEntryDue() override {}
+    void OnTimerFailed(const CallFailure&) override {}
 };
 
 class WarningWindowTest : public ::testing::Test {

@@ -17,6 +17,11 @@ inline constexpr std::int32_t kEventSettings = 1001;
 inline constexpr std::int32_t kEventSettingsWarning = 1002;
 inline constexpr std::int32_t kEventWatchWeakened = 1003;
 inline constexpr std::int32_t kEventStartupFailed = 1004;
+// Guards of the running program: the input hooks were removed, a timer or the settings
+// watch could not be set again.
+inline constexpr std::int32_t kEventHooksLost = 1005;
+inline constexpr std::int32_t kEventTimerFailed = 1006;
+inline constexpr std::int32_t kEventWatchRearmFailed = 1007;
 inline constexpr std::int32_t kEventLoggedOff = 1020;
 inline constexpr std::int32_t kEventLocked = 1021;
 inline constexpr std::int32_t kEventRebooted = 1022;
@@ -43,8 +48,8 @@ inline constexpr std::int32_t kEventGuardBack = 1050;
 inline constexpr std::int32_t kEventGuardReplaced = 1051;
 // The user logged off while the session had no guard.
 inline constexpr std::int32_t kEventLoggedOffUnguarded = 1052;
-// The service could not restrict its own configuration (privileges, service SID,
-// recovery on every failure) and runs on without it.
+// The service could not set part of its own configuration (privileges, service SID,
+// recovery actions, recovery on every failure) and runs on without it.
 inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
@@ -52,9 +57,10 @@ inline constexpr std::int32_t kEventDisplayHold = 1061;
 inline constexpr std::int32_t kEventInjectedInputIgnored = 1062;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 27> kEventIds = {
+inline constexpr std::array<std::int32_t, 30> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
-    kEventStartupFailed, kEventLoggedOff, kEventLocked,          kEventRebooted,
+    kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
+    kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
     kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardEndsSummary,
@@ -96,10 +102,12 @@ enum class SettingsOccasion {
 };
 
 // As above, with a heading that names the Windows session the settings guard and the
-// occasion of the entry.
+// occasion of the entry; a change entry that stands for several changes says how many.
+// With IgnoreWhileDisplayRequired on, a last paragraph says what holds the count.
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
                               std::uint32_t sessionId,
-                              SettingsOccasion occasion = SettingsOccasion::kStart);
+                              SettingsOccasion occasion = SettingsOccasion::kStart,
+                              int changes = 1);
 
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
@@ -144,5 +152,13 @@ std::string DisplayHoldText();
 std::string InjectedInputIgnoredText();
 // IgnoreInjectedInput without its hooks: all input counts.
 std::string InjectedInputUnfilteredText(const CallFailure& failure);
+// IgnoreInjectedInput: the session's input moved while the hooks saw nothing.
+std::string HooksLostText();
+// A timer could not be set: which one, and what the program does instead.
+std::string CheckTimerFailedText(const CallFailure& failure);
+std::string FlashTimerFailedText(const CallFailure& failure);
+std::string EntryTimerFailedText(const CallFailure& failure);
+// The settings watch could not be set again after a change.
+std::string WatchRearmFailedText(const CallFailure& failure);
 
 }  // namespace dozewarden

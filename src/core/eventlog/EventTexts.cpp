@@ -79,6 +79,12 @@ private:
     std::string text_;
 };
 
+constexpr std::string_view kDisplayRequiredScope =
+    "IgnoreWhileDisplayRequired: presentation mode and full-screen programs of this session "
+    "always hold the idle time; a program's request to keep the display on is known only for "
+    "the whole machine, so it holds the idle time only while no other session has a "
+    "logged-on user.";
+
 constexpr std::string_view kSourcesList =
     ", each with its source (default, command line, registry, user policy or computer "
     "policy):\r\n";
@@ -138,13 +144,21 @@ std::string SettingsEntryText(const Settings& settings, const SettingsSources& s
 }
 
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
-                              std::uint32_t sessionId, SettingsOccasion occasion) {
+                              std::uint32_t sessionId, SettingsOccasion occasion, int changes) {
     std::string heading = occasion == SettingsOccasion::kPolicyChanged
                               ? "Dozewarden settings changed while running; now in effect"
                               : "Dozewarden settings in effect";
     heading += " in session " + NumberText(sessionId);
+    if (occasion == SettingsOccasion::kPolicyChanged && changes > 1) {
+        heading += " after " + NumberText(changes) +
+                   " changes within a minute (one entry a minute at most; the last change wins)";
+    }
     heading += kSourcesList;
-    return SettingsText(settings, sources, std::move(heading));
+    std::string text = SettingsText(settings, sources, std::move(heading));
+    if (settings.IgnoreWhileDisplayRequired) {
+        text += "\r\n\r\n" + std::string(kDisplayRequiredScope);
+    }
+    return text;
 }
 
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
@@ -247,6 +261,38 @@ std::string InjectedInputIgnoredText() {
 std::string InjectedInputUnfilteredText(const CallFailure& failure) {
     return "IgnoreInjectedInput is on, but the input hooks could not be set: " +
            FailureText(failure) + ". All input counts as activity, injected or not.";
+}
+
+std::string HooksLostText() {
+    return "The input hooks of IgnoreInjectedInput stopped getting input: the session's "
+           "last-input time moved while they saw nothing (Windows removes a hook that answers "
+           "too slowly). That input counted as activity, and the hooks were set again. This "
+           "entry is written once per run.";
+}
+
+std::string CheckTimerFailedText(const CallFailure& failure) {
+    return "The idle check's timer could not be set to its next interval: " +
+           FailureText(failure) +
+           ". The check runs every second instead. This entry is written once per run.";
+}
+
+std::string FlashTimerFailedText(const CallFailure& failure) {
+    return "The warning's flashing timer could not be set: " + FailureText(failure) +
+           ". The warning shows without flashing; each check tries again. This entry is "
+           "written once per run.";
+}
+
+std::string EntryTimerFailedText(const CallFailure& failure) {
+    return "The timer for the next settings entry could not be set: " + FailureText(failure) +
+           ". The entry comes with the next idle check instead. This entry is written once "
+           "per run.";
+}
+
+std::string WatchRearmFailedText(const CallFailure& failure) {
+    return "The settings keys could not be watched again after a change: " +
+           FailureText(failure) +
+           ". The watch is tried again every few seconds; until then a change of that key "
+           "may take effect only with the next change of another.";
 }
 
 }  // namespace dozewarden

@@ -103,4 +103,12 @@ std::string LogOffInsteadEnding(std::int32_t exitOption, std::string_view reason
     return ending;
 }
 
+bool OtherUserLoggedOn(std::uint32_t ownSessionId, const SessionList& list) {
+    if (!list.listed) return true;
+    for (const SessionInfo& session : list.sessions) {
+        if (session.id != ownSessionId && !session.userName.empty()) return true;
+    }
+    return false;
+}
+
 }  // namespace dozewarden

@@ -47,6 +47,10 @@ std::string_view SessionStateWord(SessionState state);
 // to the console or a remote client. A disconnected session counts as nobody there.
 bool IsSessionInUse(const SessionInfo& session);
 
+// True when a session other than this one has a logged-on user, attached or not; also
+// when the list could not be had, since then nobody can say that there is none.
+bool OtherUserLoggedOn(std::uint32_t ownSessionId, const SessionList& list);
+
 enum class MachineEnding {
     kGoAhead,        // reboot or shut down as configured
     kLogOffInstead,  // another user is working: end only this session

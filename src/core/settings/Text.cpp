@@ -182,6 +182,10 @@ std::vector<std::size_t> CharacterBoundaries(std::string_view text) {
     return boundaries;
 }
 
+std::size_t CharacterSizeAt(std::string_view text, std::size_t offset) {
+    return offset < text.size() ? DecodeUtf8At(text, offset).size : 0;
+}
+
 std::size_t CharacterCount(std::string_view text) {
     std::size_t count = 0;
     for (std::size_t offset = 0; offset < text.size(); offset += DecodeUtf8At(text, offset).size) {

@@ -20,6 +20,9 @@ std::string ToUpper(std::string_view text);
 // Number of characters (code points) in UTF-8 text; a malformed byte counts as one.
 std::size_t CharacterCount(std::string_view text);
 
+// Bytes of the character that begins at offset (1 for a malformed byte); 0 at the end.
+std::size_t CharacterSizeAt(std::string_view text, std::size_t offset);
+
 // Byte offsets at which the characters of UTF-8 text begin, then text.size(), so
 // character k spans [result[k], result[k + 1]). A malformed byte is one character.
 std::vector<std::size_t> CharacterBoundaries(std::string_view text);

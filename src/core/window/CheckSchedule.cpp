@@ -5,6 +5,11 @@
 namespace dozewarden {
 
 std::uint32_t NextCheckDelay(const ScheduleFacts& facts) {
+    // Behind the lock screen nothing shows and the action is done: the unlock wakes the
+    // checks, and the tick tells at the next one when the user came back.
+    if (facts.sessionLocked && facts.tickReadable) {
+        return kLongestWaitMs;
+    }
     // Without the tick only the keys' pressed-since bits and the cursor tell, and
     // they must be asked every second; during the warning and after the action the
     // count and the user's return are due every second.

@@ -20,6 +20,7 @@ struct ScheduleFacts {
     bool tickReadable = false;  // the last-input tick was read at this check
     bool warningShown = false;
     bool actionTaken = false;
+    bool sessionLocked = false;  // the action locked the session and nothing shows
     std::uint64_t idleStart = 0;  // clock reading at which the idle period began
     std::uint64_t now = 0;        // clock reading of this check
     std::int64_t timeoutSeconds = 0;

@@ -9,6 +9,7 @@ DeviceInput::DeviceInput(std::uint32_t tick, CursorPosition cursor)
 
 void DeviceInput::Note(const InputEvent& event) {
     const std::lock_guard lock(mutex_);
+    eventSeen_ = true;
     if (event.injected) {
         if (!droppedReported_) {
             injectedDropped_ = true;
@@ -24,7 +25,16 @@ void DeviceInput::Note(const InputEvent& event) {
     if (event.kind == InputEvent::Kind::kWheel) {
         wheelTurned_ = true;
     }
+}
+
+void DeviceInput::ReportInjectedAgain() {
+    const std::lock_guard lock(mutex_);
     droppedReported_ = false;
+}
+
+bool DeviceInput::TakeEventSeen() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(eventSeen_, false);
 }
 
 bool DeviceInput::TakeInjectedDropped() {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "window/IdleMonitor.h"
+#include "window/InputSource.h"
 
 namespace dozewarden {
 
@@ -30,9 +30,13 @@ public:
 
     void Note(const InputEvent& event);
 
-    // True once after injected input was dropped, until device input came again: one
-    // report per idle period, however long a program keeps injecting.
+    // True once after injected input was dropped, and then not again until
+    // ReportInjectedAgain: however often the user's device input restarts the count.
     bool TakeInjectedDropped();
+    // The next dropped injected input is reported again (the idle period ended in its action).
+    void ReportInjectedAgain();
+    // True when the hooks noted any event, injected or not, since the previous call.
+    bool TakeEventSeen();
 
     std::optional<std::uint32_t> LastInputTick() override;
     std::int16_t KeyState(int) override { return 0; }
@@ -46,6 +50,7 @@ private:
     bool wheelTurned_ = false;
     bool injectedDropped_ = false;
     bool droppedReported_ = false;
+    bool eventSeen_ = false;
 };
 
 }  // namespace dozewarden

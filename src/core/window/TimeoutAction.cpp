@@ -52,7 +52,7 @@ ActionOutcome TimeoutActionDispatcher::RetryTimeoutAction(std::int32_t seconds) 
     const ActionDefinition* action = FindAction(settings_.TimeoutAction);
     if (!action) return ActionOutcome::kDone;
     const ActionOutcome outcome = Attempt(*action);
-    if (outcome == ActionOutcome::kDone) {
+    if (outcome != ActionOutcome::kFailed) {
         eventLog_.WriteEventLogEntry(
             ActionRetrySucceededText(action->word, attempts_, seconds - firstAttemptSeconds_),
             kEntryInformation, kEventActionRetrySucceeded);
@@ -75,7 +75,9 @@ ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
             session_.EndProgram();
             return ActionOutcome::kDone;
     }
-    if (result.Succeeded()) return ActionOutcome::kDone;
+    if (result.Succeeded()) {
+        return action.call == SessionCall::kLock ? ActionOutcome::kLocked : ActionOutcome::kDone;
+    }
 
     window_.SetStatusText(ActionFailedStatusText(action.word, *result.failure));
     // One entry per kind of failure in an idle period, however often it is retried.

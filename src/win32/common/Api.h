@@ -6,13 +6,15 @@
 
 namespace dozewarden::win32 {
 
-// Calls of DLLs that the exe does not import (powrprof, shell32), each looked up in the
+// Calls of DLLs that the exe does not import (powrprof, shell32, shcore), each looked up in the
 // system folder on first use; they fail with ERROR_PROC_NOT_FOUND / E_NOTIMPL where the
 // DLL or the call is missing. Signatures as CallNtPowerInformation and
 // SHQueryUserNotificationState, with plain integers for the enumerations.
 LONG WINAPI LateCallNtPowerInformation(int level, void* input, ULONG inputSize, void* output,
                                        ULONG outputSize);
 HRESULT WINAPI LateSHQueryUserNotificationState(int* state);
+// GetDpiForMonitor (shcore, Windows 8.1 and later) with the monitor DPI type as an integer.
+HRESULT WINAPI LateGetDpiForMonitor(HMONITOR monitor, int dpiType, UINT* dpiX, UINT* dpiY);
 // SetCoalescableTimer where the system has it (Windows 8 and later), else SetTimer.
 UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc,
                                         ULONG toleranceMs);

@@ -49,6 +49,15 @@ HRESULT WINAPI LateSHQueryUserNotificationState(int* state) {
     return As<Call>(call.function)(state);
 }
 
+HRESULT WINAPI LateGetDpiForMonitor(HMONITOR monitor, int dpiType, UINT* dpiX, UINT* dpiY) {
+    using Call = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
+    static const LateFunction call = Lookup(L"shcore.dll", "GetDpiForMonitor");
+    if (!call.function) {
+        return E_NOTIMPL;
+    }
+    return As<Call>(call.function)(monitor, dpiType, dpiX, dpiY);
+}
+
 UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc,
                                         ULONG toleranceMs) {
     using Call = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);

@@ -19,4 +19,11 @@ std::string SystemMessage(std::uint32_t error) {
     return FromWide(text);
 }
 
+CallFailure FailureOf(const char* call, std::uint32_t error) {
+    return CallFailure{call, error, SystemMessage(error)};
+}
+
+// The error is read before anything else can change it.
+CallFailure LastFailureOf(const char* call) { return FailureOf(call, ::GetLastError()); }
+
 }  // namespace dozewarden::win32

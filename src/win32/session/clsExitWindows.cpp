@@ -5,14 +5,6 @@
 #include "common/SystemMessage.h"
 
 namespace dozewarden::win32 {
-namespace {
-
-CallFailure FailureOf(const char* call, DWORD error) {
-    return CallFailure{call, error, SystemMessage(error)};
-}
-
-}  // namespace
-
 SessionResult clsExitWindows::ExitWindows(std::int32_t aOption) {
     SessionResult result;
     // A log-off needs no privilege, so a failure here does not stop the request.
@@ -20,7 +12,7 @@ SessionResult clsExitWindows::ExitWindows(std::int32_t aOption) {
     if (const auto flags = ExitWindowsFlags(aOption)) {
         // The reason code has all bits set.
         if (!Api().ExitWindowsEx(*flags, 0xFFFFFFFF)) {
-            result.failure = FailureOf("ExitWindowsEx", ::GetLastError());
+            result.failure = LastFailureOf("ExitWindowsEx");
         }
     }
     return result;
@@ -30,11 +22,11 @@ std::optional<CallFailure> clsExitWindows::EnableShutdownPrivilege() {
     UniqueToken token;
     if (!Api().OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
                                 token.Put())) {
-        return FailureOf("OpenProcessToken", ::GetLastError());
+        return LastFailureOf("OpenProcessToken");
     }
     LUID shutdownPrivilege{};
     if (!Api().LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdownPrivilege)) {
-        return FailureOf("LookupPrivilegeValueW", ::GetLastError());
+        return LastFailureOf("LookupPrivilegeValueW");
     }
     TOKEN_PRIVILEGES enable{};
     enable.PrivilegeCount = 1;
@@ -44,7 +36,7 @@ std::optional<CallFailure> clsExitWindows::EnableShutdownPrivilege() {
     DWORD returnedLength = 0;
     if (!Api().AdjustTokenPrivileges(token.Get(), FALSE, &enable, sizeof(previous), &previous,
                                      &returnedLength)) {
-        return FailureOf("AdjustTokenPrivileges", ::GetLastError());
+        return LastFailureOf("AdjustTokenPrivileges");
     }
     // Success may still mean that the token does not hold the privilege at all.
     if (const DWORD error = ::GetLastError(); error == ERROR_NOT_ALL_ASSIGNED) {
@@ -56,7 +48,7 @@ std::optional<CallFailure> clsExitWindows::EnableShutdownPrivilege() {
 SessionResult LockComputer() {
     SessionResult result;
     if (!Api().LockWorkStation()) {
-        result.failure = FailureOf("LockWorkStation", ::GetLastError());
+        result.failure = LastFailureOf("LockWorkStation");
     }
     return result;
 }

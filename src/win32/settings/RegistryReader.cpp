@@ -21,7 +21,7 @@ RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_v
         status != ERROR_SUCCESS) {
         if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
             const auto error = static_cast<std::uint32_t>(status);
-            read.keyFailure = CallFailure{"RegOpenKeyExW", error, SystemMessage(error)};
+            read.keyFailure = FailureOf("RegOpenKeyExW", error);
         }
         return read;
     }
@@ -46,6 +46,11 @@ RegistrySettingsReader::RegistrySettingsReader()
 
 RegistrySettingsReader::RegistrySettingsReader(HKEY root, std::string subkey)
     : root_(root), subkey_(std::move(subkey)) {}
+
+std::string RegistrySettingsReader::KeyPath() const {
+    return std::string(root_ == HKEY_LOCAL_MACHINE ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER") +
+           "\\" + subkey_;
+}
 
 std::string RegistrySettingsReader::ReadValue(std::string_view valueName) {
     RegistryRead read = ReadRegistryValue(root_, subkey_, valueName);

@@ -6,7 +6,7 @@
 
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
-#include "settings/StoredSettings.h"
+#include "settings/SettingsLayers.h"
 
 namespace dozewarden::win32 {
 
@@ -23,7 +23,7 @@ RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_v
 
 // A settings key, opened anew for every value. It remembers the first failure to open
 // a key that exists, so that start-up can report settings it could not read.
-class RegistrySettingsReader final : public StoredValueReader {
+class RegistrySettingsReader final : public StoredLayer {
 public:
     // The program's own key, software\tallowmere\dzw under HKEY_CURRENT_USER.
     RegistrySettingsReader();
@@ -32,7 +32,8 @@ public:
     std::string ReadValue(std::string_view valueName) override;
 
     const std::string& Subkey() const { return subkey_; }
-    const std::optional<CallFailure>& KeyFailure() const { return keyFailure_; }
+    std::string KeyPath() const override;
+    std::optional<CallFailure> KeyFailure() const override { return keyFailure_; }
 
 private:
     HKEY root_;

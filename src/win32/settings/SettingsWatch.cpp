@@ -1,5 +1,6 @@
 #include "settings/SettingsWatch.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/Api.h"
@@ -21,16 +22,22 @@ LSTATUS OpenNearest(HKEY root, std::string subkey, UniqueKey& key) {
     }
 }
 
+DWORD MillisecondsUntil(ULONGLONG due, ULONGLONG now) {
+    return due > now ? static_cast<DWORD>(due - now) : 0;
+}
+
 }  // namespace
 
-SettingsWatch::SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged)
-    : keys_(std::move(keys)), onChanged_(std::move(onChanged)) {}
+SettingsWatch::SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged,
+                             std::function<void(const CallFailure&)> onRearmFailed)
+    : keys_(std::move(keys)),
+      onChanged_(std::move(onChanged)),
+      onRearmFailed_(std::move(onRearmFailed)) {}
 
 std::optional<CallFailure> SettingsWatch::Start() {
     event_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!event_) {
-        const DWORD error = ::GetLastError();
-        return CallFailure{"CreateEventW", error, SystemMessage(error)};
+        return LastFailureOf("CreateEventW");
     }
     return Arm();
 }
@@ -42,36 +49,66 @@ std::optional<CallFailure> SettingsWatch::Arm() {
         LSTATUS status = OpenNearest(keys_[i].root, keys_[i].subkey, opened_[i]);
         const char* call = "RegOpenKeyExW";
         if (status == ERROR_SUCCESS) {
+            // The key alone: its values (and, for a parent, a new subkey on the path).
             call = "RegNotifyChangeKeyValue";
             status = Api().RegNotifyChangeKeyValue(
-                opened_[i].Get(), TRUE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                opened_[i].Get(), FALSE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
                 event_.Get(), TRUE);
         }
         if (status != ERROR_SUCCESS && !failure) {
-            const auto error = static_cast<std::uint32_t>(status);
-            failure = CallFailure{call, error, SystemMessage(error)};
+            failure = FailureOf(call, static_cast<std::uint32_t>(status));
         }
     }
     return failure;
 }
 
+void SettingsWatch::Rearm(ULONGLONG now) {
+    if (const auto failure = Arm()) {
+        if (!rearmReported_ && onRearmFailed_) {
+            onRearmFailed_(*failure);
+        }
+        rearmReported_ = true;
+        rearmAt_ = now + kRearmRetryMs;
+        return;
+    }
+    rearmReported_ = false;
+    rearmAt_.reset();
+}
+
 void SettingsWatch::OnSignalled() {
     // A notification fires once; watch again before reading, so no change is missed.
-    // A key that cannot be watched again was reported at start already, or will be
-    // read at the next change of another key.
-    (void)Arm();
-    changedAt_ = ::GetTickCount64();
+    const ULONGLONG now = ::GetTickCount64();
+    Rearm(now);
+    if (!firstChangeAt_) firstChangeAt_ = now;
+    lastChangeAt_ = now;
 }
 
 std::optional<DWORD> SettingsWatch::TimeoutMs() const {
-    if (!changedAt_) return std::nullopt;
-    const ULONGLONG quiet = ::GetTickCount64() - *changedAt_;
-    return quiet >= kSettleMs ? 0 : static_cast<DWORD>(kSettleMs - quiet);
+    const ULONGLONG now = ::GetTickCount64();
+    std::optional<DWORD> timeout;
+    if (firstChangeAt_) {
+        timeout = static_cast<DWORD>(SettleDelay(*firstChangeAt_, lastChangeAt_, now));
+    }
+    if (rearmAt_) {
+        const DWORD retry = MillisecondsUntil(*rearmAt_, now);
+        timeout = timeout ? std::min(*timeout, retry) : retry;
+    }
+    return timeout;
 }
 
 void SettingsWatch::OnTimeout() {
-    changedAt_.reset();
-    onChanged_();
+    const ULONGLONG now = ::GetTickCount64();
+    if (rearmAt_ && *rearmAt_ <= now) {
+        Rearm(now);
+        // While a key went unwatched its changes were missed: read them all.
+        if (!rearmAt_ && !firstChangeAt_) {
+            firstChangeAt_ = lastChangeAt_ = now;
+        }
+    }
+    if (firstChangeAt_ && SettleDelay(*firstChangeAt_, lastChangeAt_, now) == 0) {
+        firstChangeAt_.reset();
+        onChanged_();
+    }
 }
 
 }  // namespace dozewarden::win32

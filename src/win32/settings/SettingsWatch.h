@@ -1,14 +1,15 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
+#include "settings/ChangeSettle.h"
 #include "startup/MessageLoop.h"
 
 namespace dozewarden::win32 {
@@ -21,15 +22,21 @@ struct WatchedKey {
 
 // Watches the keys the stored settings come from (the user's key and both policy keys)
 // with RegNotifyChangeKeyValue, so that a policy update takes effect while the program
-// runs. A key that does not exist yet is watched through its nearest existing parent,
-// with its subtree, so that its creation is seen too. Changes come in bursts (a policy
-// update rewrites every value): the watch reports once the keys have been quiet for the
-// settle time. It waits on one event; nothing runs while nothing changes.
+// runs. Each key is watched by itself, never with its subtree; a key that does not exist
+// yet is followed down its path: its nearest existing parent is watched for new subkeys,
+// and each time one appears the watch moves one step closer. So a busy parent (programs
+// write under HKEY_CURRENT_USER\Software many times a second) wakes nothing. Changes come
+// in bursts: the watch reports once the keys have been quiet for the settle time, and at
+// the latest the ceiling after the first change (SettleDelay). It waits on one event;
+// nothing runs while nothing changes. A watch that cannot be set again is reported and
+// tried again every few seconds.
 class SettingsWatch final : public LoopWaiter {
 public:
-    static constexpr DWORD kSettleMs = 1000;
+    static constexpr DWORD kSettleMs = static_cast<DWORD>(kSettleQuietMs);
+    static constexpr DWORD kRearmRetryMs = 5000;
 
-    SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged);
+    SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged,
+                  std::function<void(const CallFailure&)> onRearmFailed = {});
     SettingsWatch(const SettingsWatch&) = delete;
     SettingsWatch& operator=(const SettingsWatch&) = delete;
 
@@ -44,12 +51,20 @@ public:
 
 private:
     std::optional<CallFailure> Arm();
+    // Arms again after a notification or a failed arm; reports the first failure of a run.
+    void Rearm(ULONGLONG now);
 
     std::array<WatchedKey, 3> keys_;
     std::function<void()> onChanged_;
+    std::function<void(const CallFailure&)> onRearmFailed_;
     UniqueKernelHandle event_;
     std::array<UniqueKey, 3> opened_;
-    std::optional<ULONGLONG> changedAt_;  // the last change not yet reported
+    // The burst of changes not yet reported: its first and latest change.
+    std::optional<ULONGLONG> firstChangeAt_;
+    ULONGLONG lastChangeAt_ = 0;
+    // The next try after a failed arm, and whether that failure was reported.
+    std::optional<ULONGLONG> rearmAt_;
+    bool rearmReported_ = false;
 };
 
 }  // namespace dozewarden::win32

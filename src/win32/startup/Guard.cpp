@@ -25,6 +25,7 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
       channel_(channel),
       sessionId_(OwnSessionId()),
       services_(services),
+      systemDisplay_(services.session),
       window_(settings, *this),
       dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
       monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
@@ -53,15 +54,13 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
         eventLog.WriteEventLogEntry(FontsMissingText(load.weakened.front()), kEntryWarning,
                                     kEventWatchWeakened);
     }
-    if (const auto wheel = window_.WatchWheel()) {
-        eventLog.WriteEventLogEntry(WheelUnwatchedText(*wheel), kEntryWarning, kEventWatchWeakened);
-    }
     if (settings_.IgnoreInjectedInput) {
-        FilterInjectedInput();
+        (void)FilterInjectedInput();
     }
+    WatchWheelWhileNeeded();
     if (const auto sessions = window_.WatchSessionChanges()) {
-        eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions),
-                                              kEntryWarning, kEventWatchWeakened);
+        eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
+                                    kEventWatchWeakened);
     }
     if (const auto timer = window_.StartCheckTimer()) {
         return Fail(*timer);
@@ -77,60 +76,163 @@ std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
     return failure;
 }
 
-void Guard::SettingsChanged(const SettingsSources& sources) {
-    sources_ = sources;
+void Guard::SettingsChanged(const LayeredSettings& fresh) {
+    sources_ = fresh.sources;
+    settingsWarnings_ = fresh.warnings;
     window_.SettingsChanged();
-    // The hooks are set only while injected input is to be ignored.
-    if (settings_.IgnoreInjectedInput && !FilteredInput()) {
-        FilterInjectedInput();
-    } else if (!settings_.IgnoreInjectedInput && FilteredInput()) {
-        chosenInput_.Choose(input_);
-        hooks_.reset();
-        deviceInput_.reset();
+    // The hooks are set only while injected input is to be ignored. The other source's
+    // readings are no input: the warning stays up and the count runs on.
+    if (settings_.IgnoreInjectedInput != (FilteredInput() != nullptr)) {
+        const std::optional<std::uint32_t> before = chosenInput_.LastInputTick();
+        if (settings_.IgnoreInjectedInput) {
+            (void)FilterInjectedInput();
+        } else {
+            StopFilteringInjectedInput();
+        }
+        monitor_.InputSourceChanged(before);
+        WatchWheelWhileNeeded();
     }
-    services_.eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged),
-        kEntryInformation, kEventSettings);
+    const std::uint64_t now = services_.clock.NowMilliseconds();
+    if (entryPace_.Changed(now)) {
+        WriteSettingsEntries(1);
+    } else if (const auto due = entryPace_.DueInMs(now)) {
+        if (const auto failure = window_.ScheduleSettingsEntry(static_cast<std::uint32_t>(*due))) {
+            WriteOnce(entryTimerWritten_, EntryTimerFailedText(*failure), kEventTimerFailed);
+        }
+    }
     // A new limit may bring the warning closer: check at once, and wait anew.
     CheckNow();
 }
-// Only the devices' input counts from now on. Without the hooks every input counts, as
-// with the option off, and a warning says so.
-void Guard::FilterInjectedInput() {
-    POINT cursor{};
-    if (!Api().GetCursorPos(&cursor)) {
-        cursor = POINT{};
+
+void Guard::WriteSettingsEntries(int changes) {
+    services_.eventLog.WriteEventLogEntry(
+        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged,
+                          changes),
+        kEntryInformation, kEventSettings);
+    // What start-up would say about these settings, it says after a change too.
+    for (const EntryNote& warning : settingsWarnings_) {
+        services_.eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
-    deviceInput_.emplace(static_cast<std::uint32_t>(::GetTickCount()),
-                         CursorPosition{cursor.x, cursor.y});
+}
+
+void Guard::OnSettingsEntryDue() {
+    if (const int changes = entryPace_.TakeDue(services_.clock.NowMilliseconds())) {
+        WriteSettingsEntries(changes);
+    }
+}
+
+// Only the devices' input counts from now on, starting from the session's last input and
+// cursor. Without the hooks every input counts, as with the option off, and a warning
+// says so.
+bool Guard::FilterInjectedInput() {
+    const std::optional<CursorPosition> cursor = input_.Cursor();
+    const std::optional<std::uint32_t> tick = input_.LastInputTick();
+    deviceInput_.emplace(tick ? *tick : static_cast<std::uint32_t>(::GetTickCount()),
+                         cursor.value_or(CursorPosition{}));
     hooks_.emplace();
     if (const auto failure = hooks_->Install(*deviceInput_)) {
         hooks_.reset();
         deviceInput_.reset();
         services_.eventLog.WriteEventLogEntry(InjectedInputUnfilteredText(*failure), kEntryWarning,
                                               kEventWatchWeakened);
+        return false;
+    }
+    hookWatch_.Restart(tick);
+    chosenInput_.Choose(*deviceInput_);
+    return true;
+}
+
+void Guard::StopFilteringInjectedInput() {
+    chosenInput_.Choose(input_);
+    hooks_.reset();
+    deviceInput_.reset();
+}
+
+void Guard::WatchHooks() {
+    if (!hooks_) {
         return;
     }
-    chosenInput_.Choose(*deviceInput_);
+    const std::optional<std::uint32_t> sessionTick = input_.LastInputTick();
+    const auto nowTick = static_cast<std::uint32_t>(services_.clock.NowMilliseconds());
+    if (!hookWatch_.Silent(sessionTick, nowTick, deviceInput_->TakeEventSeen(),
+                           monitor_.State().ShownAt.has_value())) {
+        return;
+    }
+    // Input came that the hooks did not see: whose it was cannot be told, so it counts.
+    deviceInput_->Note(
+        {.kind = InputEvent::Kind::kKey, .injected = false, .tick = *sessionTick, .point = {}});
+    WriteOnce(hooksLostWritten_, HooksLostText(), kEventHooksLost);
+    hooks_.reset();
+    hooks_.emplace();
+    if (const auto failure = hooks_->Install(*deviceInput_)) {
+        // The devices' input as it stands, with the input seen, hands over to the system's.
+        const std::optional<std::uint32_t> before = deviceInput_->LastInputTick();
+        StopFilteringInjectedInput();
+        monitor_.InputSourceChanged(before);
+        services_.eventLog.WriteEventLogEntry(InjectedInputUnfilteredText(*failure), kEntryWarning,
+                                              kEventWatchWeakened);
+        WatchWheelWhileNeeded();
+        return;
+    }
+    hookWatch_.Restart(sessionTick);
+}
+
+void Guard::WatchWheelWhileNeeded() {
+    // The last-input time covers the wheel; raw input is needed only without it, and
+    // while the warning shows: the check after the show cannot tell a wheel turn from the
+    // tick the show itself may cause. Either way nobody is working, so the wake-ups that
+    // raw input brings at every mouse movement cost nothing.
+    const bool needed = !chosenInput_.LastInputTick().has_value() || monitor_.State().WarningShown;
+    if (const auto failure = window_.WatchWheel(needed)) {
+        WriteOnce(wheelWritten_, WheelUnwatchedText(*failure), kEventWatchWeakened);
+    }
+}
+
+void Guard::WriteOnce(bool& written, const std::string& text, std::int32_t eventId) {
+    if (written) {
+        return;
+    }
+    written = true;
+    services_.eventLog.WriteEventLogEntry(text, kEntryWarning, eventId);
 }
 
 void Guard::OnCheckTimer() { CheckNow(); }
 
 void Guard::OnWake() { CheckNow(); }
 
+void Guard::OnTimerFailed(const CallFailure& failure) {
+    WriteOnce(flashTimerWritten_, FlashTimerFailedText(failure), kEventTimerFailed);
+}
+
 void Guard::CheckNow() {
+    WatchHooks();
     monitor_.CheckIdle();
-    std::uint32_t delay = monitor_.State().NextCheckDelay;
+    const MonitorState state = monitor_.State();
+    std::uint32_t delay = state.NextCheckDelay;
     if (channel_) {
         // The sign of life for the service, which replaces a guard that stops checking;
         // the checks come at least as often as it expects them.
         ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
         delay = std::min(delay, channel_->longestWaitMs);
     }
-    window_.ScheduleCheck(delay);
-    if (deviceInput_ && deviceInput_->TakeInjectedDropped()) {
-        services_.eventLog.WriteEventLogEntry(InjectedInputIgnoredText(), kEntryInformation,
-                                              kEventInjectedInputIgnored);
+    if (const auto failure = window_.ScheduleCheck(delay)) {
+        WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);
+    }
+    WatchWheelWhileNeeded();
+    if (deviceInput_) {
+        // One 1062 between two actions, however often the user's own input restarts the count.
+        if (state.ActionTaken && !actionSeen_) {
+            deviceInput_->ReportInjectedAgain();
+        }
+        if (deviceInput_->TakeInjectedDropped()) {
+            services_.eventLog.WriteEventLogEntry(InjectedInputIgnoredText(), kEntryInformation,
+                                                  kEventInjectedInputIgnored);
+        }
+    }
+    actionSeen_ = state.ActionTaken;
+    // A held settings entry whose timer did not come.
+    if (entryPace_.DueInMs(services_.clock.NowMilliseconds()) == std::uint64_t{0}) {
+        OnSettingsEntryDue();
     }
 }
 

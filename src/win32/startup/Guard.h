@@ -9,9 +9,11 @@
 #include "service/GuardChannel.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
+#include "settings/SettingsLayers.h"
 #include "settings/SettingsSources.h"
 #include "window/DeviceInput.h"
 #include "window/DisplayRequests.h"
+#include "window/HookWatch.h"
 #include "window/IdleMonitor.h"
 #include "window/InputHooks.h"
 #include "window/SystemInput.h"
@@ -30,10 +32,7 @@ struct GuardServices {
 };
 
 // A warning entry that start-up has to write after the settings entry.
-struct StartupNote {
-    std::int32_t eventId;
-    std::string text;
-};
+using StartupNote = EntryNote;
 
 // The running program: its settings, the input, the action dispatch, the idle
 // monitor and the window, built and wired together once.
@@ -53,13 +52,14 @@ public:
     // with; its error entry is written already.
     std::optional<CallFailure> Start(HINSTANCE instance, const std::vector<StartupNote>& warnings);
 
-    // The settings object this guard was built with has been given new values (between
-    // two checks): the window applies them and a settings entry says what is in effect.
-    // The monitor's state carries over.
-    void SettingsChanged(const SettingsSources& sources);
+    // The settings object this guard was built with has been given the values of fresh
+    // (between two checks): the window applies them, the input follows IgnoreInjectedInput
+    // without taking the change for input, and a settings entry with fresh's warnings says
+    // what is in effect, at most once a minute. The monitor's state carries over.
+    void SettingsChanged(const LayeredSettings& fresh);
 
     frmMain& Window() { return window_; }
-    const MonitorState& State() const { return monitor_.State(); }
+    MonitorState State() const { return monitor_.State(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
     DeviceInput* FilteredInput() { return hooks_ ? &*deviceInput_ : nullptr; }
 
@@ -81,26 +81,46 @@ private:
     void OnCheckTimer() override;
     void OnWheelTurned() override;
     void OnWake() override;
+    void OnSettingsEntryDue() override;
+    void OnTimerFailed(const CallFailure& failure) override;
     // One check, and the timer set for the next one.
     void CheckNow();
     void CountingBegan() override;
     void DisplayHoldBegan() override;
-    void FilterInjectedInput();
+    // Sets the hooks and reads the devices' input from now on; false (and a warning) when
+    // they cannot be set, and all input counts.
+    bool FilterInjectedInput();
+    void StopFilteringInjectedInput();
+    // IgnoreInjectedInput: the hooks are silent while the session's input moves.
+    void WatchHooks();
+    void WatchWheelWhileNeeded();
+    void WriteSettingsEntries(int changes);
+    void WriteOnce(bool& written, const std::string& text, std::int32_t eventId);
     std::optional<CallFailure> Fail(const CallFailure& failure);
 
     const Settings& settings_;
     SettingsSources sources_;
     std::optional<GuardChannel> channel_;
+    std::vector<EntryNote> settingsWarnings_;
     std::uint32_t sessionId_;
     GuardServices services_;
     SystemInput input_;
     std::optional<DeviceInput> deviceInput_;
     std::optional<InputHooks> hooks_;  // set only while injected input is left out
+    HookWatch hookWatch_;
     ChosenInput chosenInput_{input_};
     SystemDisplayRequests systemDisplay_;
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;
+    SettingsEntryPace entryPace_;
+    bool actionSeen_ = false;  // the current idle period has taken its action
+    // Warnings written once per run.
+    bool hooksLostWritten_ = false;
+    bool checkTimerWritten_ = false;
+    bool flashTimerWritten_ = false;
+    bool entryTimerWritten_ = false;
+    bool wheelWritten_ = false;
 };
 
 }  // namespace dozewarden::win32

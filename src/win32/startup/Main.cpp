@@ -10,12 +10,13 @@
 #include "common/WideText.h"
 #include "eventlog/EventLogWriter.h"
 #include "session/WindowsSession.h"
+#include "service/GuardChannel.h"
 #include "settings/CommandLine.h"
 #include "settings/RegistryReader.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 #include "settings/SettingsWatch.h"
-#include "service/GuardChannel.h"
+#include "settings/SettingsLayers.h"
 #include "settings/StoredSettings.h"
 #include "startup/ComputerName.h"
 #include "startup/Guard.h"
@@ -42,48 +43,18 @@ std::optional<GuardChannel> ChannelFromService() {
     return ParseGuardChannel(FromWide(value));
 }
 
-// The settings as the command line and the three stored layers make them, with the
-// warnings about what could not be read or used.
-struct BuiltSettings {
-    Settings settings;
-    SettingsSources sources;
-    std::vector<StartupNote> warnings;
-};
-
 // Where the stored layers live, in the order they apply (see StoredSettingsLayers).
-struct StoredKey {
-    HKEY root;
-    const char* rootName;
-    std::string_view subkey;
-};
-const StoredKey kUserKey{HKEY_CURRENT_USER, "HKEY_CURRENT_USER", kSettingsSubkey};
-const StoredKey kUserPolicyKey{HKEY_CURRENT_USER, "HKEY_CURRENT_USER", kPolicySubkey};
-const StoredKey kComputerPolicyKey{HKEY_LOCAL_MACHINE, "HKEY_LOCAL_MACHINE", kPolicySubkey};
+const WatchedKey kUserKey{HKEY_CURRENT_USER, std::string(kSettingsSubkey)};
+const WatchedKey kUserPolicyKey{HKEY_CURRENT_USER, std::string(kPolicySubkey)};
+const WatchedKey kComputerPolicyKey{HKEY_LOCAL_MACHINE, std::string(kPolicySubkey)};
 
-BuiltSettings BuildSettings(const std::string& computerName, const std::string& arguments) {
-    BuiltSettings built;
-    built.settings.ComputerName = computerName;
-    ApplyCommandLine(arguments, built.settings, built.sources);
-    std::array<RegistrySettingsReader, 3> readers = {
-        RegistrySettingsReader(kUserKey.root, std::string(kUserKey.subkey)),
-        RegistrySettingsReader(kUserPolicyKey.root, std::string(kUserPolicyKey.subkey)),
-        RegistrySettingsReader(kComputerPolicyKey.root, std::string(kComputerPolicyKey.subkey)),
-    };
-    ApplyStoredSettings(StoredSettingsLayers{readers[0], readers[1], readers[2]}, built.settings,
-                        built.sources);
-    const std::array<const StoredKey*, 3> keys = {&kUserKey, &kUserPolicyKey, &kComputerPolicyKey};
-    for (std::size_t i = 0; i < readers.size(); ++i) {
-        if (readers[i].KeyFailure()) {
-            built.warnings.push_back(
-                {kEventSettingsWarning,
-                 UnreadableKeyText(std::string(keys[i]->rootName) + "\\" + readers[i].Subkey(),
-                                   *readers[i].KeyFailure())});
-        }
-    }
-    if (auto unknown = UnknownActionWarning(built.settings, built.sources)) {
-        built.warnings.push_back({kEventSettingsWarning, std::move(*unknown)});
-    }
-    return built;
+// The settings as the command line and the three stored layers make them now, with the
+// warnings about what could not be read or used.
+LayeredSettings ReadSettings(const std::string& computerName, const std::string& arguments) {
+    RegistrySettingsReader userKey(kUserKey.root, kUserKey.subkey);
+    RegistrySettingsReader userPolicy(kUserPolicyKey.root, kUserPolicyKey.subkey);
+    RegistrySettingsReader computerPolicy(kComputerPolicyKey.root, kComputerPolicyKey.subkey);
+    return LayerSettings(computerName, arguments, {userKey, userPolicy, computerPolicy});
 }
 
 // Start-up cannot go on: says so on screen and returns the exit code, the error's. A
@@ -119,38 +90,36 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
         computerName = GetLocalComputerName();
     } catch (const SystemCallError& error) {
         eventLog.WriteEventLogEntry(
-            StartupFailedText({"GetComputerNameW", error.Code(), SystemMessage(error.Code())}),
+            StartupFailedText(FailureOf("GetComputerNameW", error.Code())),
             kEntryError, kEventStartupFailed);
         return StartupFailed(error.Code(), byService);
     }
     const std::string options = FromWide(arguments);
-    BuiltSettings built = BuildSettings(computerName, options);
+    LayeredSettings current = ReadSettings(computerName, options);
     // The one settings object the guard's parts read; a change of the stored values
     // assigns new values into it between two checks.
-    Settings settings = built.settings;
-    std::vector<StartupNote> warnings = std::move(built.warnings);
+    Settings settings = current.settings;
+    std::vector<StartupNote> warnings = current.warnings;
     if (!guardMutex && !nameHeld) {
-        warnings.push_back({kEventWatchWeakened,
-                            GuardMutexMissingText(
-                                {"CreateMutexW", mutexError, SystemMessage(mutexError)})});
+        warnings.push_back(
+            {kEventWatchWeakened, GuardMutexMissingText(FailureOf("CreateMutexW", mutexError))});
     }
 
     SystemClock clock;
     WindowsSession session;
-    Guard guard(settings, built.sources, {clock, eventLog, session}, channel);
+    Guard guard(settings, current.sources, {clock, eventLog, session}, channel);
 
     // A policy update (or a change of the user's key) takes effect while the guard runs.
-    SettingsSources sources = built.sources;
-    SettingsWatch watch({WatchedKey{kUserKey.root, std::string(kUserKey.subkey)},
-                         WatchedKey{kUserPolicyKey.root, std::string(kUserPolicyKey.subkey)},
-                         WatchedKey{kComputerPolicyKey.root, std::string(kComputerPolicyKey.subkey)}},
-                        [&] {
-                            BuiltSettings fresh = BuildSettings(computerName, options);
-                            if (fresh.settings == settings && fresh.sources == sources) return;
-                            settings = fresh.settings;
-                            sources = fresh.sources;
-                            guard.SettingsChanged(sources);
-                        });
+    SettingsWatch watch({kUserKey, kUserPolicyKey, kComputerPolicyKey}, [&] {
+        LayeredSettings fresh = ReadSettings(computerName, options);
+        if (!CompareSettings(current, fresh).changed) return;
+        current = std::move(fresh);
+        settings = current.settings;
+        guard.SettingsChanged(current);
+    }, [&](const CallFailure& failure) {
+        eventLog.WriteEventLogEntry(WatchRearmFailedText(failure), kEntryWarning,
+                                    kEventWatchRearmFailed);
+    });
     if (const auto failure = watch.Start()) {
         warnings.push_back({kEventWatchWeakened, PolicyUnwatchedText(*failure)});
     }

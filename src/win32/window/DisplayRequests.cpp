@@ -12,17 +12,21 @@ constexpr int kPresentationMode = 4;           // QUNS_PRESENTATION_MODE
 }  // namespace
 
 bool SystemDisplayRequests::DisplayKeptOn() {
-    ULONG state = 0;
-    if (Api().CallNtPowerInformation(kSystemExecutionState, nullptr, 0, &state, sizeof(state)) >=
-            0 &&
-        (state & ES_DISPLAY_REQUIRED) != 0) {
-        return true;
-    }
     // QUNS_BUSY (some full-screen program, a browser's full-screen mode too) is left out:
     // it does not say that anything is being watched.
     int shell = 0;
-    return SUCCEEDED(Api().SHQueryUserNotificationState(&shell)) &&
-           (shell == kRunningFullScreenDirect3D || shell == kPresentationMode);
+    if (SUCCEEDED(Api().SHQueryUserNotificationState(&shell)) &&
+        (shell == kRunningFullScreenDirect3D || shell == kPresentationMode)) {
+        return true;
+    }
+    ULONG state = 0;
+    if (Api().CallNtPowerInformation(kSystemExecutionState, nullptr, 0, &state, sizeof(state)) <
+            0 ||
+        (state & ES_DISPLAY_REQUIRED) == 0) {
+        return false;
+    }
+    // Asked only while some program keeps the display on: listing the sessions costs more.
+    return !OtherUserLoggedOn(sessions_.OwnSessionId(), sessions_.ListSessions());
 }
 
 }  // namespace dozewarden::win32

@@ -1,51 +1,49 @@
 #include "window/InputHooks.h"
 
+#include <atomic>
+
 #include "common/Api.h"
-#include "common/Handles.h"
 #include "common/SystemMessage.h"
 
 namespace dozewarden::win32 {
 namespace {
 
 // The hooks' procedures get no context of their own.
-DeviceInput* target = nullptr;
-
-CallFailure LastFailureOf(const char* call) {
-    const DWORD error = ::GetLastError();
-    return CallFailure{call, error, SystemMessage(error)};
-}
+std::atomic<DeviceInput*> target = nullptr;
 
 void Unhook(HHOOK hook) { ::UnhookWindowsHookEx(hook); }
 using UniqueHook = UniqueHandle<HHOOK, Unhook>;
-using UniqueEvent = UniqueHandle<HANDLE, detail::CloseKernelHandle>;
 
 }  // namespace
 
 InputHooks::~InputHooks() {
-    if (thread_.joinable()) {
-        ::PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
+    if (thread_) {
+        // The thread waits for the stop event besides its messages: no message has to be
+        // posted, which could fail, for it to end.
+        ::SetEvent(stop_.Get());
+        (void)::WaitForSingleObject(thread_.Get(), kEndWaitMs);
     }
     target = nullptr;
 }
 
 std::optional<CallFailure> InputHooks::Install(DeviceInput& input) {
-    target = &input;
-    const UniqueEvent ready(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!ready) {
-        target = nullptr;
+    stop_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ready_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stop_ || !ready_) {
         return LastFailureOf("CreateEventW");
     }
-    try {
-        thread_ = std::thread(&InputHooks::Run, this, ready.Get());
-    } catch (...) {
+    target = &input;
+    thread_ = UniqueKernelHandle(::CreateThread(nullptr, 0, &InputHooks::Run, this, 0, nullptr));
+    if (!thread_) {
         target = nullptr;
-        return CallFailure{"CreateThread", ERROR_NOT_ENOUGH_MEMORY,
-                           SystemMessage(ERROR_NOT_ENOUGH_MEMORY)};
+        return LastFailureOf("CreateThread");
     }
-    ::WaitForSingleObject(ready.Get(), INFINITE);
+    // The thread sets ready once its hooks are set or have failed, or it ended.
+    const HANDLE started[] = {ready_.Get(), thread_.Get()};
+    (void)::WaitForMultipleObjects(2, started, FALSE, INFINITE);
     if (failure_) {
-        thread_.join();
+        (void)::WaitForSingleObject(thread_.Get(), kEndWaitMs);
+        thread_.Reset();
         target = nullptr;
         return failure_;
     }
@@ -53,11 +51,8 @@ std::optional<CallFailure> InputHooks::Install(DeviceInput& input) {
 }
 
 // The hooks' thread: sets them, says how that went, then pumps until told to end.
-void InputHooks::Run(InputHooks* hooks, HANDLE ready) noexcept {
-    hooks->threadId_ = ::GetCurrentThreadId();
-    MSG message{};
-    // Makes the thread's message queue, so that the WM_QUIT of the end cannot be lost.
-    ::PeekMessageW(&message, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
+DWORD WINAPI InputHooks::Run(void* context) noexcept {
+    auto* const hooks = static_cast<InputHooks*>(context);
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     UniqueHook keyboard(Api().SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardProc, instance, 0));
     UniqueHook mouse;
@@ -70,28 +65,42 @@ void InputHooks::Run(InputHooks* hooks, HANDLE ready) noexcept {
         }
     }
     const bool installed = !hooks->failure_;
-    ::SetEvent(ready);
+    const HANDLE stop = hooks->stop_.Get();
+    ::SetEvent(hooks->ready_.Get());
     if (!installed) {
-        return;
+        return 0;
     }
-    while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
-        ::DispatchMessageW(&message);
+    // The hooks are called from this thread's message wait; it ends with the stop event
+    // (or a WM_QUIT), whatever else arrives.
+    while (true) {
+        const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &stop, INFINITE, QS_ALLINPUT,
+                                                         MWMO_INPUTAVAILABLE);
+        if (woke != WAIT_OBJECT_0 + 1) {
+            return 0;  // stopped, or the wait failed
+        }
+        MSG message{};
+        while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_QUIT) return 0;
+            ::DispatchMessageW(&message);
+        }
     }
 }
 
 LRESULT CALLBACK InputHooks::KeyboardProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    if (code == HC_ACTION && target && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN)) {
+    DeviceInput* const input = target.load();
+    if (code == HC_ACTION && input && (wParam == WM_KEYDOWN || wParam == WM_SYSKEYDOWN)) {
         const auto& key = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
-        target->Note({.kind = InputEvent::Kind::kKey,
-                      .injected = (key.flags & LLKHF_INJECTED) != 0,
-                      .tick = key.time,
-                      .point = {}});
+        input->Note({.kind = InputEvent::Kind::kKey,
+                     .injected = (key.flags & LLKHF_INJECTED) != 0,
+                     .tick = key.time,
+                     .point = {}});
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 LRESULT CALLBACK InputHooks::MouseProc(int code, WPARAM wParam, LPARAM lParam) noexcept {
-    if (code == HC_ACTION && target) {
+    DeviceInput* const input = target.load();
+    if (code == HC_ACTION && input) {
         std::optional<InputEvent::Kind> kind;
         switch (wParam) {
             case WM_MOUSEMOVE:
@@ -112,10 +121,10 @@ LRESULT CALLBACK InputHooks::MouseProc(int code, WPARAM wParam, LPARAM lParam) n
         }
         if (kind) {
             const auto& mouse = *reinterpret_cast<const MSLLHOOKSTRUCT*>(lParam);
-            target->Note({.kind = *kind,
-                          .injected = (mouse.flags & LLMHF_INJECTED) != 0,
-                          .tick = mouse.time,
-                          .point = {mouse.pt.x, mouse.pt.y}});
+            input->Note({.kind = *kind,
+                         .injected = (mouse.flags & LLMHF_INJECTED) != 0,
+                         .tick = mouse.time,
+                         .point = {mouse.pt.x, mouse.pt.y}});
         }
     }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <optional>
-#include <thread>
 
+#include "common/Handles.h"
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
 #include "window/DeviceInput.h"
@@ -15,27 +15,32 @@ namespace dozewarden::win32 {
 // IgnoreInjectedInput is on: every input of the session passes through them.
 // They live on a thread of their own that does nothing but pump their messages:
 // Windows holds every input up while a low-level hook runs, and from Windows 7 on
-// removes a hook without a word once its thread is slow to answer, after which this
-// program would see no input at all. One set per process.
+// removes a hook without a word once its thread is slow to answer (the guard notices
+// that through HookWatch and sets them again). One set per process.
 class InputHooks {
 public:
+    // How long the end waits for the thread; it only ever waits for its stop event.
+    static constexpr DWORD kEndWaitMs = 1000;
+
     InputHooks() = default;
     InputHooks(const InputHooks&) = delete;
     InputHooks& operator=(const InputHooks&) = delete;
+    // Ends the thread, which removes the hooks; waits at most kEndWaitMs for it.
     ~InputHooks();
 
     // Starts the thread and sets both hooks there; on failure none is left and the
     // failed call is returned.
     std::optional<CallFailure> Install(DeviceInput& input);
-    bool Installed() const { return thread_.joinable(); }
+    bool Installed() const { return static_cast<bool>(thread_); }
 
 private:
     static LRESULT CALLBACK KeyboardProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
     static LRESULT CALLBACK MouseProc(int code, WPARAM wParam, LPARAM lParam) noexcept;
-    static void Run(InputHooks* hooks, HANDLE ready) noexcept;
+    static DWORD WINAPI Run(void* hooks) noexcept;
 
-    std::thread thread_;
-    DWORD threadId_ = 0;
+    UniqueKernelHandle stop_;
+    UniqueKernelHandle ready_;
+    UniqueKernelHandle thread_;
     std::optional<CallFailure> failure_;
 };
 

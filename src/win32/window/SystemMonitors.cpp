@@ -1,47 +1,22 @@
 #include "window/SystemMonitors.h"
 
-#include "common/UniqueHandle.h"
+#include "common/Api.h"
 
 namespace dozewarden::win32 {
 namespace {
 
-void ReleaseLibrary(HMODULE library) { ::FreeLibrary(library); }
-using UniqueLibrary = UniqueHandle<HMODULE, ReleaseLibrary>;
-
-// shcore's GetDpiForMonitor(monitor, MDT_EFFECTIVE_DPI = 0, &x, &y).
-using GetDpiForMonitorCall = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-constexpr int kEffectiveDpi = 0;
-
-struct DpiForMonitor {
-    UniqueLibrary library;
-    GetDpiForMonitorCall call = nullptr;
-};
-
-// Looked up once, at run time: shcore.dll exists from Windows 8.1 on, and the program
-// also runs on Windows 7. Only the system folder is searched, never the program's own.
-const DpiForMonitor& DpiForMonitorCall() {
-    static const DpiForMonitor lookup = [] {
-        DpiForMonitor found;
-        found.library =
-            UniqueLibrary(::LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
-        if (found.library) {
-            found.call = reinterpret_cast<GetDpiForMonitorCall>(
-                reinterpret_cast<void*>(::GetProcAddress(found.library.Get(), "GetDpiForMonitor")));
-        }
-        return found;
-    }();
-    return lookup;
-}
+constexpr int kEffectiveDpi = 0;  // MDT_EFFECTIVE_DPI
 
 PixelRect ToPixelRect(const RECT& rect) {
     return {.left = rect.left, .top = rect.top, .right = rect.right, .bottom = rect.bottom};
 }
 
 int DpiOf(HMONITOR monitor) {
-    const GetDpiForMonitorCall call = DpiForMonitorCall().call;
     UINT dpiX = 0;
     UINT dpiY = 0;
-    if (call && SUCCEEDED(call(monitor, kEffectiveDpi, &dpiX, &dpiY)) && dpiY > 0 &&
+    // shcore.dll exists from Windows 8.1 on; on Windows 7 the call fails and the system's
+    // DPI serves.
+    if (SUCCEEDED(LateGetDpiForMonitor(monitor, kEffectiveDpi, &dpiX, &dpiY)) && dpiY > 0 &&
         dpiY <= static_cast<UINT>(100 * kDefaultDpi)) {
         return static_cast<int>(dpiY);
     }

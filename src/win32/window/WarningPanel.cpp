@@ -18,11 +18,6 @@ constexpr wchar_t kFontFace[] = L"MS Sans Serif";
 
 COLORREF ToColorRef(ColourNumber colour) { return static_cast<COLORREF>(colour & 0xFFFFFFu); }
 
-CallFailure LastFailureOf(const char* call) {
-    const DWORD error = ::GetLastError();
-    return CallFailure{call, error, SystemMessage(error)};
-}
-
 // Registered once per process: a class left registered by an earlier warning serves.
 std::optional<CallFailure> RegisterPanelClass(HINSTANCE instance, WNDPROC procedure) {
     WNDCLASSEXW windowClass{};

@@ -12,11 +12,6 @@ namespace {
 
 constexpr UINT kFlashIntervalMs = 500;
 
-CallFailure LastFailureOf(const char* call) {
-    const DWORD error = ::GetLastError();
-    return CallFailure{call, error, SystemMessage(error)};
-}
-
 }  // namespace
 
 frmMain::frmMain(const Settings& settings, WindowEvents& events, MonitorSource* monitors)
@@ -67,23 +62,18 @@ WindowLoad frmMain::Load(HINSTANCE instance) {
         load.weakened.push_back(*warnings_->FontFailure());
     }
     ApplySettings();
+    // The warnings were never shown; the loaded texts stand in their lines.
+    warnings_->WriteTexts();
     return load;
 }
 
 void frmMain::SettingsChanged() {
-    if (!warnings_) {
-        return;
-    }
-    FlashPhase = 0;
-    warnings_->SetColours(ColoursFromSettings(settings_));
-    warnings_->SetText(WarningLine::top, settings_.WarningCaption);
-    if (!visible_) {
-        warnings_->SetText(WarningLine::body, "Logoff after idle " +
-                                                  NumberText(settings_.TimeoutSeconds) +
-                                                  " seconds.");
+    if (warnings_) {
+        ApplySettings();
     }
 }
 
+// The one path from the settings to the warnings, at load and after every change.
 void frmMain::ApplySettings() {
     FlashPhase = 0;
     warnings_->SetColours(ColoursFromSettings(settings_));
@@ -92,10 +82,12 @@ void frmMain::ApplySettings() {
         ::SetWindowTextW(window_.Get(), L"1");
         warnings_->SetTitle("1");
     }
-    warnings_->SetText(WarningLine::body,
-                       "Logoff after idle " + NumberText(settings_.TimeoutSeconds) + " seconds.");
-    // The warnings were never shown; the loaded texts stand in their lines.
-    warnings_->WriteTexts();
+    // A warning that is up keeps its body: the count's own texts renew it.
+    if (!visible_) {
+        warnings_->SetText(WarningLine::body, "Logoff after idle " +
+                                                  NumberText(settings_.TimeoutSeconds) +
+                                                  " seconds.");
+    }
 }
 
 std::optional<CallFailure> frmMain::StartCheckTimer() {
@@ -106,19 +98,32 @@ std::optional<CallFailure> frmMain::StartCheckTimer() {
     return std::nullopt;
 }
 
-void frmMain::ScheduleCheck(std::uint32_t delayMs) {
+std::optional<CallFailure> frmMain::ScheduleCheck(std::uint32_t delayMs) {
     // The timer repeats at its interval: only a new interval needs a call.
     if (delayMs == armedCheckMs_) {
-        return;
+        return std::nullopt;
     }
     // A few milliseconds either way cost the user nothing; the system may merge the
     // wake-up with others.
     constexpr ULONG kToleranceMs = 20;
-    // A timer that cannot be changed keeps its old interval, and the next check asks
-    // again.
     if (Api().SetCoalescableTimer(window_.Get(), tmrCheckIt, delayMs, nullptr, kToleranceMs)) {
         armedCheckMs_ = delayMs;
+        return std::nullopt;
     }
+    // The old interval may be a minute, longer than the warning: check every second
+    // instead, and the next check asks for its interval again.
+    const CallFailure failure = LastFailureOf("SetCoalescableTimer");
+    if (Api().SetTimer(window_.Get(), tmrCheckIt, kCheckIntervalMs, nullptr)) {
+        armedCheckMs_ = kCheckIntervalMs;
+    }
+    return failure;
+}
+
+std::optional<CallFailure> frmMain::ScheduleSettingsEntry(std::uint32_t delayMs) {
+    if (!Api().SetTimer(window_.Get(), tmrSettingsEntry, delayMs, nullptr)) {
+        return LastFailureOf("SetTimer");
+    }
+    return std::nullopt;
 }
 
 std::optional<CallFailure> frmMain::WatchSessionChanges() {
@@ -129,17 +134,23 @@ std::optional<CallFailure> frmMain::WatchSessionChanges() {
     return std::nullopt;
 }
 
-std::optional<CallFailure> frmMain::WatchWheel() {
+std::optional<CallFailure> frmMain::WatchWheel(bool watch) {
+    if (watch == wheelWatched_) {
+        return std::nullopt;
+    }
     // Wheel turns move neither a key nor the cursor; raw input reports them, also
-    // while another window has the focus.
+    // while another window has the focus. It wakes the program on every mouse movement,
+    // so it is registered only while the last-input time, which covers the wheel, cannot
+    // be read.
     RAWINPUTDEVICE mouse{};
     mouse.usUsagePage = 0x01;  // generic desktop
     mouse.usUsage = 0x02;      // mouse
-    mouse.dwFlags = RIDEV_INPUTSINK;
-    mouse.hwndTarget = window_.Get();
+    mouse.dwFlags = watch ? RIDEV_INPUTSINK : RIDEV_REMOVE;
+    mouse.hwndTarget = watch ? window_.Get() : nullptr;
     if (!Api().RegisterRawInputDevices(&mouse, 1, sizeof(mouse))) {
         return LastFailureOf("RegisterRawInputDevices");
     }
+    wheelWatched_ = watch;
     return std::nullopt;
 }
 
@@ -181,6 +192,7 @@ void frmMain::SetFlashing(bool enabled) {
         // A timer that cannot be had leaves flashing_ off, so the next check, which
         // asks for flashing again, tries once more.
         if (!Api().SetTimer(window_.Get(), tmrFlash, kFlashIntervalMs, nullptr)) {
+            events_.OnTimerFailed(LastFailureOf("SetTimer"));
             return;
         }
     } else {
@@ -231,6 +243,9 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
                 events_.OnCheckTimer();
             } else if (wParam == tmrFlash) {
                 Flash();
+            } else if (wParam == tmrSettingsEntry) {
+                ::KillTimer(window, tmrSettingsEntry);  // once
+                events_.OnSettingsEntryDue();
             }
             return 0;
         case WM_INPUT:

@@ -21,6 +21,8 @@ inline constexpr wchar_t kMainWindowClass[] = L"DozewardenMain";
 // Timer identifiers: the idle check every second, the flashing every half second.
 inline constexpr UINT_PTR tmrCheckIt = 1;
 inline constexpr UINT_PTR tmrFlash = 2;
+// Once, when a held entry about changed settings is due.
+inline constexpr UINT_PTR tmrSettingsEntry = 3;
 
 // What the window hands on to the program: its check timer and the wheel's raw input.
 class WindowEvents {
@@ -31,6 +33,10 @@ public:
     // The answer may have changed early: back from sleep, the session unlocked or
     // reconnected, the displays changed.
     virtual void OnWake() = 0;
+    // The entry about changed settings that was held back is due.
+    virtual void OnSettingsEntryDue() = 0;
+    // A timer could not be set; the window does without (the flashing, here).
+    virtual void OnTimerFailed(const CallFailure& failure) = 0;
 };
 
 // How loading the window went: the failure that leaves no window, or the steps that
@@ -58,19 +64,23 @@ public:
     WindowLoad Load(HINSTANCE instance);
     // tmrCheckIt, once a second from now on.
     std::optional<CallFailure> StartCheckTimer();
-    // tmrCheckIt from now on every delayMs.
-    void ScheduleCheck(std::uint32_t delayMs);
+    // tmrCheckIt from now on every delayMs. When that cannot be set, every second if that
+    // can, and the failure is returned.
+    std::optional<CallFailure> ScheduleCheck(std::uint32_t delayMs);
+    // tmrSettingsEntry, once, delayMs from now.
+    std::optional<CallFailure> ScheduleSettingsEntry(std::uint32_t delayMs);
     std::uint32_t ArmedCheckMs() const { return armedCheckMs_; }
     // Session unlocks and reconnections, which wake the checks.
     std::optional<CallFailure> WatchSessionChanges();
-    // Raw input of the mouse, so that wheel turns reach the program.
-    std::optional<CallFailure> WatchWheel();
+    // Raw input of the mouse on or off, so that wheel turns reach the program.
+    std::optional<CallFailure> WatchWheel(bool watch);
+    bool WheelWatched() const { return wheelWatched_; }
 
     HWND Handle() const { return window_.Get(); }
     WarningScreens& Warnings() { return *warnings_; }
 
-    // The settings changed while the program runs: applies their colours and caption
-    // again, and, while hidden, the load text with the new limit.
+    // The settings changed while the program runs: applies them as the load does (the
+    // body's load text only while the warning is hidden).
     void SettingsChanged();
 
     void SetStatusText(const std::string& text) override;
@@ -108,6 +118,7 @@ private:
     bool destroying_ = false;
     std::uint32_t armedCheckMs_ = 0;
     bool sessionNotifications_ = false;
+    bool wheelWatched_ = false;
 };
 
 }  // namespace dozewarden::win32

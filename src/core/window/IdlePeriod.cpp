@@ -1,0 +1,178 @@
+#include "window/IdlePeriod.h"
+
+#include <cmath>
+
+#include "eventlog/EventLog.h"
+#include "settings/Text.h"
+
+namespace dozewarden {
+
+namespace {
+
+float SecondsBetween(std::uint64_t startMilliseconds, std::uint64_t nowMilliseconds) {
+    // The clock is monotonic, but never let an unsigned difference wrap to centuries.
+    const std::uint64_t elapsed =
+        nowMilliseconds >= startMilliseconds ? nowMilliseconds - startMilliseconds : 0;
+    return static_cast<float>(static_cast<double>(elapsed) / 1000.0);
+}
+
+}  // namespace
+
+IdlePeriod::IdlePeriod(const Settings& settings, Clock& clock, WarningWindow& window,
+                       TimeoutActionRunner& action, IdleMonitorExtras extras)
+    : settings_(settings), clock_(clock), window_(window), action_(action), extras_(extras) {}
+
+void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince) {
+    state_.Started = true;
+    state_.IdleThisTick = true;
+    const bool inputSinceGuarded = lastInput > guardedSince && lastInput <= now;
+    state_.WaitingForInput = settings_.WaitForFirstInput && !inputSinceGuarded;
+    state_.IdleStart = state_.WaitingForInput ? now : inputSinceGuarded ? lastInput : guardedSince;
+    state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
+}
+
+void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityStart) {
+    const bool firstCheck = !state_.Started;
+    if (firstCheck) {
+        state_.IdleStart = now;
+        state_.Started = true;
+        state_.WaitingForInput = settings_.WaitForFirstInput;
+    }
+    state_.IdleThisTick = !active;
+
+    // Waiting for the first input: nothing counts until a check sees activity. The
+    // first check only takes the readings that later ones compare with (it would see
+    // any cursor away from the origin as moved, and keys pressed before the start).
+    if (state_.WaitingForInput) {
+        if (firstCheck || state_.IdleThisTick) {
+            state_.IdleStart = now;
+            state_.IdleSeconds = 0;
+            return;
+        }
+        state_.WaitingForInput = false;
+        if (extras_.notes) {
+            extras_.notes->CountingBegan();
+        }
+    }
+
+    if (state_.IdleThisTick && HeldStill(now)) {
+        return;
+    }
+
+    if (state_.ActionTaken && !state_.IdleThisTick) {
+        IdleEnded();
+        state_.ActionTaken = false;
+        state_.ActionFailed = false;
+        state_.SessionLocked = false;
+        state_.IdleSeconds = 0;
+        state_.LastShownSeconds = 0;
+        state_.IdleStart = activityStart;
+    }
+
+    // The status and the limit use the idle time stored at the end of the previous
+    // check. A check that saw activity shows nothing: it hides the warning below. Behind
+    // the lock screen nothing is shown at all.
+    const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
+    if (state_.IdleThisTick && !state_.SessionLocked &&
+        wholeSeconds > RoundHalfEven(state_.LastShownSeconds)) {
+        // After a failed action the status line keeps saying so.
+        if (!state_.ActionFailed) {
+            window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
+        }
+        const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
+        if (remaining <= settings_.WarningSeconds) {
+            ShowWarning(remaining);
+        }
+        state_.LastShownSeconds = state_.IdleSeconds;
+    }
+
+    if (state_.IdleThisTick) {
+        TakeAction();
+        state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
+    } else {
+        window_.SetStatusText("User pressed a key or moved the mouse");
+        state_.DisplayHoldNoted = false;
+        state_.LastShownSeconds = 0;
+        state_.IdleStart = activityStart;
+        state_.IdleSeconds = SecondsBetween(activityStart, now);
+        HideWarning();
+    }
+}
+
+// While something holds the count (a program keeps the display on), the idle time stands
+// still where it stood: its start moves on with the clock. A warning that is up hides,
+// and no action runs.
+bool IdlePeriod::HeldStill(std::uint64_t now) {
+    if (!settings_.IgnoreWhileDisplayRequired || !extras_.display ||
+        !extras_.display->DisplayKeptOn()) {
+        state_.DisplayHeld = false;
+        return false;
+    }
+    const auto idleMilliseconds =
+        static_cast<std::uint64_t>(std::llround(static_cast<double>(state_.IdleSeconds) * 1000.0));
+    state_.IdleStart = now >= idleMilliseconds ? now - idleMilliseconds : 0;
+    if (state_.WarningShown) {
+        HideWarning();
+    }
+    if (!state_.DisplayHeld) {
+        state_.DisplayHeld = true;
+        window_.SetStatusText("A program keeps the display on; the idle time waits");
+        if (!state_.DisplayHoldNoted) {
+            state_.DisplayHoldNoted = true;
+            if (extras_.notes) {
+                extras_.notes->DisplayHoldBegan();
+            }
+        }
+    }
+    return true;
+}
+
+void IdlePeriod::ShowWarning(std::int64_t remaining) {
+    window_.Show();
+    window_.SetFlashing(true);
+    window_.MakeTopMost();
+    if (!state_.ActionFailed) {
+        window_.SetStatusText(settings_.WarningMessage);
+    }
+    window_.SetTimerText(NumberText(remaining) + " seconds remaining on " + settings_.ComputerName);
+    state_.WarningShown = true;
+}
+
+void IdlePeriod::HideWarning() {
+    window_.MakeNotTopMost();
+    window_.SetFlashing(false);
+    window_.Hide();
+    state_.WarningShown = false;
+}
+
+void IdlePeriod::TakeAction() {
+    // Both second counts hold 32-bit values, which a double represents exactly.
+    const bool limitReached =
+        static_cast<double>(state_.IdleSeconds) >= static_cast<double>(settings_.TimeoutSeconds);
+    ActionOutcome outcome;
+    if (limitReached && !state_.ActionTaken) {
+        // Set first: the action may end the program or take long, and must not run twice.
+        state_.ActionTaken = true;
+        outcome = action_.RunTimeoutAction(RoundHalfEven(state_.IdleSeconds));
+    } else if (state_.ActionTaken && state_.ActionFailed &&
+               state_.IdleSeconds >= state_.NextAttemptSeconds) {
+        outcome = action_.RetryTimeoutAction(RoundHalfEven(state_.IdleSeconds));
+    } else {
+        return;
+    }
+    state_.ActionFailed = outcome == ActionOutcome::kFailed;
+    state_.NextAttemptSeconds = state_.IdleSeconds + static_cast<float>(kActionRetrySeconds);
+    if (outcome == ActionOutcome::kLocked) {
+        // Nobody sees the warning behind the lock screen; the unlock or the next input
+        // ends the idle period.
+        state_.SessionLocked = true;
+        HideWarning();
+    }
+}
+
+void IdlePeriod::IdleEnded() {
+    window_.SetStatusText("Computer stopped being IDLE at " + clock_.DateTimeText());
+    window_.Hide();
+}
+
+}  // namespace dozewarden

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+
+#include "settings/Settings.h"
+#include "window/MonitorParts.h"
+
+namespace dozewarden {
+
+struct IdlePeriodState {
+    bool IdleThisTick = false;  // no activity was seen at the current check
+    bool ActionTaken = false;
+    std::uint64_t IdleStart = 0;  // clock milliseconds at which the idle period began
+    float LastShownSeconds = 0;
+    float IdleSeconds = 0;
+    bool Started = false;
+    // The warning is on screen.
+    bool WarningShown = false;
+    // The action failed in this idle period; it is tried again at NextAttemptSeconds.
+    bool ActionFailed = false;
+    float NextAttemptSeconds = 0;
+    // The action locked the session: until the user is back nothing shows or counts.
+    bool SessionLocked = false;
+    // WaitForFirstInput: no input has been seen since start; nothing is counted yet.
+    bool WaitingForInput = false;
+    // The idle time stood still at the last check (IgnoreWhileDisplayRequired), and a
+    // hold was reported in this idle period.
+    bool DisplayHeld = false;
+    bool DisplayHoldNoted = false;
+};
+
+// The idle period: how long the user has been away, the warning during its last seconds,
+// the action at its end and the action's retries, and what holds the count (the first
+// input not yet come, a program that keeps the display on). Told once a check whether
+// that check saw activity.
+class IdlePeriod {
+public:
+    IdlePeriod(const Settings& settings, Clock& clock, WarningWindow& window,
+               TimeoutActionRunner& action, IdleMonitorExtras extras = {});
+
+    // One check at now. active: the check saw input; activityStart: where the idle period
+    // that the input begins counts from.
+    void Advance(std::uint64_t now, bool active, std::uint64_t activityStart);
+    // Instead of the first Advance, for a guard that follows an earlier one in the
+    // session (guardedSince: when the session's first guard started): the period counts
+    // from the session's last input (lastInput, a clock reading), never from before
+    // guardedSince. With WaitForFirstInput, input since guardedSince is the first input;
+    // without any the wait goes on. This check only takes the readings that later ones
+    // compare with.
+    void Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince);
+    const IdlePeriodState& State() const { return state_; }
+
+private:
+    void IdleEnded();
+    void ShowWarning(std::int64_t remaining);
+    void HideWarning();
+    void TakeAction();
+    bool HeldStill(std::uint64_t now);
+
+    const Settings& settings_;
+    Clock& clock_;
+    WarningWindow& window_;
+    TimeoutActionRunner& action_;
+    IdleMonitorExtras extras_;
+    IdlePeriodState state_;
+};
+
+}  // namespace dozewarden

@@ -10,12 +10,12 @@
 #include "common/WideText.h"
 #include "eventlog/EventLog.h"
 #include "eventlog/EventLogWriter.h"
-#include "startup/ExitCodes.h"
 #include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"
 #include "session/SessionList.h"
 #include "settings/RegistryReader.h"
 #include "settings/StoredSettings.h"
+#include "startup/ExitCodes.h"
 
 // After <windows.h>, which it relies on.
 #include <sddl.h>
@@ -24,7 +24,6 @@
 namespace dozewarden::win32 {
 
 namespace {
-
 
 // The stop event, the session-change event, then one handle per guard.
 constexpr DWORD kFixedHandles = 2;
@@ -62,8 +61,9 @@ bool NothingPossibleFor(std::uint32_t sessionId) {
     const std::string computer =
         ReadRegistryValue(HKEY_LOCAL_MACHINE, kPolicySubkey, "TimeOutAction").text;
     const std::string userKey = UserPolicySubkey(sessionId);
-    const std::string user =
-        userKey.empty() ? std::string() : ReadRegistryValue(HKEY_USERS, userKey, "TimeOutAction").text;
+    const std::string user = userKey.empty()
+                                 ? std::string()
+                                 : ReadRegistryValue(HKEY_USERS, userKey, "TimeOutAction").text;
     return NothingActionPossible(computer, user);
 }
 
@@ -81,8 +81,7 @@ GuardService::GuardService(std::wstring guardPath, std::wstring options, KeeperT
       timings_(timings),
       keeper_(timings_) {}
 
-DWORD WINAPI GuardService::Handler(DWORD control, DWORD eventType, void* eventData,
-                                   void* context) {
+DWORD WINAPI GuardService::Handler(DWORD control, DWORD eventType, void* eventData, void* context) {
     return static_cast<GuardService*>(context)->HandleControl(control, eventType, eventData);
 }
 
@@ -124,8 +123,7 @@ void GuardService::SetStatus(DWORD state, DWORD exitCode, DWORD waitHint) {
 }
 
 DWORD GuardService::Fail(const char* step, DWORD error) {
-    Write(ServiceFailedText(step, error, SystemMessage(error)), kEntryError,
-          kEventServiceFailed);
+    Write(ServiceFailedText(step, error, SystemMessage(error)), kEntryError, kEventServiceFailed);
     return error;
 }
 
@@ -264,9 +262,9 @@ void GuardService::StartDueGuards(ServiceTime now) {
             guards_[request.sessionId] =
                 Guard{std::move(start.process), std::move(start.lifeEvent), start.processId};
         }
-        WriteNotes(keeper_.StartDone(request.sessionId, result, now),
-                   start.outcome == StartOutcome::kFailed ? SystemMessage(start.error)
-                                                          : std::string());
+        WriteNotes(
+            keeper_.StartDone(request.sessionId, result, now),
+            start.outcome == StartOutcome::kFailed ? SystemMessage(start.error) : std::string());
     }
 }
 

@@ -88,8 +88,7 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     // the guard makes later, and which the user may not change.
     GuardSecurityResult security = MakeGuardSecurity(TokenUserSid(userToken.Get()));
     if (!security.security) return Failed(security.failedStep, security.error);
-    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.security->token.Get(),
-                                      FALSE};
+    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.security->token.Get(), FALSE};
     UniqueToken token;
     if (!::DuplicateTokenEx(userToken.Get(), MAXIMUM_ALLOWED, &tokenSecurity,
                             SecurityIdentification, TokenPrimary, token.Put())) {
@@ -118,8 +117,8 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
         serviceEnvironment = UniqueEnvironmentStrings(::GetEnvironmentStringsW());
         block = serviceEnvironment.Get();
     }
-    std::wstring environment = EnvironmentWith(block, ToWide(kGuardChannelVariable),
-                                               ToWide(GuardChannelText(channel)));
+    std::wstring environment =
+        EnvironmentWith(block, ToWide(kGuardChannelVariable), ToWide(GuardChannelText(channel)));
 
     // Only the life event is inherited, whatever other handle of the service may be
     // inheritable at that moment.
@@ -150,8 +149,8 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     std::wstring mutableLine = commandLine;  // CreateProcessAsUserW may write to it
     PROCESS_INFORMATION process{};
     const BOOL created = ::CreateProcessAsUserW(
-        token.Get(), guardPath.c_str(), mutableLine.data(), &processSecurity, &threadSecurity,
-        TRUE, CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
+        token.Get(), guardPath.c_str(), mutableLine.data(), &processSecurity, &threadSecurity, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
         directory.c_str(), &startup.StartupInfo, &process);
     const DWORD createError = ::GetLastError();
     // No later guard inherits this one's event.

@@ -37,8 +37,8 @@ std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& servic
     }
     // Started again 5 seconds after every failure; the count of failures starts anew
     // after a day without one.
-    SC_ACTION restart[3] = {{SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 5000},
-                            {SC_ACTION_RESTART, 5000}};
+    SC_ACTION restart[3] = {
+        {SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 5000}, {SC_ACTION_RESTART, 5000}};
     SERVICE_FAILURE_ACTIONSW actions{};
     actions.dwResetPeriod = 24 * 60 * 60;
     actions.cActions = 3;

@@ -23,10 +23,10 @@ TEST(GuardChannel, ReadsBackWhatTheServiceWrites) {
 TEST(GuardChannel, AnythingElseIsNoChannel) {
     const char* const rows[] = {
         "",
-        "wait=60000",                           // no event
-        "life=4",                               // no wait
-        "life=4 wait=999",                      // waits from 1 s
-        "life=4 wait=60001",                    // to a minute
+        "wait=60000",         // no event
+        "life=4",             // no wait
+        "life=4 wait=999",    // waits from 1 s
+        "life=4 wait=60001",  // to a minute
         "life=4 wait=1000 quiet=2",
         "life=4 wait=1000 since=-1",
         "life=4 wait=1000 since=18446744073709551616",  // past 64 bits

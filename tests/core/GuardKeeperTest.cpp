@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "startup/ExitCodes.h"
 #include "eventlog/EventLog.h"
 #include "service/GuardKeeper.h"
 #include "service/ServiceEntries.h"
 #include "session/OtherSessions.h"
+#include "startup/ExitCodes.h"
 
 namespace dozewarden {
 namespace {
@@ -42,11 +42,14 @@ TEST(SessionsToGuard, EverySessionWithAUserButServicesAndTheConsoleWhenUnlisted)
         {"a failed list: the console session", {false, 5, {}}, 1, {1}},
         {"nobody at the console and nothing listed", {true, 0, {}}, 0xFFFFFFFFU, {}},
         {"the console is session 0", {false, 5, {}}, 0, {}},
-        {"services never, even with a name", {true, 0, {{0, kActive, "SYSTEM", "NT", false}}},
-         0xFFFFFFFFU, {}},
+        {"services never, even with a name",
+         {true, 0, {{0, kActive, "SYSTEM", "NT", false}}},
+         0xFFFFFFFFU,
+         {}},
         {"a session in a state that has no user, despite a stale name",
          {true, 0, {{7, kDown, "x", "", false}, {8, kReset, "y", "", false}}},
-         0xFFFFFFFFU, {}},
+         0xFFFFFFFFU,
+         {}},
         {"a session listed twice counts once", {true, 0, {remoteUser, remoteUser}}, 3, {3}},
     };
     for (const Row& row : rows) {
@@ -68,8 +71,7 @@ TEST(MeaningOfSessionChange, LogonsNeedAGuardLogoffsEndItTheRestChangeNothing) {
         {9, SessionChange::kNone},        // remote control
         {10, SessionChange::kNone},       // create
         {11, SessionChange::kNone},       // terminate
-        {0, SessionChange::kNone},
-        {0xFFFFFFFFU, SessionChange::kNone},
+        {0, SessionChange::kNone},       {0xFFFFFFFFU, SessionChange::kNone},
     };
     for (const auto& [event, meaning] : rows) {
         SCOPED_TRACE(event);
@@ -162,53 +164,119 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
     };
     using T = SessionLife;
     const Row rows[] = {
-        {"a logon", [](T& t) { t.LogOn(); t.Start(); }, {kEventGuardStarted}},
+        {"a logon",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+         },
+         {kEventGuardStarted}},
         {"ended by force and restarted",
-         [](T& t) { t.LogOn(); t.Start(); t.End(600000, kKilled); t.Start(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(600000, kKilled);
+             t.Start();
+         },
          {kEventGuardStarted, kEventGuardRestarted}},
         {"the window closed (code 0) is no \"nothing\" either",
-         [](T& t) { t.LogOn(); t.Start(); t.End(600000, 0); t.Start(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(600000, 0);
+             t.Start();
+         },
          {kEventGuardStarted, kEventGuardRestarted}},
         {"the action \"nothing\", then a log-off",
-         [](T& t) { t.LogOn(); t.Start(); t.End(300000, kExitCodeEndedByAction); t.Wait(5000); t.LogOff(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(300000, kExitCodeEndedByAction);
+             t.Wait(5000);
+             t.LogOff();
+         },
          {kEventGuardStarted, kEventGuardNotRestarted, kEventLoggedOffUnguarded}},
         {"no sign of life",
-         [](T& t) { t.LogOn(); t.Start(); t.MissSign(); t.Start(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.MissSign();
+             t.Start();
+         },
          {kEventGuardStarted, kEventGuardReplaced}},
         {"a first start that fails twice, then works",
-         [](T& t) { t.LogOn(); t.Start(StartOutcome::kFailed); t.Start(StartOutcome::kFailed); t.Start(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kFailed);
+             t.Start(StartOutcome::kFailed);
+             t.Start();
+         },
          {kEventGuardStartFailed, kEventGuardBack}},
         {"an end whose restart fails, then works",
-         [](T& t) { t.LogOn(); t.Start(); t.End(5000, kKilled); t.Start(StartOutcome::kFailed); t.Start(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kFailed);
+             t.Start();
+         },
          {kEventGuardStarted, kEventGuardStartFailed, kEventGuardBack}},
         {"an end whose restart fails until the log-off",
-         [](T& t) { t.LogOn(); t.Start(); t.End(5000, kKilled); t.Start(StartOutcome::kFailed); t.LogOff(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kFailed);
+             t.LogOff();
+         },
          {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
         {"an end and a log-off before the restart: the session ended, no gap to tell",
-         [](T& t) { t.LogOn(); t.Start(); t.End(5000, kKilled); t.LogOff(); },
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.LogOff();
+         },
          {kEventGuardStarted}},
-        {"a start that finds no user", [](T& t) { t.LogOn(); t.Start(StartOutcome::kNoUser); }, {}},
+        {"a start that finds no user",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser);
+         },
+         {}},
         {"ends past three in an hour are summed at its end",
          [](T& t) {
-             t.LogOn(); t.Start();
-             for (int i = 0; i < 6; ++i) { t.End(12000, kKilled); t.Start(); }
+             t.LogOn();
+             t.Start();
+             for (int i = 0; i < 6; ++i) {
+                 t.End(12000, kKilled);
+                 t.Start();
+             }
              t.Wait(kHour);
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
           kEventGuardEndsSummary}},
         {"a log-off writes the summary due",
          [](T& t) {
-             t.LogOn(); t.Start();
-             for (int i = 0; i < 4; ++i) { t.End(12000, kKilled); t.Start(); }
+             t.LogOn();
+             t.Start();
+             for (int i = 0; i < 4; ++i) {
+                 t.End(12000, kKilled);
+                 t.Start();
+             }
              t.LogOff();
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
           kEventGuardEndsSummary}},
         {"a failed restart is told even when its end is counted",
          [](T& t) {
-             t.LogOn(); t.Start();
-             for (int i = 0; i < 4; ++i) { t.End(12000, kKilled); if (i < 3) t.Start(); }
-             t.Start(StartOutcome::kFailed); t.Start();
+             t.LogOn();
+             t.Start();
+             for (int i = 0; i < 4; ++i) {
+                 t.End(12000, kKilled);
+                 if (i < 3) t.Start();
+             }
+             t.Start(StartOutcome::kFailed);
+             t.Start();
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
           kEventGuardStartFailed, kEventGuardBack}},
@@ -384,15 +452,12 @@ TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
         bool possible;
     };
     const Row rows[] = {
-        {"", "", true},                 // no policy sets the action: the user's key may
-        {"nothing", "", true},
-        {"  nothing ", "lock", true},   // computer policy first, trimmed
-        {"lock", "", false},
-        {"lock", "nothing", false},
-        {"", "logout", false},          // user policy when computer policy is silent
-        {"", "nothing", true},
-        {"x", "reboot", false},         // one character sets nothing
-        {"Nothing", "", false},         // compared exactly, as the guard does
+        {"", "", true},  // no policy sets the action: the user's key may
+        {"nothing", "", true},  {"  nothing ", "lock", true},  // computer policy first, trimmed
+        {"lock", "", false},    {"lock", "nothing", false},
+        {"", "logout", false},  // user policy when computer policy is silent
+        {"", "nothing", true},  {"x", "reboot", false},  // one character sets nothing
+        {"Nothing", "", false},                          // compared exactly, as the guard does
         {" ", " ", true},
     };
     for (const Row& row : rows) {

@@ -79,17 +79,18 @@ protected:
     GuardSecurity security_;
 };
 
-TEST_F(GuardSecurityTest, GrantsTheUserOnlyWaitingAndLimitedQueriesAndTheSystemAndAdministratorsAll) {
+TEST_F(GuardSecurityTest,
+       GrantsTheUserOnlyWaitingAndLimitedQueriesAndTheSystemAndAdministratorsAll) {
     EXPECT_EQ(DaclOf(security_.process.Get()), Expected(user_, kUserProcessRights));
     EXPECT_EQ(DaclOf(security_.thread.Get()), Expected(user_, kUserThreadRights));
     EXPECT_EQ(AllowedAces(security_.defaultDacl), Expected(user_, kUserThreadRights));
     EXPECT_EQ(DaclOf(security_.token.Get()),
               Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
     // Nothing that changes the token's default permissions or groups, its owner or its DACL.
-    EXPECT_EQ(kUserTokenRights & (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS |
-                                  TOKEN_ADJUST_SESSIONID | TOKEN_ASSIGN_PRIMARY | WRITE_DAC |
-                                  WRITE_OWNER),
-              0U);
+    EXPECT_EQ(
+        kUserTokenRights & (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS | TOKEN_ADJUST_SESSIONID |
+                            TOKEN_ASSIGN_PRIMARY | WRITE_DAC | WRITE_OWNER),
+        0U);
     // Protected: nothing is inherited from elsewhere.
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -112,8 +113,8 @@ TEST_F(GuardSecurityTest, AProcessAndItsFirstThreadCreatedWithThemReadThemBack) 
         << ::GetLastError();
     const UniqueKernelHandle processHandle(created.hProcess);
     const UniqueKernelHandle threadHandle(created.hThread);
-    for (const auto& [handle, rights] :
-         {std::pair{created.hProcess, kUserProcessRights}, std::pair{created.hThread, kUserThreadRights}}) {
+    for (const auto& [handle, rights] : {std::pair{created.hProcess, kUserProcessRights},
+                                         std::pair{created.hThread, kUserThreadRights}}) {
         PACL dacl = nullptr;
         PSECURITY_DESCRIPTOR descriptor = nullptr;
         ASSERT_EQ(::GetSecurityInfo(handle, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,

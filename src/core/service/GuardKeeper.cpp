@@ -154,8 +154,8 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
                 note.unguardedFor = now - session.unguardedSince.value_or(now);
                 notes.push_back(note);
             } else if (session.lastEnd && !session.lastEnd->counted) {
-                note.kind = session.lastEnd->silent ? NoteKind::kGuardReplaced
-                                                    : NoteKind::kGuardRestarted;
+                note.kind =
+                    session.lastEnd->silent ? NoteKind::kGuardReplaced : NoteKind::kGuardRestarted;
                 note.end = session.lastEnd;
                 notes.push_back(note);
             } else if (!session.lastEnd) {

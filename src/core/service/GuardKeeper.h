@@ -93,12 +93,12 @@ struct GuardEnd {
 // and ends with one of these, except the restart delay after an end that is counted in
 // the summary.
 enum class NoteKind {
-    kGuardStarted,        // the session's first guard runs (a logon, or found at the service's start)
-    kGuardRestarted,      // the guard ended (end) and a new one runs (processId)
-    kGuardReplaced,       // as kGuardRestarted, for a guard ended for giving no sign of life
-    kNotRestarted,        // the guard ran the action "nothing" (end): the session stays without one
-    kStartFailed,         // a start failed (after end, when one led to it): the session has no guard
-    kGuardBack,           // a guard runs again (processId) after unguardedFor without one
+    kGuardStarted,    // the session's first guard runs (a logon, or found at the service's start)
+    kGuardRestarted,  // the guard ended (end) and a new one runs (processId)
+    kGuardReplaced,   // as kGuardRestarted, for a guard ended for giving no sign of life
+    kNotRestarted,    // the guard ran the action "nothing" (end): the session stays without one
+    kStartFailed,     // a start failed (after end, when one led to it): the session has no guard
+    kGuardBack,       // a guard runs again (processId) after unguardedFor without one
     kLoggedOffUnguarded,  // the user logged off after unguardedFor without a guard
     kEndsSummary,         // ends more ends in the summary period, exit codes counted in codes
 };
@@ -130,7 +130,8 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_
 // rules that end out. The user cannot end the guard (its process grants them no such
 // right), so the code is the guard's own; this check stays for code of the user's that
 // runs inside the guard (a window hook's library).
-bool NothingActionPossible(std::string_view computerPolicyAction, std::string_view userPolicyAction);
+bool NothingActionPossible(std::string_view computerPolicyAction,
+                           std::string_view userPolicyAction);
 
 // What a session-change notification (WTS_SESSION_LOGON and the others) means for the guards.
 enum class SessionChange {

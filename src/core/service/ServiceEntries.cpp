@@ -17,10 +17,10 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
             return {kEventGuardRestarted, kEntryWarning,
                     GuardRestartedText(session, user, end, note.processId)};
         case NoteKind::kGuardReplaced:
-            return {kEventGuardReplaced, kEntryWarning,
-                    GuardReplacedText(session, user, end,
-                                      timings.silentLooks * (timings.longestWait / 2),
-                                      note.processId)};
+            return {
+                kEventGuardReplaced, kEntryWarning,
+                GuardReplacedText(session, user, end,
+                                  timings.silentLooks * (timings.longestWait / 2), note.processId)};
         case NoteKind::kNotRestarted:
             return {kEventGuardNotRestarted, kEntryInformation,
                     GuardNotRestartedText(session, user, end.ranFor)};
@@ -35,9 +35,9 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
             return {kEventLoggedOffUnguarded, kEntryInformation,
                     LoggedOffUnguardedText(session, user, note.unguardedFor)};
         case NoteKind::kEndsSummary:
-            return {kEventGuardEndsSummary, kEntryWarning,
-                    GuardEndsSummaryText(session, user, note.ends, note.codes,
-                                         timings.summaryPeriod)};
+            return {
+                kEventGuardEndsSummary, kEntryWarning,
+                GuardEndsSummaryText(session, user, note.ends, note.codes, timings.summaryPeriod)};
     }
     return {};
 }

@@ -150,7 +150,7 @@ struct MonitorRig {
     RecordingNotes notes;
     // Set for a rig whose monitor follows an earlier guard of the session.
     std::optional<std::uint64_t> guardedSince;
-    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes, guardedSince}};
+    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}, guardedSince};
 
     MonitorRig() = default;
     explicit MonitorRig(std::optional<std::uint64_t> since) : guardedSince(since) {}

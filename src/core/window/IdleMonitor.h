@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "settings/Settings.h"
 #include "window/ActivityDetector.h"
@@ -43,8 +45,12 @@ struct MonitorState {
 // that means for the idle period (IdlePeriod), and when the next check is needed.
 class IdleMonitor {
 public:
+    // guardedSince: set for a guard that follows an earlier one in the session, the clock
+    // reading at which the session's first guard started. The count then goes on from the
+    // session's last input (never from before this moment), not from this guard's start.
     IdleMonitor(const Settings& settings, InputSource& input, Clock& clock, WarningWindow& window,
-                TimeoutActionRunner& action, IdleMonitorExtras extras = {});
+                TimeoutActionRunner& action, IdleMonitorExtras extras = {},
+                std::optional<std::uint64_t> guardedSince = std::nullopt);
 
     // One check; afterwards State().NextCheckDelay says when the next one is needed.
     void CheckIdle();
@@ -53,6 +59,13 @@ public:
         detector_.SourceChanged(previousSourceTick);
     }
     MonitorState State() const;
+
+    // ExemptGroups: see IdlePeriod::SetExempt. Set between checks.
+    void SetExempt(bool exempt, std::string statusText = {}) {
+        period_.SetExempt(exempt, std::move(statusText));
+    }
+    bool Exempt() const { return period_.Exempt(); }
+    bool HeldByProgram() const { return period_.HeldByProgram(); }
 
 private:
     std::uint32_t DelayToNextCheck(std::uint64_t now, bool tickReadable) const;

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "window/HoldOffRule.h"
+
 namespace dozewarden {
 
 // Monotonic milliseconds that go on counting while the computer sleeps. Their low
@@ -31,8 +33,8 @@ public:
 };
 
 // Whether the action did what it was asked. kDone also stands for an action word
-// that does nothing, which has nothing to retry; kLocked says the session is locked now,
-// so that nothing need show or count behind the lock screen.
+// that does nothing, which has nothing to retry; kLocked says the session is locked (or
+// disconnected) now, so that nothing need show or count behind the lock screen.
 enum class ActionOutcome { kDone, kFailed, kLocked };
 
 // Carries out the configured action when the idle limit is reached.
@@ -69,10 +71,9 @@ public:
 struct IdleMonitorExtras {
     DisplayRequests* display = nullptr;
     MonitorNotes* notes = nullptr;
-    // Set for a guard that follows an earlier one in the session: the clock reading at
-    // which the session's first guard started. The count then goes on from the session's
-    // last input (never from before this moment), not from this guard's start.
-    std::optional<std::uint64_t> guardedSince;
+    // HoldOffPrograms: the session's processes, and where the rule reports.
+    SessionPrograms* programs = nullptr;
+    HoldOffNotes* holdOffNotes = nullptr;
 };
 
 // Rounds to the nearest whole number, halves to the even neighbour, clamped to 32 bits.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "eventlog/EventLog.h"
+#include "eventlog/LanguageText.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
@@ -419,7 +420,9 @@ TEST(DocsFacts, SettingsEntryExampleIsWhatTheProgramWrites) {
     ApplyCommandLine("L:lock", settings, sources);
     settings.TimeoutSeconds = 600;
     sources.TimeoutSeconds = SettingSource::kRegistry;
-    EXPECT_EQ(shown, SettingsEntryText(settings, sources, 1));
+    // The example's user reads English.
+    EXPECT_EQ(shown, SettingsEntryText(settings, sources, 1, SettingsOccasion::kStart, 1,
+                                       LanguageLineText(EnglishTexts(), "en-US")));
 }
 
 // The Intune page gives, for every policy of the template, its OMA-URI in each scope its

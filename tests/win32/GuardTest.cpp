@@ -11,6 +11,7 @@
 #include "eventlog/EventLogWriter.h"
 #include "session/WindowsSession.h"
 #include "common/Handles.h"
+#include "common/WideText.h"
 #include "startup/Guard.h"
 
 // The whole guard under Wine: real window, timers, input and session control, with
@@ -110,7 +111,9 @@ protected:
     // channel: as the service gives it, for a guard of the service's.
     std::optional<CallFailure> Start(EventLog* log = nullptr,
                                      std::optional<GuardChannel> channel = std::nullopt) {
-        guard_.emplace(settings_, sources_, GuardServices{clock_, log ? *log : log_, session_},
+        guard_.emplace(settings_, sources_,
+                       GuardServices{clock_, log ? *log : log_, session_, nullptr, nullptr, nullptr,
+                                     language_},
                        channel);
         return guard_->Start(::GetModuleHandleW(nullptr), {});
     }
@@ -158,6 +161,8 @@ protected:
 
     Settings settings_;
     SettingsSources sources_;
+    // The tests read the window in English, whatever language Wine runs in.
+    std::optional<std::string> language_ = "en-US";
     TestClock clock_;
     RecordingLog log_;
     WindowsSession session_;
@@ -182,6 +187,44 @@ TEST_F(GuardTest, StartsHiddenAndActsOnceInEveryIdlePeriod) {
     EXPECT_FALSE(WarningShown());
     Checks(5);
     EXPECT_EQ(desk.locks, 2);
+}
+
+// The window speaks the user's display language; the entries stay English and the
+// settings entry says which language the window uses.
+TEST_F(GuardTest, TheWindowSpeaksTheDisplayLanguageAndTheEntriesStayEnglish) {
+    language_ = "de-AT";
+    sources_.TimeoutAction = SettingSource::kCommandLine;
+    const std::optional<CallFailure> failure = Start();
+    ASSERT_FALSE(failure) << failure->call << " " << failure->error;
+    WarningScreens& warnings = guard_->Window().Warnings();
+    ASSERT_GT(warnings.Count(), 0u);
+    const auto line = [&](int id) {
+        wchar_t text[256] = {};
+        ::SendMessageW(::GetDlgItem(warnings.Panel(0).Handle(), id), WM_GETTEXT, 256,
+                       reinterpret_cast<LPARAM>(text));
+        return FromWide(text);
+    };
+    EXPECT_EQ(line(kLabel1Id), "!!! ACHTUNG !!!");
+    EXPECT_EQ(line(kStatusId), "Abmeldung nach 3 Sekunden Leerlauf.");
+    const Entry* settings = log_.Find(kEventSettings);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->text.find("\r\n\r\nWindow language: de (German), for the display "
+                                  "language de-AT."),
+              std::string::npos)
+        << settings->text;
+    EXPECT_NE(settings->text.find("WarningCaption=\"!!! WARNING !!!\" (default)"),
+              std::string::npos);
+
+    Activity();
+    Checks(2);
+    ASSERT_TRUE(WarningShown());
+    EXPECT_EQ(line(kStatusId), "Sie werden abgemeldet, wenn die Zeit abgelaufen ist.");
+    EXPECT_EQ(line(kTimerId), "Noch 2 Sekunden auf DESK");
+    Checks(2);
+    const Entry* locked = log_.Find(kEventLocked);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->text, "The computer was declared idle at 1/2/2026 3:04:05 AM, after 3. "
+                            "The workstation will now be LOCKED.");
 }
 
 TEST_F(GuardTest, ARefusedLockIsReportedOnceAndTriedAgainEveryMinuteUntilTheUserReturns) {

@@ -114,10 +114,11 @@ enum class SettingsOccasion {
 // As above, with a heading that names the Windows session the settings guard and the
 // occasion of the entry; a change entry that stands for several changes says how many.
 // With IgnoreWhileDisplayRequired on, a last paragraph says what holds the count.
+// languageLine, when given, follows the settings' lines (see LanguageLineText).
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
                               std::uint32_t sessionId,
                               SettingsOccasion occasion = SettingsOccasion::kStart,
-                              int changes = 1);
+                              int changes = 1, std::string_view languageLine = {});
 
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
@@ -146,9 +147,6 @@ inline constexpr std::int32_t kActionRetrySeconds = 60;
 
 // Error entry after a lock or session end that Windows refused.
 std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result);
-
-// Status line of the warning after such a failure.
-std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure);
 
 // Entry when a retry of a failed action succeeds.
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,

@@ -62,6 +62,7 @@ public:
     std::uint32_t NextLookMs() const { return holdOff_.NextLookMs(); }
 
 private:
+    const ShownTexts& Texts() const;
     void IdleEnded();
     void ShowWarning(std::int64_t remaining);
     void HideWarning();

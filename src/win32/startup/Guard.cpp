@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "common/Api.h"
+#include "eventlog/LanguageText.h"
 #include "session/SessionList.h"
+#include "window/DisplayLanguage.h"
 
 namespace dozewarden::win32 {
 
@@ -25,15 +27,29 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
       channel_(channel),
       sessionId_(OwnSessionId()),
       services_(services),
+      displayLanguage_(services.displayLanguage ? *services.displayLanguage
+                                                : UserDisplayLanguage()),
+      texts_(LanguageFor(displayLanguage_)),
       systemDisplay_(services.session),
-      window_(settings, *this),
-      dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
+      window_(settings, *this, nullptr, &texts_),
+      dispatcher_(settings, window_, services.clock, services.eventLog, services.session, &texts_),
       monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
                {.display = services.display ? services.display : &systemDisplay_,
                 .notes = this,
                 .programs = services.programs ? services.programs : &sessionPrograms_,
-                .holdOffNotes = this},
-               channel ? channel->guardedSince : std::nullopt) {}
+                .holdOffNotes = this,
+                .texts = &texts_},
+               channel ? channel->guardedSince : std::nullopt) {
+    texts_.Apply(settings_, sources_);
+}
+
+// The settings entry, which names the window's language and the exemption; the entry
+// itself stays English.
+std::string Guard::SettingsEntry(SettingsOccasion occasion, int changes) const {
+    return SettingsEntryText(settings_, sources_, sessionId_, occasion, changes,
+                             LanguageLineText(texts_.Language(), displayLanguage_)) +
+           ExemptionLines(*exemption_);
+}
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
@@ -48,9 +64,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
     UpdateExemption();
-    eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_) + ExemptionLines(*exemption_),
-        kEntryInformation, kEventSettings);
+    eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart, 1), kEntryInformation,
+                                kEventSettings);
     WriteExemptionWarnings();
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
@@ -84,6 +99,7 @@ std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
 void Guard::SettingsChanged(const LayeredSettings& fresh) {
     sources_ = fresh.sources;
     settingsWarnings_ = fresh.warnings;
+    texts_.Apply(settings_, sources_);
     window_.SettingsChanged();
     // The hooks are set only while injected input is to be ignored. The other source's
     // readings are no input: the warning stays up and the count runs on.
@@ -112,11 +128,8 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
 }
 
 void Guard::WriteSettingsEntries(int changes) {
-    services_.eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged,
-                          changes) +
-            ExemptionLines(*exemption_),
-        kEntryInformation, kEventSettings);
+    services_.eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kPolicyChanged, changes),
+                                          kEntryInformation, kEventSettings);
     // What start-up would say about these settings, it says after a change too.
     WriteExemptionWarnings();
     for (const EntryNote& warning : settingsWarnings_) {

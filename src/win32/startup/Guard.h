@@ -35,6 +35,8 @@ struct GuardServices {
     // Only tests replace these: the token's groups and the session's processes.
     GroupMembership* membership = nullptr;
     SessionPrograms* programs = nullptr;
+    // The user's display language ("de-DE"); by default the one Windows reports.
+    std::optional<std::string> displayLanguage;
 };
 
 // A warning entry that start-up has to write after the settings entry.
@@ -112,6 +114,7 @@ private:
     void WriteSettingsEntries(int changes);
     void WriteOnce(bool& written, const std::string& text, std::int32_t eventId);
     std::optional<CallFailure> Fail(const CallFailure& failure);
+    std::string SettingsEntry(SettingsOccasion occasion, int changes) const;
 
     const Settings& settings_;
     SettingsSources sources_;
@@ -119,6 +122,9 @@ private:
     std::vector<EntryNote> settingsWarnings_;
     std::uint32_t sessionId_;
     GuardServices services_;
+    // The window's texts in the user's language, for the settings in effect.
+    std::string displayLanguage_;
+    ShownTexts texts_;
     SystemInput input_;
     std::optional<DeviceInput> deviceInput_;
     std::optional<InputHooks> hooks_;  // set only while injected input is left out

@@ -107,7 +107,8 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
 
     SystemClock clock;
     WindowsSession session;
-    Guard guard(settings, current.sources, {clock, eventLog, session}, channel);
+    Guard guard(settings, current.sources,
+                {clock, eventLog, session, nullptr, nullptr, nullptr, std::nullopt}, channel);
 
     // A policy update (or a change of the user's key) takes effect while the guard runs.
     SettingsWatch watch({kUserKey, kUserPolicyKey, kComputerPolicyKey}, [&] {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GuardService.h"
+#include "WindowsServiceSystem.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "settings/RegistryReader.h"
@@ -73,7 +74,8 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
         configured.empty() ? dozewarden::ArgumentsAfterProgram(FromWide(::GetCommandLineW()),
                                                                FromWide(modulePath))
                            : dozewarden::ArgumentsAfterProgram(configured));
-    GuardService service(GuardPath(modulePath), ToWide(options), ConfiguredTimings());
+    dozewarden::win32::WindowsServiceSystem system;
+    GuardService service(system, GuardPath(modulePath), ToWide(options), ConfiguredTimings());
     g_exitCode = service.Run();
 }
 

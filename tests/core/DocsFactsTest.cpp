@@ -14,6 +14,7 @@
 
 #include "eventlog/EventLog.h"
 #include "eventlog/LanguageText.h"
+#include "service/ServicePolicy.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
@@ -285,6 +286,9 @@ std::map<std::string, std::vector<std::string>> ExpectedDefaults() {
         {"WaitForFirstInput", {onOff(defaults.WaitForFirstInput)}},
         {"IgnoreInjectedInput", {onOff(defaults.IgnoreInjectedInput)}},
         {"HoldOffLimitSeconds", {NumberText(defaults.HoldOffLimitSeconds)}},
+        // The service's: off unless a policy sets it. The boxes of its numbers open with a
+        // suggested time instead of the default 0, with which enabling would do nothing.
+        {"NoUserAction", {"`" + std::string(NoUserActionWord(MachinePolicy{}.noUserAction)) + "`"}},
     };
 }
 
@@ -314,6 +318,7 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
     }
     Names read(kStoredValueNames.begin(), kStoredValueNames.end());
     if (withPolicyOnly) read.insert(kPolicyOnlyValueNames.begin(), kPolicyOnlyValueNames.end());
+    if (withPolicyOnly) read.insert(kServicePolicyValueNames.begin(), kServicePolicyValueNames.end());
     for (const std::string& name : read) {
         EXPECT_TRUE(listed.contains(name)) << name << " is read by the program but not listed";
     }

@@ -65,8 +65,17 @@ inline constexpr std::int32_t kEventProcessesUnlisted = 1066;
 // ExemptGroups: a listed group that cannot be checked.
 inline constexpr std::int32_t kEventExemptGroupUnchecked = 1067;
 
+// The service's own settings, the machine nobody uses and the sessions left disconnected.
+inline constexpr std::int32_t kEventServiceSettings = 1070;
+inline constexpr std::int32_t kEventServiceSettingsWarning = 1071;
+inline constexpr std::int32_t kEventNoUserAction = 1072;
+inline constexpr std::int32_t kEventNoUserActionFailed = 1073;
+inline constexpr std::int32_t kEventDisconnectedLogOff = 1074;
+inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
+inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
+
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 36> kEventIds = {
+inline constexpr std::array<std::int32_t, 43> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
@@ -76,7 +85,9 @@ inline constexpr std::array<std::int32_t, 36> kEventIds = {
     kEventGuardStartFailed, kEventServiceFailed, kEventGuardBack, kEventGuardReplaced,
     kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventCountingBegan, kEventDisplayHold,
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
-    kEventProcessesUnlisted, kEventExemptGroupUnchecked,
+    kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
+    kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
+    kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -94,6 +105,9 @@ public:
 
 // Keeps 1 (error), 2 (warning) and 4 (information); anything else becomes 0 (success).
 std::int32_t NormaliseEntryType(std::int32_t entryType);
+
+// The text in double quotes, escaped as a JSON string, as the settings entries show texts.
+std::string QuotedText(std::string_view text);
 
 // Text of the entry written at start.
 std::string StartEntryText(std::int64_t timeoutSeconds);

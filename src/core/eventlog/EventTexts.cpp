@@ -11,9 +11,6 @@
 
 namespace dozewarden {
 
-namespace {
-
-// The text in double quotes, escaped as a JSON string.
 std::string QuotedText(std::string_view text) {
     constexpr char kHexDigits[] = "0123456789ABCDEF";
     std::string quoted = "\"";
@@ -49,6 +46,8 @@ std::string QuotedText(std::string_view text) {
     quoted += '"';
     return quoted;
 }
+
+namespace {
 
 // Collects the lines of the settings entry. Each line begins with CR LF, so the
 // heading's own CR LF makes the empty line and the text ends without a line break.

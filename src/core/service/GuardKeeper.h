@@ -200,6 +200,9 @@ public:
     // True while the keeper counts a guard of its own as running in the session.
     bool HasRunningGuard(std::uint32_t sessionId) const;
 
+    // True while it keeps any session: a user is logged on there as far as it knows.
+    bool KeepsAnySession() const { return !sessions_.empty(); }
+
 private:
     enum class Phase {
         kDue,       // a start is due at dueAt

@@ -8,7 +8,9 @@
 #include "common/WideText.h"
 #include "eventlog/EventLog.h"
 #include "startup/ExitCodes.h"
+#include "ServiceConfig.h"
 #include "service/CleanupTexts.h"
+#include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"
 #include "session/SessionList.h"
 #include "settings/StoredSettings.h"
@@ -35,11 +37,13 @@ std::optional<ServiceTime> Earlier(std::optional<ServiceTime> a, std::optional<S
 
 }  // namespace
 
-GuardService::GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options)
+GuardService::GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options,
+                           KeeperTimings timings)
     : system_(system),
       guardPath_(std::move(guardPath)),
       directory_(DirectoryOf(guardPath_)),
       commandLine_(ToWide(GuardCommandLine(FromWide(guardPath_), FromWide(options)))),
+      timings_(timings),
       keeper_(timings_) {
     // Before the handler is registered: it may be called as soon as it is.
     stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -140,6 +144,15 @@ DWORD GuardService::Run() {
         return Fail("RegisterServiceCtrlHandlerExW", ::GetLastError());
     }
     SetStatus(SERVICE_START_PENDING, NO_ERROR, 3000);
+    // Its own configuration, which only a service registered with the service control
+    // manager has.
+    std::vector<ConfigShortfall> shortfalls;
+    for (const ServiceConfigFailure& failure : HardenServiceConfig(ToWide(kServiceName))) {
+        shortfalls.push_back({failure.what, failure.error, SystemMessage(failure.error)});
+    }
+    if (!shortfalls.empty()) {
+        Write(ServiceConfigWeakenedText(shortfalls), kEntryWarning, kEventServiceConfigWeakened);
+    }
     const DWORD result = Serve();
     SetStatus(SERVICE_STOPPED, result);
     return result;
@@ -170,6 +183,7 @@ DWORD GuardService::Serve() {
 
     DWORD result = NO_ERROR;
     while (true) {
+        LookAtGuards(Now());
         StartDueGuards(Now());
         cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
 
@@ -178,7 +192,7 @@ DWORD GuardService::Serve() {
         const DWORD count = watching ? 4 : 3;
         const ServiceTime now = Now();
         std::optional<ServiceTime> next =
-            Earlier(keeper_.TimeUntilNextStart(now), cleanup_->TimeUntilNext(now));
+            Earlier(keeper_.TimeUntilNextDue(now), cleanup_->TimeUntilNext(now));
         if (watching) {
             if (const auto settle = policyWatch.TimeoutMs()) {
                 next = Earlier(next, static_cast<ServiceTime>(*settle));
@@ -197,7 +211,8 @@ DWORD GuardService::Serve() {
         if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds(Now());
         if (woke == WAIT_OBJECT_0 + 3) policyWatch.OnSignalled();
         if (watching && policyWatch.TimeoutMs() == std::optional<DWORD>(0)) policyWatch.OnTimeout();
-        // WAIT_TIMEOUT: a start or a clean-up is due; the loop's top takes it.
+        // WAIT_TIMEOUT: a start, a look for a sign of life, a summary or a clean-up is due;
+        // the loop's top takes it.
     }
     const std::size_t ended = EndAllGuards();
     Write(ServiceStoppingText(ended), kEntryInformation, kEventServiceStopping);
@@ -224,9 +239,9 @@ void GuardService::TakeSessionChanges(ServiceTime now) {
                 break;
             case SessionChange::kEnded:
                 // The session's guard ends with it; its end is no reason to restart.
-                keeper_.SessionEnded(sessionId);
+                WriteNotes(keeper_.SessionEnded(sessionId, now));
                 ForgetGuard(sessionId);
-                ended_.erase(sessionId);
+                users_.erase(sessionId);
                 break;
             case SessionChange::kNone:
                 break;
@@ -252,11 +267,28 @@ void GuardService::ForgetGuard(std::uint32_t sessionId) {
     guardCount_ = guards_.size();
 }
 
+void GuardService::WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText) {
+    for (const KeeperNote& note : notes) {
+        auto user = users_.find(note.sessionId);
+        if (user == users_.end()) {
+            user = users_.emplace(note.sessionId, system_.SessionUserName(note.sessionId)).first;
+        }
+        const ServiceEntry entry = ServiceEntryFor(note, user->second, timings_, errorText);
+        WriteFor(note.sessionId, entry.text, entry.entryType, entry.eventId);
+    }
+}
+
 void GuardService::StartDueGuards(ServiceTime now) {
     for (const StartRequest& request : keeper_.TakeDueStarts(now)) {
-        const std::string user = system_.SessionUserName(request.sessionId);
+        users_[request.sessionId] = system_.SessionUserName(request.sessionId);
+        GuardChannel channel;
+        channel.longestWaitMs = static_cast<std::uint32_t>(timings_.longestWait);
+        if (request.guardedSince) {
+            channel.guardedSince = static_cast<std::uint64_t>(*request.guardedSince);
+        }
+        channel.quiet = request.quiet;
         GuardStart start =
-            system_.StartGuard(request.sessionId, guardPath_, commandLine_, directory_);
+            system_.StartGuard(request.sessionId, guardPath_, commandLine_, directory_, channel);
         if (start.outcome == StartOutcome::kStarted) {
             std::optional<CallFailure> failure;
             std::unique_ptr<GuardWatch> watch =
@@ -268,30 +300,21 @@ void GuardService::StartDueGuards(ServiceTime now) {
                 start.failedStep = "RegisterWaitForSingleObject";
                 start.error = failure->error;
             } else {
-                if (request.reason == StartReason::kRestart) {
-                    const EndedGuard& last = ended_[request.sessionId];
-                    WriteFor(request.sessionId,
-                             GuardRestartedText(request.sessionId, user, last.exitCode,
-                                                last.ranFor, start.processId, last.forgedNothing),
-                             kEntryWarning, kEventGuardRestarted);
-                } else if (request.reason == StartReason::kNewSession) {
-                    WriteFor(request.sessionId,
-                             GuardStartedText(request.sessionId, user, start.processId),
-                             kEntryInformation, kEventGuardStarted);
-                }
-                ended_.erase(request.sessionId);
                 guards_.erase(request.sessionId);
-                guards_[request.sessionId] =
-                    Guard{std::move(start.process), start.processId, std::move(watch)};
+                guards_[request.sessionId] = Guard{std::move(start.process),
+                                                   std::move(start.lifeEvent), start.processId,
+                                                   std::move(watch)};
                 guardCount_ = guards_.size();
             }
         }
-        if (keeper_.StartDone(request.sessionId, start.outcome, now)) {
-            WriteFor(request.sessionId,
-                     GuardStartFailedText(request.sessionId, user, start.failedStep, start.error,
-                                          SystemMessage(start.error)),
-                     kEntryError, kEventGuardStartFailed);
-        }
+        StartResult result;
+        result.outcome = start.outcome;
+        result.processId = start.processId;
+        result.failedStep = start.failedStep;
+        result.error = start.error;
+        WriteNotes(keeper_.StartDone(request.sessionId, result, now),
+                   start.outcome == StartOutcome::kFailed ? SystemMessage(start.error)
+                                                          : std::string());
     }
 }
 
@@ -302,31 +325,22 @@ void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
     ForgetGuard(sessionId);
     const bool nothingPossible =
         exitCode != kExitCodeEndedByAction || NothingPossibleFor(sessionId);
-    const ExitDecision decision = keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible);
-    if (!decision.report) return;
-    const std::string user = system_.SessionUserName(sessionId);
-    switch (decision.verdict) {
-        case ExitVerdict::kRestart:
-        case ExitVerdict::kRestartSlowly:
-            // The entry follows when the new guard has started.
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
-            break;
-        case ExitVerdict::kSlowedDown:
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
-            WriteFor(sessionId, GuardSlowedDownText(sessionId, user, timings_), kEntryError,
-                     kEventGuardSlowedDown);
-            break;
-        case ExitVerdict::kNotRestarted:
-            WriteFor(sessionId, GuardNotRestartedText(sessionId, user, decision.ranFor),
-                     kEntryInformation, kEventGuardNotRestarted);
-            break;
-        case ExitVerdict::kOtherGuard:
-            WriteFor(sessionId, OtherGuardText(sessionId, user, decision.restartAfter),
-                     kEntryWarning, kEventOtherGuard);
-            break;
-        case ExitVerdict::kUnknownSession:
-            break;
+    WriteNotes(keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible));
+}
+
+void GuardService::LookAtGuards(ServiceTime now) {
+    for (const std::uint32_t sessionId : keeper_.SignsDue(now)) {
+        const auto found = guards_.find(sessionId);
+        if (found == guards_.end()) continue;
+        const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
+        if (keeper_.SignLooked(sessionId, gaveSign, now)) {
+            // Its end arrives through the wait on its process, and a new guard follows. The
+            // service's handle has every right, so only a process that is ending already
+            // can refuse.
+            system_.EndGuard(found->second.process.Get(), kExitCodeNoSignOfLife);
+        }
     }
+    WriteNotes(keeper_.TakeDueSummaries(now));
 }
 
 std::size_t GuardService::EndAllGuards() {

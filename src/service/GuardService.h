@@ -7,6 +7,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -29,7 +30,9 @@ class GuardService {
 public:
     // system: the calls it makes (the real ones, or a simulation); guardPath: dozewarden.exe
     // beside the service; options: what follows the guard's path.
-    GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options);
+    // timings: as the service's Parameters key sets them (the guards' longest wait).
+    GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options,
+                 KeeperTimings timings = {});
 
     GuardService(const GuardService&) = delete;
     GuardService& operator=(const GuardService&) = delete;
@@ -53,15 +56,10 @@ public:
 private:
     struct Guard {
         UniqueKernelHandle process;
+        UniqueKernelHandle lifeEvent;  // set by the guard at each check
         std::uint32_t processId = 0;
         // Declared after the process: it goes first, before the handle it waits on closes.
         std::unique_ptr<GuardWatch> watch;
-    };
-    // What the keeper decided about a guard's end, kept for the entry of its restart.
-    struct EndedGuard {
-        std::uint32_t exitCode = 0;
-        ServiceTime ranFor = 0;
-        bool forgedNothing = false;
     };
 
     static DWORD WINAPI Handler(DWORD control, DWORD eventType, void* eventData, void* context);
@@ -77,6 +75,9 @@ private:
     void TakeGuardEnds(ServiceTime now);
     void StartDueGuards(ServiceTime now);
     void OnGuardEnded(std::uint32_t sessionId, ServiceTime now);
+    // Ends the guards that gave no sign of life, and writes the summaries that are due.
+    void LookAtGuards(ServiceTime now);
+    void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     void ForgetGuard(std::uint32_t sessionId);
     std::size_t EndAllGuards();
     DWORD Fail(const char* step, DWORD error);
@@ -103,7 +104,8 @@ private:
     // Before the guards: their watches post to it until they are gone.
     GuardEnds ends_;
     std::map<std::uint32_t, Guard> guards_;
-    std::map<std::uint32_t, EndedGuard> ended_;
+    // The user of each session as last seen, for the entries after the user logged off.
+    std::map<std::uint32_t, std::string> users_;
     std::atomic<std::size_t> guardCount_ = 0;
 };
 

@@ -44,6 +44,22 @@ std::wstring GuardPath(const std::wstring& modulePath) {
            ToWide(kGuardFileName);
 }
 
+// The guards' longest wait between two signs of life, from the Parameters value
+// SignOfLifeSeconds (a REG_DWORD of 1 to 60; tests use a few seconds); otherwise a minute,
+// the longest a guard waits between two checks anyway.
+dozewarden::KeeperTimings ConfiguredTimings() {
+    dozewarden::KeeperTimings timings;
+    DWORD seconds = 0;
+    DWORD size = sizeof(seconds);
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, ToWide(dozewarden::kServiceParametersSubkey).c_str(),
+                       L"SignOfLifeSeconds", RRF_RT_REG_DWORD, nullptr, &seconds,
+                       &size) == ERROR_SUCCESS &&
+        seconds >= 1 && seconds <= 60) {
+        timings.longestWait = static_cast<dozewarden::ServiceTime>(seconds) * 1000;
+    }
+    return timings;
+}
+
 DWORD g_exitCode = 0;
 
 void WINAPI ServiceMain(DWORD, LPWSTR*) {
@@ -59,7 +75,7 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
                                                                FromWide(modulePath))
                            : dozewarden::ArgumentsAfterProgram(configured));
     dozewarden::win32::WindowsServiceSystem system;
-    GuardService service(system, GuardPath(modulePath), ToWide(options));
+    GuardService service(system, GuardPath(modulePath), ToWide(options), ConfiguredTimings());
     g_exitCode = service.Run();
 }
 

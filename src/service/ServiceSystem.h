@@ -16,9 +16,16 @@ class ServiceSystem : public CleanupSystem {
 public:
     // The session at the console; 0xFFFFFFFF when none is.
     virtual std::uint32_t ConsoleSessionId() = 0;
+    // channel: what the guard is told (its life event is made by the start and returned in
+    // GuardStart; a simulated guard may have none).
     virtual GuardStart StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,
-                                  const std::wstring& commandLine,
-                                  const std::wstring& directory) = 0;
+                                  const std::wstring& commandLine, const std::wstring& directory,
+                                  const GuardChannel& channel) = 0;
+    // Whether the guard set its life event since the last look (the look takes the sign).
+    // A guard without one (a simulated guard) always has.
+    virtual bool TakeSignOfLife(HANDLE lifeEvent) {
+        return lifeEvent == nullptr || ::WaitForSingleObject(lifeEvent, 0) == WAIT_OBJECT_0;
+    }
     // The exit code of a guard that ended, or the error of asking for it.
     virtual std::uint32_t GuardExitCode(HANDLE process) = 0;
     // Ends a guard by force; true when it was ended.

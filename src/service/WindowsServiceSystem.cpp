@@ -47,8 +47,9 @@ std::uint32_t WindowsServiceSystem::ConsoleSessionId() {
 
 GuardStart WindowsServiceSystem::StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,
                                             const std::wstring& commandLine,
-                                            const std::wstring& directory) {
-    return StartGuardInSession(sessionId, guardPath, commandLine, directory);
+                                            const std::wstring& directory,
+                                            const GuardChannel& channel) {
+    return StartGuardInSession(sessionId, guardPath, commandLine, directory, channel);
 }
 
 std::uint32_t WindowsServiceSystem::GuardExitCode(HANDLE process) {

@@ -11,7 +11,8 @@ class WindowsServiceSystem final : public ServiceSystem {
 public:
     std::uint32_t ConsoleSessionId() override;
     GuardStart StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,
-                          const std::wstring& commandLine, const std::wstring& directory) override;
+                          const std::wstring& commandLine, const std::wstring& directory,
+                          const GuardChannel& channel) override;
     std::uint32_t GuardExitCode(HANDLE process) override;
     bool EndGuard(HANDLE process, std::uint32_t exitCode) override;
 

@@ -94,7 +94,7 @@ public:
     // ServiceSystem.
     std::uint32_t ConsoleSessionId() override { return console_; }
     GuardStart StartGuard(std::uint32_t sessionId, const std::wstring&, const std::wstring&,
-                          const std::wstring&) override {
+                          const std::wstring&, const GuardChannel&) override {
         const std::lock_guard lock(mutex_);
         GuardStart start;
         const auto session = sessions_.find(sessionId);

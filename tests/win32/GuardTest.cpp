@@ -10,6 +10,7 @@
 #include "common/WideText.h"
 #include "eventlog/EventLogWriter.h"
 #include "session/WindowsSession.h"
+#include "common/Handles.h"
 #include "common/WideText.h"
 #include "startup/Guard.h"
 
@@ -107,10 +108,13 @@ protected:
     }
 
     // Builds and starts the guard; the events go to log (the recording one by default).
-    std::optional<CallFailure> Start(EventLog* log = nullptr) {
+    // channel: as the service gives it, for a guard of the service's.
+    std::optional<CallFailure> Start(EventLog* log = nullptr,
+                                     std::optional<GuardChannel> channel = std::nullopt) {
         guard_.emplace(settings_, sources_,
                        GuardServices{clock_, log ? *log : log_, session_, nullptr, nullptr, nullptr,
-                                     language_});
+                                     language_},
+                       channel);
         return guard_->Start(::GetModuleHandleW(nullptr), {});
     }
     HWND Window() { return guard_->Window().Handle(); }
@@ -934,6 +938,45 @@ TEST_F(GuardTest, RawMouseInputOnlyWhileTheLastInputTimeCannotBeReadOrTheWarning
     EXPECT_TRUE(guard_->Window().WheelWatched());
     Activity();
     EXPECT_FALSE(guard_->Window().WheelWatched());
+}
+
+TEST_F(GuardTest, AGuardOfTheServiceSignsEveryCheckAndChecksAsOftenAsTheServiceExpects) {
+    settings_.TimeoutSeconds = 600;
+    settings_.WarningSeconds = 30;
+    const UniqueKernelHandle life(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    GuardChannel channel;
+    channel.lifeEvent = reinterpret_cast<std::uintptr_t>(life.Get());
+    channel.longestWaitMs = 5000;
+    channel.quiet = true;  // counted in the service's summary: no start entries
+    ASSERT_FALSE(Start(nullptr, channel));
+    EXPECT_TRUE(log_.entries.empty());
+    for (int i = 0; i < 3; ++i) {
+        i == 0 ? Activity() : ArmedCheck();
+        EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), WAIT_OBJECT_0);
+        EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        // Far from the warning a guard started by hand waits a minute.
+        EXPECT_EQ(guard_->Window().ArmedCheckMs(), 5000u);
+    }
+    EXPECT_TRUE(log_.entries.empty());
+}
+
+TEST_F(GuardTest, AGuardThatFollowsAnotherCountsFromTheSessionsLastInput) {
+    settings_.TimeoutSeconds = 300;
+    settings_.WarningSeconds = 60;
+    const UniqueKernelHandle life(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    GuardChannel channel;
+    channel.lifeEvent = reinterpret_cast<std::uintptr_t>(life.Get());
+    channel.guardedSince = clock_.now - 500'000;
+    const std::uint64_t lastInput = clock_.now - 200'000;
+    desk.lastInput = static_cast<DWORD>(lastInput);
+    ASSERT_FALSE(Start(nullptr, channel));
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{kEventStarted, kEventSettings}));
+    // The cursor away from the origin is where the user left it, not movement.
+    Check();
+    while (!WarningShown() && clock_.now < lastInput + 400'000) ArmedCheck();
+    EXPECT_EQ(clock_.now - lastInput, 241'000u);
+    while (desk.locks == 0 && clock_.now < lastInput + 400'000) ArmedCheck();
+    EXPECT_EQ(clock_.now - lastInput, 301'000u);
 }
 
 }  // namespace

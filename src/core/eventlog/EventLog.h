@@ -38,10 +38,21 @@ inline constexpr std::int32_t kEventServiceStopping = 1042;
 inline constexpr std::int32_t kEventGuardStarted = 1043;
 inline constexpr std::int32_t kEventGuardRestarted = 1044;
 inline constexpr std::int32_t kEventGuardNotRestarted = 1045;
-inline constexpr std::int32_t kEventGuardSlowedDown = 1046;
-inline constexpr std::int32_t kEventOtherGuard = 1047;
+// The ends of a session's guard in an hour that had no entry of their own.
+inline constexpr std::int32_t kEventGuardEndsSummary = 1046;
+// 1047 (another guard held the session's one-guard name) is no longer written: the
+// service's own guards do not yield to that name.
 inline constexpr std::int32_t kEventGuardStartFailed = 1048;
 inline constexpr std::int32_t kEventServiceFailed = 1049;
+// A guard runs again after a stretch without one that an entry began.
+inline constexpr std::int32_t kEventGuardBack = 1050;
+// A guard that gave no sign of life was ended and replaced.
+inline constexpr std::int32_t kEventGuardReplaced = 1051;
+// The user logged off while the session had no guard.
+inline constexpr std::int32_t kEventLoggedOffUnguarded = 1052;
+// The service could not set part of its own configuration (privileges, service SID,
+// recovery actions, recovery on every failure) and runs on without it.
+inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
@@ -64,14 +75,15 @@ inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 40> kEventIds = {
+inline constexpr std::array<std::int32_t, 43> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
-    kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardSlowedDown, kEventOtherGuard,
-    kEventGuardStartFailed, kEventServiceFailed, kEventCountingBegan, kEventDisplayHold,
+    kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardEndsSummary,
+    kEventGuardStartFailed, kEventServiceFailed, kEventGuardBack, kEventGuardReplaced,
+    kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventCountingBegan, kEventDisplayHold,
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,

@@ -40,6 +40,16 @@ void IdlePeriod::SetExempt(bool exempt, std::string statusText) {
     }
 }
 
+void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince) {
+    lastAdvance_ = now;
+    state_.Started = true;
+    state_.IdleThisTick = true;
+    const bool inputSinceGuarded = lastInput > guardedSince && lastInput <= now;
+    state_.WaitingForInput = settings_.WaitForFirstInput && !inputSinceGuarded;
+    state_.IdleStart = state_.WaitingForInput ? now : inputSinceGuarded ? lastInput : guardedSince;
+    state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
+}
+
 const ShownTexts& IdlePeriod::Texts() const {
     static const ShownTexts english;
     return extras_.texts ? *extras_.texts : english;

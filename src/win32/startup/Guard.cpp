@@ -1,5 +1,7 @@
 #include "startup/Guard.h"
 
+#include <algorithm>
+
 #include "common/Api.h"
 #include "eventlog/LanguageText.h"
 #include "session/SessionList.h"
@@ -7,9 +9,22 @@
 
 namespace dozewarden::win32 {
 
-Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services)
+namespace {
+
+class NullEventLog final : public EventLog {
+public:
+    bool WriteEventLogEntry(const std::string&, std::int32_t, std::int32_t) override {
+        return true;
+    }
+};
+
+}  // namespace
+
+Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services,
+             std::optional<GuardChannel> channel)
     : settings_(settings),
       sources_(sources),
+      channel_(channel),
       sessionId_(OwnSessionId()),
       services_(services),
       displayLanguage_(services.displayLanguage ? *services.displayLanguage
@@ -23,7 +38,8 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
                 .notes = this,
                 .programs = services.programs ? services.programs : &sessionPrograms_,
                 .holdOffNotes = this,
-                .texts = &texts_}) {
+                .texts = &texts_},
+               channel ? channel->guardedSince : std::nullopt) {
     texts_.Apply(settings_, sources_);
 }
 
@@ -37,7 +53,9 @@ std::string Guard::SettingsEntry(SettingsOccasion occasion, int changes) const {
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
-    EventLog& eventLog = services_.eventLog;
+    // A guard the service counts in its summary of ends writes no entries of its own start.
+    NullEventLog quietLog;
+    EventLog& eventLog = channel_ && channel_->quiet ? quietLog : services_.eventLog;
     const WindowLoad load = window_.Load(instance);
     if (load.failure) {
         return Fail(*load.failure);
@@ -61,8 +79,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     }
     WatchWheelWhileNeeded();
     if (const auto sessions = window_.WatchSessionChanges()) {
-        services_.eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
-                                              kEventWatchWeakened);
+        eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
+                                    kEventWatchWeakened);
     }
     if (const auto timer = window_.StartCheckTimer()) {
         return Fail(*timer);
@@ -71,8 +89,10 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
 }
 
 std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
-    services_.eventLog.WriteEventLogEntry(StartupFailedText(failure), kEntryError,
-                                          kEventStartupFailed);
+    if (!channel_ || !channel_->quiet) {
+        services_.eventLog.WriteEventLogEntry(StartupFailedText(failure), kEntryError,
+                                              kEventStartupFailed);
+    }
     return failure;
 }
 
@@ -228,7 +248,14 @@ void Guard::CheckNow() {
     WatchHooks();
     monitor_.CheckIdle();
     const MonitorState state = monitor_.State();
-    if (const auto failure = window_.ScheduleCheck(state.NextCheckDelay)) {
+    std::uint32_t delay = state.NextCheckDelay;
+    if (channel_) {
+        // The sign of life for the service, which replaces a guard that stops checking;
+        // the checks come at least as often as it expects them.
+        ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
+        delay = std::min(delay, channel_->longestWaitMs);
+    }
+    if (const auto failure = window_.ScheduleCheck(delay)) {
         WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);
     }
     WatchWheelWhileNeeded();

@@ -6,6 +6,7 @@
 
 #include "common/WindowsApi.h"
 #include "eventlog/EventLog.h"
+#include "service/GuardChannel.h"
 #include "session/Exemption.h"
 #include "session/SessionControl.h"
 #include "session/SessionPrograms.h"
@@ -45,7 +46,11 @@ using StartupNote = EntryNote;
 // monitor and the window, built and wired together once.
 class Guard final : private WindowEvents, private MonitorNotes, private HoldOffNotes {
 public:
-    Guard(const Settings& settings, const SettingsSources& sources, GuardServices services);
+    // channel: what the service gave this guard (its sign of life, whether it follows an
+    // earlier guard of the session, whether it writes start entries); none when started
+    // by hand.
+    Guard(const Settings& settings, const SettingsSources& sources, GuardServices services,
+          std::optional<GuardChannel> channel = std::nullopt);
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
@@ -113,6 +118,7 @@ private:
 
     const Settings& settings_;
     SettingsSources sources_;
+    std::optional<GuardChannel> channel_;
     std::vector<EntryNote> settingsWarnings_;
     std::uint32_t sessionId_;
     GuardServices services_;

@@ -1,6 +1,7 @@
 # A change of the settings is no input: with nobody at the machine, IgnoreInjectedInput
 # turned on while the warning shows (the input is then read through hooks, from another
-# source) leaves the warning up, the count going on, and the lock on time.
+# source) leaves the warning up, the count going on, and the lock on time; an injected
+# tap after the switch is ignored, as the switch asks.
 source "$(dirname "$0")/lib.sh"
 
 timeout_s=9
@@ -18,11 +19,21 @@ pass "warning up: $(probe_value timer)"
 
 wine reg add "$settings_key" /v IgnoreInjectedInput /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1 ||
     fail "could not store IgnoreInjectedInput"
-wait_for_trace 'IgnoreInjectedInput=true \(registry\)' 4000 "the switch in a new settings entry"
-[ "$(trace_count "$settings_entry")" -eq 2 ] || fail "expected two settings entries"
+# Wine's trace shows only the start of the entry's text, not the switch's line near its end.
+deadline=$(($(now_ms) + 4000))
+until [ "$(trace_count "$settings_entry")" -ge 2 ]; do
+    [ "$(now_ms)" -lt "$deadline" ] || fail "no new settings entry within 4 s of the switch"
+    sleep 0.05
+done
 probe
 expect_value visible 1
 pass "IgnoreInjectedInput on, the warning still up: $(probe_value timer)"
+# The filter is in effect: a tap that a program sends changes nothing either.
+inject tap A
+sleep 1.2
+probe
+expect_value visible 1
+pass "an injected tap ignored: $(probe_value timer)"
 
 wait_for_trace "$lock_entry" $(((timeout_s + 3) * 1000)) "lock entry"
 locked_ms=$(now_ms)

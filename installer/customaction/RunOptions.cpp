@@ -52,7 +52,7 @@ std::optional<std::string> TrueOrFalse(std::string_view value) {
     return std::nullopt;
 }
 
-// "lock, logout, nothing, reboot or shutdown": the words of the program's action table.
+// "lock, logout, nothing, reboot, shutdown or disconnect": the words of the program's action table.
 std::string ActionWordList() {
     std::string list;
     for (std::size_t i = 0; i < kActions.size(); ++i) {

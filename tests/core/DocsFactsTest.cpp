@@ -283,14 +283,17 @@ std::map<std::string, std::vector<std::string>> ExpectedDefaults() {
         {"IgnoreWhileDisplayRequired", {onOff(defaults.IgnoreWhileDisplayRequired)}},
         {"WaitForFirstInput", {onOff(defaults.WaitForFirstInput)}},
         {"IgnoreInjectedInput", {onOff(defaults.IgnoreInjectedInput)}},
+        {"HoldOffLimitSeconds", {NumberText(defaults.HoldOffLimitSeconds)}},
     };
 }
 
 // Checks a table that names stored values in column nameColumn and their defaults in
-// defaultColumn: together the rows name every value the program reads and no other, and
-// each default cell says the program's default.
+// defaultColumn: together the rows name every value the program reads (with the values
+// only policy sets, for a table of the policy settings) and no other, and each default
+// cell says the program's default.
 void ExpectStoredValueTable(const std::string& page, const std::string& heading,
-                            std::size_t nameColumn, std::size_t defaultColumn) {
+                            std::size_t nameColumn, std::size_t defaultColumn,
+                            bool withPolicyOnly) {
     SCOPED_TRACE(page + ", " + heading);
     const std::string section = Section(ReadSource(page), heading);
     ASSERT_FALSE(section.empty()) << "no section " << heading;
@@ -308,7 +311,8 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
             }
         }
     }
-    const Names read(kStoredValueNames.begin(), kStoredValueNames.end());
+    Names read(kStoredValueNames.begin(), kStoredValueNames.end());
+    if (withPolicyOnly) read.insert(kPolicyOnlyValueNames.begin(), kPolicyOnlyValueNames.end());
     for (const std::string& name : read) {
         EXPECT_TRUE(listed.contains(name)) << name << " is read by the program but not listed";
     }
@@ -318,8 +322,8 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
 }
 
 TEST(DocsFacts, StoredValuesAreListedWithTheProgramsDefaults) {
-    ExpectStoredValueTable("README.md", "## Registry settings", 0, 3);
-    ExpectStoredValueTable("docs/policy.md", "## The settings", 1, 3);
+    ExpectStoredValueTable("README.md", "## Registry settings", 0, 3, false);
+    ExpectStoredValueTable("docs/policy.md", "## The settings", 1, 3, true);
 }
 
 // The template's input boxes open with the program's defaults, in every language.

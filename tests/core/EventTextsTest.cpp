@@ -53,13 +53,16 @@ std::string DefaultSettingsEntry(std::string_view word) {
     text += "IgnoreWhileDisplayRequired=false" + source;
     text += "WaitForFirstInput=false" + source;
     text += "IgnoreInjectedInput=false" + source;
+    text += "ExemptGroups=[]" + source;
+    text += "HoldOffPrograms=[]" + source;
+    text += "HoldOffLimitSeconds=0" + source;
     text.resize(text.size() - 2);  // no line break after the last line
     return text;
 }
 
 SettingsSources AllFrom(SettingSource source) {
-    return {source, source, source, source, source, source, source, source,
-            source, source, source, source, source, source, source};
+    return {source, source, source, source, source, source, source, source, source,
+            source, source, source, source, source, source, source, source, source};
 }
 
 // The lines of an entry text, split at CR LF.
@@ -181,6 +184,9 @@ TEST(SettingsEntryText, EachLineCarriesTheSourceOfItsOwnField) {
         {"IgnoreWhileDisplayRequired", &SettingsSources::IgnoreWhileDisplayRequired},
         {"WaitForFirstInput", &SettingsSources::WaitForFirstInput},
         {"IgnoreInjectedInput", &SettingsSources::IgnoreInjectedInput},
+        {"ExemptGroups", &SettingsSources::ExemptGroups},
+        {"HoldOffPrograms", &SettingsSources::HoldOffPrograms},
+        {"HoldOffLimitSeconds", &SettingsSources::HoldOffLimitSeconds},
     };
     for (const Field& field : fields) {
         SCOPED_TRACE(std::string(field.name));
@@ -205,6 +211,46 @@ TEST(SettingsEntryText, ShowsTheValuesAsTheProgramHoldsThem) {
     EXPECT_EQ(lines[3], "WarningSeconds=2147483647 (default)");
     EXPECT_EQ(lines[7], "HideFromTaskList=true (default)");
     EXPECT_EQ(lines[8], "BodyBackColor=\"&H0000FF\" (default)");
+
+    // Lists as JSON arrays of texts, so an entry with a comma or a quote stays one entry.
+    settings.ExemptGroups = {"S-1-5-32-545", "LAB\\Lab \"staff\", all"};
+    settings.HoldOffPrograms = {"render.exe"};
+    settings.HoldOffLimitSeconds = 3600;
+    const std::vector<std::string> more = LinesOf(SettingsEntryText(settings, SettingsSources{}));
+    EXPECT_EQ(more[17], R"(ExemptGroups=["S-1-5-32-545", "LAB\\Lab \"staff\", all"] (default))");
+    EXPECT_EQ(more[18], R"(HoldOffPrograms=["render.exe"] (default))");
+    EXPECT_EQ(more[19], "HoldOffLimitSeconds=3600 (default)");
+}
+
+TEST(ExemptionAndHoldOffTexts, SayWhatHappensAndWhy) {
+    EXPECT_EQ(ExemptionLines(ExemptionDecision{}), "");
+    EXPECT_EQ(ExemptionLines(ExemptionDecision{"S-1-5-32-545", {}}),
+              "\r\n\r\nThis session is exempt: its user is a member of \"S-1-5-32-545\" "
+              "(ExemptGroups). It is never warned or acted on; the guard keeps watching, and a "
+              "change of policy that ends the exemption takes effect at once.");
+    EXPECT_EQ(ExemptGroupUncheckedText({"LAB\\Nobody", true, {}}),
+              "The group \"LAB\\\\Nobody\" of ExemptGroups names no account that Windows knows. "
+              "Its members are not exempt for it.");
+    EXPECT_EQ(ExemptGroupUncheckedText(
+                  {"S-1-5-21-1", false, {"CheckTokenMembership", 5, "Access is denied."}}),
+              "The group \"S-1-5-21-1\" of ExemptGroups could not be checked: "
+              "CheckTokenMembership returned error 5 (Access is denied.). Its members are not "
+              "exempt for it.");
+    EXPECT_EQ(HoldOffBeganText("render.exe", 50, 20),
+              "The program \"render.exe\" of HoldOffPrograms runs in this session: the idle time "
+              "stands still at 50 seconds while it runs, for at most 20 seconds in this idle "
+              "period (HoldOffLimitSeconds).");
+    EXPECT_EQ(HoldOffBeganText("bake.exe", 5, 0),
+              "The program \"bake.exe\" of HoldOffPrograms runs in this session: the idle time "
+              "stands still at 5 seconds while it runs, without a limit (HoldOffLimitSeconds is "
+              "0).");
+    EXPECT_EQ(HoldOffEndedText(HoldOffEnd::kProgramsEnded, 12),
+              "The hold of HoldOffPrograms ended after 12 seconds: no listed program runs in this "
+              "session any more. The idle time goes on from where it stood.");
+    EXPECT_EQ(HoldOffCappedText(20),
+              "The hold of HoldOffPrograms reached its limit of 20 seconds in this idle period "
+              "(HoldOffLimitSeconds): the idle time goes on, although a listed program still "
+              "runs.");
 }
 
 TEST(SettingsEntryText, QuotesTextsWithJsonEscapes) {

@@ -48,7 +48,8 @@ protected:
 
 TEST_F(PolicyTemplateTest, WritesExactlyTheValuesTheProgramReads) {
     const Names written = Matches(admx_, R"(valueName="([^"]*)\")");
-    const Names read(kStoredValueNames.begin(), kStoredValueNames.end());
+    Names read(kStoredValueNames.begin(), kStoredValueNames.end());
+    read.insert(kPolicyOnlyValueNames.begin(), kPolicyOnlyValueNames.end());
     for (const std::string& name : read) {
         EXPECT_TRUE(written.contains(name)) << name << " is read but no policy writes it";
     }
@@ -65,7 +66,7 @@ TEST_F(PolicyTemplateTest, WritesUnderThePolicyKeyForComputersAndUsersAlike) {
     EXPECT_EQ(admx_.find("tallowmere\\dzw"), std::string::npos);
     // Every policy carries its own key and class, so none falls back to another.
     const std::size_t policies = Matches(admx_, R"(<policy\s+name="([^"]*)\")").size();
-    EXPECT_EQ(policies, 9U);
+    EXPECT_EQ(policies, 11U);
     const std::regex policyStart(R"(<policy\s)");
     const auto begin = std::sregex_iterator(admx_.begin(), admx_.end(), policyStart);
     EXPECT_EQ(static_cast<std::size_t>(std::distance(begin, std::sregex_iterator())), policies)
@@ -135,9 +136,9 @@ TEST_F(PolicyTemplateTest, NumbersHaveFloorsAgainstATypo) {
               std::string::npos);
 }
 
-TEST_F(PolicyTemplateTest, OffersTheFiveActionWordsAsTheProgramComparesThem) {
+TEST_F(PolicyTemplateTest, OffersTheSixActionWordsAsTheProgramComparesThem) {
     const Names offered = Matches(admx_, R"(<string>([^<]*)</string>)");
-    EXPECT_EQ(offered, (Names{"lock", "logout", "nothing", "reboot", "shutdown"}));
+    EXPECT_EQ(offered, (Names{"disconnect", "lock", "logout", "nothing", "reboot", "shutdown"}));
     for (const std::string& word : offered) {
         SCOPED_TRACE(word);
         // The option knows its words and falls back to "logout" for any other, so a
@@ -158,7 +159,8 @@ TEST_F(PolicyTemplateTest, EveryTextAndPresentationReferencedIsInTheLanguageFile
         {"string", R"(\$\(string\.([^)]*)\))", R"(<string\s+id="([^"]*)\")"},
         {"presentation", R"(\$\(presentation\.([^)]*)\))", R"(<presentation\s+id="([^"]*)\")"},
         // Each element of a policy needs a control of the same id to be entered.
-        {"element control", R"(<(?:decimal|text|enum)\s+id="([^"]*)\")", R"(refId="([^"]*)\")"},
+        {"element control", R"(<(?:decimal|text|enum|multiText)\s+id="([^"]*)\")",
+         R"(refId="([^"]*)\")"},
     };
     for (const Reference& reference : references) {
         SCOPED_TRACE(reference.what);

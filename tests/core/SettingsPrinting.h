@@ -18,7 +18,9 @@ inline void PrintTo(const Settings& s, std::ostream* out) {
          << s.BotLineForeColor << "\", TopLineBackColor \"" << s.TopLineBackColor
          << "\", TopLineForeColor \"" << s.TopLineForeColor << "\", IgnoreWhileDisplayRequired "
          << s.IgnoreWhileDisplayRequired << ", WaitForFirstInput " << s.WaitForFirstInput
-         << ", IgnoreInjectedInput " << s.IgnoreInjectedInput << "}";
+         << ", IgnoreInjectedInput " << s.IgnoreInjectedInput << ", ExemptGroups "
+         << s.ExemptGroups.size() << " entries, HoldOffPrograms " << s.HoldOffPrograms.size()
+         << " entries, HoldOffLimitSeconds " << s.HoldOffLimitSeconds << "}";
 }
 
 inline void PrintTo(SettingSource source, std::ostream* out) { *out << SourceName(source); }
@@ -36,7 +38,9 @@ inline void PrintTo(const SettingsSources& s, std::ostream* out) {
          << SourceName(s.TopLineForeColor) << ", IgnoreWhileDisplayRequired "
          << SourceName(s.IgnoreWhileDisplayRequired) << ", WaitForFirstInput "
          << SourceName(s.WaitForFirstInput) << ", IgnoreInjectedInput "
-         << SourceName(s.IgnoreInjectedInput) << "}";
+         << SourceName(s.IgnoreInjectedInput) << ", ExemptGroups " << SourceName(s.ExemptGroups)
+         << ", HoldOffPrograms " << SourceName(s.HoldOffPrograms) << ", HoldOffLimitSeconds "
+         << SourceName(s.HoldOffLimitSeconds) << "}";
 }
 
 }  // namespace dozewarden

@@ -17,6 +17,8 @@ namespace dozewarden {
 namespace {
 
 // Stored values by name; a name it does not hold reads as "", as a missing value does.
+using Lists = std::map<std::string, std::vector<std::string>, std::less<>>;
+
 class FakeReader final : public StoredValueReader {
 public:
     explicit FakeReader(std::map<std::string, std::string, std::less<>> values)
@@ -27,7 +29,13 @@ public:
         const auto found = values_.find(valueName);
         return found == values_.end() ? std::string() : found->second;
     }
+    std::vector<std::string> ReadList(std::string_view valueName) override {
+        namesRead.emplace_back(valueName);
+        const auto found = lists.find(valueName);
+        return found == lists.end() ? std::vector<std::string>() : found->second;
+    }
 
+    Lists lists;
     std::vector<std::string> namesRead;
 
 private:
@@ -349,11 +357,95 @@ TEST(ApplyStoredSettings, PolicyHasTheLastWordAndTheUsersKeyFillsTheRest) {
                             sources);
         EXPECT_EQ(settings, expected);
         EXPECT_EQ(sources, expectedSources);
-        // Every layer is asked for every value, whatever an earlier one held.
-        for (const FakeReader* reader : {&userKey, &userPolicy, &computerPolicy}) {
-            EXPECT_EQ(reader->namesRead,
-                      std::vector<std::string>(kStoredValueNames.begin(), kStoredValueNames.end()));
+        // Every layer is asked for every value, whatever an earlier one held; the user's
+        // key never for the values only policy may set.
+        std::vector<std::string> names(kStoredValueNames.begin(), kStoredValueNames.end());
+        EXPECT_EQ(userKey.namesRead, names);
+        names.insert(names.end(), kPolicyOnlyValueNames.begin(), kPolicyOnlyValueNames.end());
+        for (const FakeReader* reader : {&userPolicy, &computerPolicy}) {
+            EXPECT_EQ(reader->namesRead, names);
         }
+    }
+}
+
+TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
+    struct PolicyRow {
+        const char* what;
+        Lists userPolicyLists;
+        std::map<std::string, std::string, std::less<>> userPolicy;
+        Lists computerPolicyLists;
+        std::map<std::string, std::string, std::less<>> computerPolicy;
+        std::function<void(Settings&, SettingsSources&)> expect;
+    };
+    const std::vector<std::string> staff = {"S-1-5-32-545", "LAB\\Staff"};
+    const PolicyRow rows[] = {
+        {"user policy alone",
+         {{"ExemptGroups", staff}},
+         {{"HoldOffLimitSeconds", "&h000E10"}},
+         {},
+         {},
+         [&](Settings& s, SettingsSources& src) {
+             s.ExemptGroups = staff;
+             src.ExemptGroups = SettingSource::kUserPolicy;
+             s.HoldOffLimitSeconds = 3600;
+             src.HoldOffLimitSeconds = SettingSource::kUserPolicy;
+         }},
+        {"a computer list replaces the user list whole",
+         {{"HoldOffPrograms", {"render.exe", "bake.exe"}}},
+         {},
+         {{"HoldOffPrograms", {"encode.exe"}}},
+         {{"HoldOffLimitSeconds", "20"}},
+         [](Settings& s, SettingsSources& src) {
+             s.HoldOffPrograms = {"encode.exe"};
+             src.HoldOffPrograms = SettingSource::kComputerPolicy;
+             s.HoldOffLimitSeconds = 20;
+             src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
+         }},
+        {"an empty list and a cap that is one character, negative or no number are not set",
+         {{"ExemptGroups", staff}},
+         {{"HoldOffLimitSeconds", "30"}},
+         {{"ExemptGroups", {}}},
+         {{"HoldOffLimitSeconds", "-5"}},
+         [&](Settings& s, SettingsSources& src) {
+             s.ExemptGroups = staff;
+             src.ExemptGroups = SettingSource::kUserPolicy;
+             s.HoldOffLimitSeconds = 30;
+             src.HoldOffLimitSeconds = SettingSource::kUserPolicy;
+         }},
+        {"a cap of 0 (no cap) is taken",
+         {},
+         {{"HoldOffLimitSeconds", "60"}},
+         {},
+         {{"HoldOffLimitSeconds", "&h00"}},
+         [](Settings&, SettingsSources& src) {
+             src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
+         }},
+        {"one character",
+         {},
+         {{"HoldOffLimitSeconds", "5"}},
+         {},
+         {{"HoldOffLimitSeconds", "x1"}},
+         [](Settings&, SettingsSources&) {}},
+    };
+    for (const PolicyRow& row : rows) {
+        SCOPED_TRACE(row.what);
+        Settings settings;
+        SettingsSources sources;
+        Settings expected;
+        SettingsSources expectedSources;
+        row.expect(expected, expectedSources);
+        // The user's own key holds all three, and is never asked for them.
+        FakeReader userKey(
+            std::map<std::string, std::string, std::less<>>{{"HoldOffLimitSeconds", "99"}});
+        userKey.lists = {{"ExemptGroups", {"S-1-1-0"}}, {"HoldOffPrograms", {"explorer.exe"}}};
+        FakeReader userPolicy(row.userPolicy);
+        userPolicy.lists = row.userPolicyLists;
+        FakeReader computerPolicy(row.computerPolicy);
+        computerPolicy.lists = row.computerPolicyLists;
+        ApplyStoredSettings(StoredSettingsLayers{userKey, userPolicy, computerPolicy}, settings,
+                            sources);
+        EXPECT_EQ(settings, expected);
+        EXPECT_EQ(sources, expectedSources);
     }
 }
 

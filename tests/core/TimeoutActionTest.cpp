@@ -67,6 +67,10 @@ public:
         journal_.push_back("exit windows " + std::to_string(aOption));
         return Next();
     }
+    SessionResult DisconnectSession() override {
+        journal_.push_back("disconnect session");
+        return Next();
+    }
     void EndProgram() override { journal_.push_back("end program"); }
     SessionList ListSessions() override {
         journal_.push_back("list sessions");
@@ -118,8 +122,15 @@ TEST(RunTimeoutAction, WritesTheEntryThenStartsTheActionTheWordNames) {
           "entry 1023 type 4: The computer was declared idle at time2, after 61. "
           "This workstation is being shutdown.",
           "exit windows 1"}},
+        // The session goes on without its client; no other session is asked about.
+        {"disconnect",
+         600,
+         {"entry 1024 type 4: The computer was declared idle at time2, after 600. "
+          "The session will now be DISCONNECTED.",
+          "disconnect session"}},
         {"nothing", 300, {"end program"}},
         // Only the exact words act.
+        {"Disconnect", 300, {}},
         {"Lock", 300, {}},
         {"LOGOUT", 300, {}},
         {"lock ", 300, {}},
@@ -218,6 +229,21 @@ TEST(RunTimeoutAction, RetriesWriteNoEntryUntilTheFailureChangesOrTheActionWorks
     rig.journal.clear();
     EXPECT_EQ(rig.dispatcher.RunTimeoutAction(300), ActionOutcome::kFailed);
     EXPECT_EQ(rig.journal.back().substr(0, 23), "entry 1030 type 1: The ");
+}
+
+TEST(RunTimeoutAction, ARefusedDisconnectIsReportedAndTriedAgain) {
+    // Windows refuses to disconnect a console session without remote desktop services, for one.
+    DispatchRig rig;
+    rig.settings.TimeoutAction = "disconnect";
+    rig.session.results = {Failed("WTSDisconnectSession", 7022), {}};
+    EXPECT_EQ(rig.dispatcher.RunTimeoutAction(60), ActionOutcome::kFailed);
+    EXPECT_EQ(rig.journal.back(),
+              "entry 1030 type 1: The action \"disconnect\" failed: WTSDisconnectSession returned "
+              "error 7022. It is tried again once a minute while the user stays away.");
+    rig.journal.clear();
+    // A disconnected session, like a locked one, shows nobody the warning.
+    EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(120), ActionOutcome::kLocked);
+    EXPECT_EQ(rig.journal.front(), "disconnect session");
 }
 
 TEST(RunTimeoutAction, ARebootOrShutdownWhileAnotherUserWorksLogsOffOnlyThisSession) {

@@ -1,8 +1,10 @@
-# The timeout action named by the script's argument (lock, logout, reboot, shutdown or
-# nothing) runs once, on time: its warning text, its event-log entry, its session call
-# and what becomes of the program and of another program of the Wine session. Wine
-# refuses the lock: the error entry follows, nothing more is written while the retry is
-# a minute away, and the next idle period locks and reports again.
+# The timeout action named by the script's argument (lock, logout, reboot, shutdown,
+# disconnect or nothing) runs once, on time: its warning text, its event-log entry, its
+# session call and what becomes of the program and of another program of the Wine
+# session. Wine refuses the lock: the error entry follows, nothing more is written while
+# the retry is a minute away, and the next idle period locks and reports again. Wine's
+# disconnect does nothing and reports success: the warning goes, and the program and the
+# session go on.
 source "$(dirname "$0")/lib.sh"
 action=${1:?action word}
 
@@ -34,13 +36,20 @@ case "$action" in
         ending=". This workstation is being shutdown."
         call='Call user32\.ExitWindowsEx\(00000005,ffffffff\)'
         ;;
+    disconnect)
+        message="Your session will be disconnected when the timer expires."
+        event_id=00000400 # 1024
+        ending=". The session will now be DISCONNECTED."
+        # Server handle 0 (the local server), the program's own session, no waiting.
+        call='Call wtsapi32\.WTSDisconnectSession\(0+,0*1,0+\)'
+        ;;
     nothing)
         message="Timeout approaching! Do-Nothing has been configured, though."
         ;;
     *) fail "unknown action '$action'" ;;
 esac
-any_action_entry='ReportEventW \(.*,0x0004,0x0000,0x000003f[c-f],'
-any_session_call='Call user32\.(ExitWindowsEx|LockWorkStation)'
+any_action_entry='ReportEventW \(.*,0x0004,0x0000,0x0000(03f[c-f]|0400),'
+any_session_call='Call (user32\.ExitWindowsEx|user32\.LockWorkStation|wtsapi32\.WTSDisconnectSession)'
 
 reset_settings
 start_bystander
@@ -127,6 +136,22 @@ if [ "$action" = lock ]; then
     done
     [ "$(trace_count "$any_session_call")" -eq 2 ] || fail "not one lock per idle period"
     pass "the next idle period writes 1021 and 1030 again"
+    exit 0
+fi
+
+if [ "$action" = disconnect ]; then
+    # The session goes on, and so does the program. Nobody sees a disconnected session,
+    # so the warning goes, and nothing more happens until the user connects again (which
+    # Windows announces and Wine cannot show; the Win32 tests drive the next period).
+    wait_for hidden 1500 "the warning stayed up after the disconnect"
+    sleep 3
+    process_alive "$program_pid" || fail "dozewarden.exe ended after the disconnect"
+    process_alive "$bystander_pid" || fail "the other program of the session ended"
+    [ "$(trace_count 'ReportEventW \([^,]*,0x0001,')" -eq 0 ] || fail "an error entry after the disconnect"
+    [ "$(trace_count "$any_session_call")" -eq 1 ] || fail "more than one disconnect"
+    probe
+    expect_value visible 0
+    pass "the warning is gone; the program and the session go on"
     exit 0
 fi
 

@@ -10,7 +10,7 @@ log "Wine prefix $WINEPREFIX on display $DISPLAY"
 start_wine "$WINEPREFIX"
 [ -f "$WINEPREFIX/system.reg" ] || fail "the Wine prefix $WINEPREFIX could not be created"
 
-relay_include='user32.ExitWindowsEx;user32.LockWorkStation'
+relay_include='user32.ExitWindowsEx;user32.LockWorkStation;wtsapi32.WTSDisconnectSession'
 wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /t REG_SZ /d "$relay_include" /f \
     </dev/null >/dev/null 2>&1 || fail "could not set RelayInclude"
 stored=$(wine reg query 'HKCU\Software\Wine\Debug' /v RelayInclude </dev/null 2>/dev/null | tr -d '\r')

@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kActions = {"lock", "logout", "nothing", "reboot",
-                                                      "shutdown"};
+constexpr std::array<std::string_view, 6> kActions = {"lock",   "logout",   "nothing",
+                                                      "reboot", "shutdown", "disconnect"};
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LittleEndian.h"
 #include "SettingsChecks.h"
@@ -79,6 +80,24 @@ void CheckDecoded(std::uint32_t type, std::span<const std::uint8_t> data, const 
     }
 }
 
+// What the entries of a list value must be, whatever its bytes: a REG_SZ or REG_MULTI_SZ
+// gives valid, trimmed, non-empty texts without NULs, any other type none.
+void CheckList(std::uint32_t type, std::span<const std::uint8_t> data,
+               const std::vector<std::string>& entries) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data.data()), data.size());
+    if (type != kRegSz && type != kRegMultiSz) {
+        fuzz::Require(entries.empty(), "a list of another type has no entries", bytes);
+        return;
+    }
+    if (type == kRegSz) fuzz::Require(entries.size() <= 1, "a REG_SZ list has one entry", bytes);
+    for (const std::string& entry : entries) {
+        fuzz::Require(fuzz::IsValidUtf8(entry), "a list entry is valid UTF-8", bytes);
+        fuzz::Require(!entry.empty() && entry.find('\0') == std::string::npos &&
+                          entry.front() != ' ' && entry.back() != ' ',
+                      "a list entry is trimmed, not empty and holds no NUL", bytes);
+    }
+}
+
 // Serves the decoded values by name.
 class DecodedReader final : public StoredValueReader {
 public:
@@ -108,6 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         input = input.subspan(3 + length);
         value = DecodeRegistryValue(type, bytes);
         CheckDecoded(type, bytes, value);
+        CheckList(type, bytes, DecodeRegistryList(type, bytes));
     }
 
     Settings settings;

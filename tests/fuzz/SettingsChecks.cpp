@@ -106,14 +106,15 @@ void CheckSettingsEntry(const Settings& settings, const SettingsSources& sources
         Require(IsValidUtf8(entry), "settings entry is valid UTF-8");
     }
     const std::vector<std::string_view> lines = Lines(entry);
-    // A heading, an empty line, then the fifteen settings in their order.
-    const std::array<SettingSource, 15> lineSources = {
+    // A heading, an empty line, then the eighteen settings in their order.
+    const std::array<SettingSource, 18> lineSources = {
         sources.TimeoutSeconds,   sources.WarningSeconds,   sources.TimeoutAction,
         sources.WarningMessage,   sources.WarningCaption,   sources.HideFromTaskList,
         sources.BodyBackColor,    sources.BodyForeColor,    sources.BotLineBackColor,
         sources.BotLineForeColor, sources.TopLineBackColor, sources.TopLineForeColor,
         sources.IgnoreWhileDisplayRequired, sources.WaitForFirstInput,
-        sources.IgnoreInjectedInput,
+        sources.IgnoreInjectedInput, sources.ExemptGroups, sources.HoldOffPrograms,
+        sources.HoldOffLimitSeconds,
     };
     Require(lines.size() == 2 + lineSources.size(), "settings entry has one line per setting");
     Require(lines[1].empty(), "settings entry has an empty line after the heading");
@@ -147,6 +148,16 @@ void Require(bool condition, std::string_view what, std::string_view input) {
 void CheckSettings(const Settings& settings, const SettingsSources& sources, TextCheck textCheck) {
     Require(FitsIn32Bits(settings.TimeoutSeconds), "TimeoutSeconds fits in 32 bits");
     Require(FitsIn32Bits(settings.WarningSeconds), "WarningSeconds fits in 32 bits");
+    Require(FitsIn32Bits(settings.HoldOffLimitSeconds) && settings.HoldOffLimitSeconds >= 0,
+            "HoldOffLimitSeconds is 0 to 2147483647");
+    for (const auto* list : {&settings.ExemptGroups, &settings.HoldOffPrograms}) {
+        for (const std::string& entry : *list) {
+            Require(!entry.empty() && entry.front() != ' ' && entry.back() != ' ',
+                    "a list entry is trimmed and not empty");
+            Require(textCheck != TextCheck::kValidUtf8 || IsValidUtf8(entry),
+                    "a list entry is valid UTF-8");
+        }
+    }
     if (textCheck == TextCheck::kValidUtf8) {
         for (const TextField& field : kTextFields) {
             if (!IsValidUtf8(settings.*field.text)) {

@@ -46,7 +46,8 @@ struct RejectedCase {
 
 TEST(RunOptions, UnusableValueIsNamedAndGivesNoOption) {
     // The words of the program's action table, in its order.
-    const std::string action = "\" but must be lock, logout, nothing, reboot or shutdown.";
+    const std::string action =
+        "\" but must be lock, logout, nothing, reboot, shutdown or disconnect.";
     const std::string seconds = "\" but must be a whole number of seconds from 0 to 2147483647.";
     const std::string boolean = "\" but must be true or false.";
     const std::vector<RejectedCase> cases = {

@@ -31,6 +31,7 @@ public:
     int listed = 0;
     SessionResult LockComputer() override { return {}; }
     SessionResult ExitWindows(std::int32_t) override { return {}; }
+    SessionResult DisconnectSession() override { return {}; }
     void EndProgram() override {}
     SessionList ListSessions() override {
         ++listed;

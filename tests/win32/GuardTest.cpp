@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "ApiPatch.h"
+#include "ChildProgram.h"
+#include "common/WideText.h"
 #include "eventlog/EventLogWriter.h"
 #include "session/WindowsSession.h"
 #include "startup/Guard.h"
@@ -629,6 +631,108 @@ TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);  // no reason to look
     EXPECT_EQ(guard_->State().Checks, checks + 1);
+}
+
+// Wine's token holds Users (S-1-5-32-545) and not Guests (S-1-5-32-546).
+TEST_F(GuardTest, AMemberOfAnExemptGroupIsNeverWarnedNorActedOnUntilPolicyEndsIt) {
+    settings_.ExemptGroups = {"S-1-5-32-546", "S-1-5-32-545"};
+    sources_.ExemptGroups = SettingSource::kComputerPolicy;
+    ASSERT_FALSE(Start());
+    const Entry* settings = log_.Find(kEventSettings);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->text.find(
+                  "\r\nExemptGroups=[\"S-1-5-32-546\", \"S-1-5-32-545\"] (computer policy)\r\n"),
+              std::string::npos);
+    EXPECT_NE(settings->text.find("\r\n\r\nThis session is exempt: its user is a member of "
+                                  "\"S-1-5-32-545\" (ExemptGroups)."),
+              std::string::npos);
+    Activity();
+    for (int i = 0; i < 20; ++i) {
+        Check();
+        EXPECT_FALSE(WarningShown());
+    }
+    EXPECT_EQ(desk.locks, 0);
+    EXPECT_TRUE(guard_->Exempt());
+
+    // The policy value goes: the idle time counted on all along, so the check that the
+    // change runs acts at once.
+    settings_.ExemptGroups.clear();
+    sources_.ExemptGroups = SettingSource::kDefault;
+    guard_->SettingsChanged({settings_, sources_, {}});
+    EXPECT_FALSE(guard_->Exempt());
+    EXPECT_EQ(desk.locks, 1);
+    ASSERT_GE(log_.entries.size(), 2U);
+    EXPECT_EQ(log_.entries[log_.entries.size() - 2].id, kEventSettings);
+    EXPECT_EQ(log_.entries.back().id, kEventLocked);
+}
+
+TEST_F(GuardTest, AGroupTheTokenDoesNotHoldExemptsNobodyAndAnUnknownOneIsReported) {
+    settings_.ExemptGroups = {"BUILTIN\\Guests", "LAB\\NoSuchGroup"};
+    ASSERT_FALSE(Start());
+    EXPECT_FALSE(guard_->Exempt());
+    EXPECT_EQ(log_.Find(kEventSettings)->text.find("exempt:"), std::string::npos);
+    const Entry* unknown = log_.Find(kEventExemptGroupUnchecked);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_EQ(unknown->type, kEntryWarning);
+    EXPECT_EQ(unknown->text,
+              "The group \"LAB\\\\NoSuchGroup\" of ExemptGroups names no account "
+              "that Windows knows. Its members are not exempt for it.");
+    EXPECT_EQ(TwoIdlePeriods(), 2);
+}
+
+TEST_F(GuardTest, AListedProgramOfTheSessionHoldsTheIdleTimeUntilItEnds) {
+    const std::string name = "dzw-bake-" + std::to_string(::GetCurrentProcessId()) + ".exe";
+    testing::ChildProgram child(ToWide(name));
+    ASSERT_TRUE(child.Running());
+    settings_.HoldOffPrograms = {"other.exe", name};
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(30);
+    EXPECT_EQ(desk.locks, 0);
+    EXPECT_FALSE(WarningShown());
+    const Entry* began = log_.Find(kEventHoldOffBegan);
+    ASSERT_NE(began, nullptr);
+    EXPECT_NE(began->text.find("\"" + name + "\""), std::string::npos);
+
+    // It ends: the count goes on from where it stood (1 s, when the warning was due).
+    child.End();
+    Checks(2);
+    EXPECT_NE(log_.Find(kEventHoldOffEnded), nullptr);
+    EXPECT_TRUE(WarningShown());
+    Checks(3);
+    EXPECT_EQ(desk.locks, 1);
+}
+
+struct DisconnectSeen {
+    int calls = 0;
+    std::size_t entriesBefore = 0;
+};
+DisconnectSeen disconnectSeen;
+RecordingLog* disconnectLog = nullptr;
+
+TEST_F(GuardTest, TheDisconnectActionWritesItsEntryAndThenDisconnects) {
+    settings_.TimeoutAction = "disconnect";
+    disconnectSeen = {};
+    disconnectLog = &log_;
+    Api().WTSDisconnectSession = [](HANDLE, DWORD, BOOL) -> BOOL {
+        disconnectSeen = {disconnectSeen.calls + 1, disconnectLog->entries.size()};
+        return TRUE;
+    };
+    ASSERT_FALSE(Start());
+    Activity();
+    Checks(5);
+    EXPECT_EQ(disconnectSeen.calls, 1);
+    ASSERT_GE(disconnectSeen.entriesBefore, 1U);
+    const Entry& entry = log_.entries[disconnectSeen.entriesBefore - 1];
+    EXPECT_EQ(entry.id, kEventDisconnected);
+    EXPECT_EQ(entry.text,
+              "The computer was declared idle at 1/2/2026 3:04:05 AM, after 3. The "
+              "session will now be DISCONNECTED.");
+    // The guard goes on in the disconnected session: the user's return starts a new period.
+    Activity();
+    Checks(5);
+    EXPECT_EQ(disconnectSeen.calls, 2);
+    EXPECT_EQ(desk.locks + desk.exits, 0);
 }
 
 // A hook procedure that Windows calls but that tells the guard nothing, as if its hook

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "ApiPatch.h"
 #include "ScratchKey.h"
 #include "settings/RegistryReader.h"
+#include "settings/RegistryData.h"
 #include "settings/StoredSettings.h"
 
 namespace dozewarden::win32 {
@@ -52,6 +55,42 @@ TEST_F(RegistryReaderTest, TakesTextsUpToTheLimitIncludingTheTerminatingNul) {
     EXPECT_EQ(Read("JustUnder"), std::string(1023, 'x'));
     EXPECT_EQ(Read("JustOver"), "");
     EXPECT_EQ(Read("Unterminated"), "yes");
+}
+
+TEST_F(RegistryReaderTest, ReadsListsAsTheTemplateWritesThemAndRefusesOtherTypes) {
+    const auto list = [&](const char* name) {
+        return ReadRegistryList(HKEY_CURRENT_USER, kSubkey, name).entries;
+    };
+    using Entries = std::vector<std::string>;
+    // REG_MULTI_SZ: each string ends in a NUL, the list in an empty one.
+    constexpr wchar_t kGroups[] = L"S-1-5-32-545\0 LAB\\Lab staff \0";  // and the literal's NUL
+    const std::wstring groups(kGroups, std::size(kGroups));
+    key_.SetRaw(L"Groups", REG_MULTI_SZ, groups.data(), groups.size() * sizeof(wchar_t));
+    constexpr wchar_t kGaps[] = L"a.exe\0\0b.exe\0";
+    const std::wstring gaps(kGaps, std::size(kGaps));
+    key_.SetRaw(L"Gaps", REG_MULTI_SZ, gaps.data(), gaps.size() * sizeof(wchar_t));
+    key_.SetText(L"One", L" render.exe ");
+    key_.SetNumber(L"Number", 5);
+    key_.SetText(L"Expandable", L"%TEMP%", REG_EXPAND_SZ);
+    // Lists up to the limit (NULs included) are read; longer ones are not set.
+    std::wstring many;
+    while (many.size() + 12 < kRegistryListLimitUnits) many += std::wstring(10, L'x') + L'\0';
+    many += L'\0';
+    key_.SetRaw(L"Many", REG_MULTI_SZ, many.data(), many.size() * sizeof(wchar_t));
+    std::wstring tooMany = std::wstring(kRegistryListLimitUnits, L'y') + L'\0' + L'\0';
+    key_.SetRaw(L"TooMany", REG_MULTI_SZ, tooMany.data(), tooMany.size() * sizeof(wchar_t));
+
+    EXPECT_EQ(list("Groups"), (Entries{"S-1-5-32-545", "LAB\\Lab staff"}));
+    EXPECT_EQ(list("Gaps"), (Entries{"a.exe"}));
+    EXPECT_EQ(list("One"), (Entries{"render.exe"}));
+    EXPECT_EQ(list("Number"), Entries{});
+    EXPECT_EQ(list("Expandable"), Entries{});
+    EXPECT_EQ(list("Many").size(), (kRegistryListLimitUnits - 1) / 11);
+    EXPECT_EQ(list("TooMany"), Entries{});
+    EXPECT_EQ(list("Missing"), Entries{});
+    // A text value is read as a text still, and a list as no text.
+    EXPECT_EQ(Read("One"), " render.exe ");
+    EXPECT_EQ(Read("Groups"), "");
 }
 
 TEST(RegistryReader, MissingKeyReadsAsEmpty) {

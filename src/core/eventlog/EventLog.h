@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "session/Exemption.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
@@ -26,6 +27,7 @@ inline constexpr std::int32_t kEventLoggedOff = 1020;
 inline constexpr std::int32_t kEventLocked = 1021;
 inline constexpr std::int32_t kEventRebooted = 1022;
 inline constexpr std::int32_t kEventShutDown = 1023;
+inline constexpr std::int32_t kEventDisconnected = 1024;
 inline constexpr std::int32_t kEventActionFailed = 1030;
 inline constexpr std::int32_t kEventActionRetrySucceeded = 1031;
 // Before a reboot or shutdown while another user works: this session is logged off instead.
@@ -44,17 +46,25 @@ inline constexpr std::int32_t kEventServiceFailed = 1049;
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
 inline constexpr std::int32_t kEventInjectedInputIgnored = 1062;
+// HoldOffPrograms: a hold begins, ends, reaches its cap; the processes cannot be listed.
+inline constexpr std::int32_t kEventHoldOffBegan = 1063;
+inline constexpr std::int32_t kEventHoldOffEnded = 1064;
+inline constexpr std::int32_t kEventHoldOffCapped = 1065;
+inline constexpr std::int32_t kEventProcessesUnlisted = 1066;
+// ExemptGroups: a listed group that cannot be checked.
+inline constexpr std::int32_t kEventExemptGroupUnchecked = 1067;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 27> kEventIds = {
+inline constexpr std::array<std::int32_t, 33> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
-    kEventShutDown,     kEventActionFailed, kEventActionRetrySucceeded,
+    kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
     kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardSlowedDown, kEventOtherGuard,
     kEventGuardStartFailed, kEventServiceFailed, kEventCountingBegan, kEventDisplayHold,
-    kEventInjectedInputIgnored,
+    kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
+    kEventProcessesUnlisted, kEventExemptGroupUnchecked,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -148,5 +158,22 @@ std::string FlashTimerFailedText(const CallFailure& failure);
 std::string EntryTimerFailedText(const CallFailure& failure);
 // The settings watch could not be set again after a change.
 std::string WatchRearmFailedText(const CallFailure& failure);
+
+// ExemptGroups: the lines the settings entry ends with when the session is exempt ("" when
+// it is not), and the warning for a listed group that cannot be checked.
+std::string ExemptionLines(const ExemptionDecision& decision);
+// The status line of an exempt session's (hidden) window.
+std::string ExemptionStatusText(const ExemptionDecision& decision);
+std::string ExemptGroupUncheckedText(const UncheckedGroup& unchecked);
+
+// HoldOffPrograms: why a hold ended.
+enum class HoldOffEnd { kProgramsEnded, kUserBack, kSettingsChanged, kProcessesUnlisted };
+// A hold begins (once per idle period), ends, or reaches HoldOffLimitSeconds.
+std::string HoldOffBeganText(std::string_view program, std::int64_t idleSeconds,
+                             std::int64_t limitSeconds);
+std::string HoldOffEndedText(HoldOffEnd why, std::int64_t heldSeconds);
+std::string HoldOffCappedText(std::int64_t limitSeconds);
+// The session's processes cannot be listed: nothing holds.
+std::string ProcessesUnlistedText(const CallFailure& failure);
 
 }  // namespace dozewarden

@@ -1,7 +1,9 @@
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "eventlog/EventLog.h"
 #include "session/ActionTable.h"
@@ -72,6 +74,17 @@ public:
     void AddBoolean(std::string_view name, bool value, SettingSource source) {
         Add(name, value ? "true" : "false", source);
     }
+    // ["a", "b"]: each entry quoted as a text, so the list reads as JSON.
+    void AddList(std::string_view name, const std::vector<std::string>& values,
+                 SettingSource source) {
+        std::string list = "[";
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (i > 0) list += ", ";
+            list += QuotedText(values[i]);
+        }
+        list += ']';
+        Add(name, list, source);
+    }
 
     std::string Text() const { return text_; }
 
@@ -109,6 +122,10 @@ std::string SettingsText(const Settings& settings, const SettingsSources& source
     lines.AddBoolean("WaitForFirstInput", settings.WaitForFirstInput, sources.WaitForFirstInput);
     lines.AddBoolean("IgnoreInjectedInput", settings.IgnoreInjectedInput,
                      sources.IgnoreInjectedInput);
+    lines.AddList("ExemptGroups", settings.ExemptGroups, sources.ExemptGroups);
+    lines.AddList("HoldOffPrograms", settings.HoldOffPrograms, sources.HoldOffPrograms);
+    lines.AddNumber("HoldOffLimitSeconds", settings.HoldOffLimitSeconds,
+                    sources.HoldOffLimitSeconds);
     return lines.Text();
 }
 
@@ -200,9 +217,10 @@ std::optional<std::string> UnknownActionWarning(const Settings& settings,
     if (FindAction(settings.TimeoutAction)) return std::nullopt;
     return "The action " + QuotedText(settings.TimeoutAction) + " (" +
            std::string(SourceName(sources.TimeoutAction)) +
-           ") is none of the words lock, logout, reboot, shutdown and nothing, which must match "
-           "exactly, in lower case. At the idle limit the program will show the warning and "
-           "count on, but it will not lock, log off, reboot or shut down.";
+           ") is none of the words lock, logout, reboot, shutdown, disconnect and nothing, which "
+           "must match exactly, in lower case. At the idle limit the program will show the "
+           "warning and count on, but it will not lock, log off, reboot, shut down or "
+           "disconnect.";
 }
 
 std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failure) {
@@ -293,6 +311,75 @@ std::string WatchRearmFailedText(const CallFailure& failure) {
            FailureText(failure) +
            ". The watch is tried again every few seconds; until then a change of that key "
            "may take effect only with the next change of another.";
+}
+
+std::string ExemptionLines(const ExemptionDecision& decision) {
+    if (decision.group) {
+        return "\r\n\r\nThis session is exempt: its user is a member of " +
+               QuotedText(*decision.group) +
+               " (ExemptGroups). It is never warned or acted on; the guard keeps watching, and "
+               "a change of policy that ends the exemption takes effect at once.";
+    }
+    return {};
+}
+
+std::string ExemptionStatusText(const ExemptionDecision& decision) {
+    if (!decision.group) return {};
+    return "This session is exempt (ExemptGroups): its user is a member of " + *decision.group +
+           ".";
+}
+
+std::string ExemptGroupUncheckedText(const UncheckedGroup& unchecked) {
+    std::string text = "The group " + QuotedText(unchecked.group) + " of ExemptGroups ";
+    text += unchecked.unknown ? "names no account that Windows knows"
+                              : "could not be checked: " + FailureText(unchecked.failure);
+    text += ". Its members are not exempt for it.";
+    return text;
+}
+
+std::string HoldOffBeganText(std::string_view program, std::int64_t idleSeconds,
+                             std::int64_t limitSeconds) {
+    std::string text = "The program " + QuotedText(program) +
+                       " of HoldOffPrograms runs in this session: the idle time stands still at " +
+                       NumberText(idleSeconds) + " seconds while it runs";
+    text += limitSeconds > 0
+                ? ", for at most " + NumberText(limitSeconds) + " seconds in this idle period "
+                  "(HoldOffLimitSeconds)."
+                : ", without a limit (HoldOffLimitSeconds is 0).";
+    return text;
+}
+
+std::string HoldOffEndedText(HoldOffEnd why, std::int64_t heldSeconds) {
+    std::string text = "The hold of HoldOffPrograms ended after " + NumberText(heldSeconds) +
+                       " seconds: ";
+    switch (why) {
+        case HoldOffEnd::kProgramsEnded:
+            text += "no listed program runs in this session any more. The idle time goes on "
+                    "from where it stood.";
+            break;
+        case HoldOffEnd::kUserBack:
+            text += "the user is back.";
+            break;
+        case HoldOffEnd::kSettingsChanged:
+            text += "the settings changed. The idle time goes on from where it stood.";
+            break;
+        case HoldOffEnd::kProcessesUnlisted:
+            text += "the processes could not be listed. The idle time goes on from where it "
+                    "stood.";
+            break;
+    }
+    return text;
+}
+
+std::string HoldOffCappedText(std::int64_t limitSeconds) {
+    return "The hold of HoldOffPrograms reached its limit of " + NumberText(limitSeconds) +
+           " seconds in this idle period (HoldOffLimitSeconds): the idle time goes on, although "
+           "a listed program still runs.";
+}
+
+std::string ProcessesUnlistedText(const CallFailure& failure) {
+    return "The processes of this session could not be listed for HoldOffPrograms: " +
+           FailureText(failure) + ". Nothing holds the idle time off while this lasts.";
 }
 
 }  // namespace dozewarden

@@ -14,6 +14,7 @@ enum class SessionCall {
     kLock,         // LockComputer
     kExitWindows,  // ExitWindows(exitOption)
     kEndProgram,   // the program ends, without an entry
+    kDisconnect,   // DisconnectSession: the session goes on, without its client
 };
 
 // One action word with everything that belongs to it: the warning message the L:
@@ -27,8 +28,8 @@ struct ActionDefinition {
     std::int32_t exitOption;       // for kExitWindows
 };
 
-// The five actions; their words are lower case and match exactly.
-inline constexpr std::array<ActionDefinition, 5> kActions = {{
+// The six actions; their words are lower case and match exactly.
+inline constexpr std::array<ActionDefinition, 6> kActions = {{
     {"lock", "Your workstation will be locked when the timer expires.", kEventLocked,
      ". The workstation will now be LOCKED.", SessionCall::kLock, 0},
     {"logout", "You will be logged out when the timer expires.", kEventLoggedOff,
@@ -39,6 +40,8 @@ inline constexpr std::array<ActionDefinition, 5> kActions = {{
      ". This workstation is being rebooted.", SessionCall::kExitWindows, kExitReboot},
     {"shutdown", "This workstation will be shut down when the timer expires.", kEventShutDown,
      ". This workstation is being shutdown.", SessionCall::kExitWindows, kExitShutdown},
+    {"disconnect", "Your session will be disconnected when the timer expires.", kEventDisconnected,
+     ". The session will now be DISCONNECTED.", SessionCall::kDisconnect, 0},
 }};
 
 // The action whose word equals word exactly (case-sensitive); nullptr for any other text.

@@ -42,6 +42,9 @@ public:
     virtual ~SessionControl() = default;
     virtual SessionResult LockComputer() = 0;
     virtual SessionResult ExitWindows(std::int32_t aOption) = 0;
+    // Disconnects this program's own session from its client; the session and its
+    // programs go on, and the user can connect to it again.
+    virtual SessionResult DisconnectSession() = 0;
     virtual void EndProgram() = 0;
     // The machine's sessions and this program's own, asked before a reboot or shutdown.
     virtual SessionList ListSessions() = 0;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "settings/Text.h"
 
@@ -35,7 +36,42 @@ std::string DecodeDword(std::span<const std::uint8_t> data) {
     return text;
 }
 
+// REG_MULTI_SZ data: UTF-16LE strings, each ended by a NUL, the list by an empty string.
+// Data cut short (no final NUL) still yields the strings it holds.
+std::vector<std::string> DecodeMultiString(std::span<const std::uint8_t> data) {
+    std::vector<std::string> entries;
+    std::u16string entry;
+    for (std::size_t i = 0; i + 1 < data.size(); i += 2) {
+        const auto unit = static_cast<char16_t>(data[i] | (data[i + 1] << 8));
+        if (unit != u'\0') {
+            entry.push_back(unit);
+            continue;
+        }
+        if (entry.empty()) break;
+        entries.push_back(Utf16ToUtf8(entry));
+        entry.clear();
+    }
+    if (!entry.empty()) entries.push_back(Utf16ToUtf8(entry));
+    return entries;
+}
+
 }  // namespace
+
+std::vector<std::string> DecodeRegistryList(std::uint32_t type,
+                                            std::span<const std::uint8_t> data) {
+    std::vector<std::string> raw;
+    if (type == kRegMultiSz) {
+        raw = DecodeMultiString(data);
+    } else if (type == kRegSz && !data.empty()) {
+        raw.push_back(DecodeString(data));
+    }
+    std::vector<std::string> entries;
+    for (const std::string& entry : raw) {
+        std::string trimmed = Trim(entry);
+        if (!trimmed.empty()) entries.push_back(std::move(trimmed));
+    }
+    return entries;
+}
 
 std::string DecodeRegistryValue(std::uint32_t type, std::span<const std::uint8_t> data) {
     if (data.empty()) return {};

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dozewarden {
 
@@ -29,6 +30,14 @@ struct Settings {
     bool WaitForFirstInput = false;
     // Input that a program injects (SendInput) is no activity; only the devices' is.
     bool IgnoreInjectedInput = false;
+    // Read from policy only, never from the user's own key, since each of them lets a
+    // session go unguarded. Groups (SIDs or names) whose members are never warned or
+    // acted on.
+    std::vector<std::string> ExemptGroups;
+    // Image names ("render.exe") or full paths: while a process of this session runs one,
+    // the idle time stands still, for at most HoldOffLimitSeconds per idle period (0: no cap).
+    std::vector<std::string> HoldOffPrograms;
+    std::int64_t HoldOffLimitSeconds = 0;
 
     bool operator==(const Settings&) const = default;
 };

@@ -36,6 +36,9 @@ struct SettingsSources {
     SettingSource IgnoreWhileDisplayRequired = SettingSource::kDefault;
     SettingSource WaitForFirstInput = SettingSource::kDefault;
     SettingSource IgnoreInjectedInput = SettingSource::kDefault;
+    SettingSource ExemptGroups = SettingSource::kDefault;
+    SettingSource HoldOffPrograms = SettingSource::kDefault;
+    SettingSource HoldOffLimitSeconds = SettingSource::kDefault;
 
     bool operator==(const SettingsSources&) const = default;
 };

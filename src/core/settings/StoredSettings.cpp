@@ -131,11 +131,35 @@ void ApplyStoredSettings(StoredValueReader& reader, SettingSource source, Settin
     }
 }
 
+void ApplyPolicyOnlySettings(StoredValueReader& reader, SettingSource source, Settings& settings,
+                             SettingsSources& sources) {
+    if (std::vector<std::string> groups = reader.ReadList("ExemptGroups"); !groups.empty()) {
+        settings.ExemptGroups = std::move(groups);
+        sources.ExemptGroups = source;
+    }
+    if (std::vector<std::string> programs = reader.ReadList("HoldOffPrograms"); !programs.empty()) {
+        settings.HoldOffPrograms = std::move(programs);
+        sources.HoldOffPrograms = source;
+    }
+    const std::string cap = Trim(reader.ReadValue("HoldOffLimitSeconds"));
+    // As IDLESECONDS: two characters or more (a REG_DWORD always has them); a negative
+    // cap means nothing and is not taken.
+    if (CharacterCount(cap) > 1) {
+        if (const auto seconds = TextToNumber(cap); seconds && *seconds >= 0) {
+            settings.HoldOffLimitSeconds = *seconds;
+            sources.HoldOffLimitSeconds = source;
+        }
+    }
+}
+
 void ApplyStoredSettings(const StoredSettingsLayers& layers, Settings& settings,
                          SettingsSources& sources) {
     ApplyStoredSettings(layers.userKey, SettingSource::kRegistry, settings, sources);
     ApplyStoredSettings(layers.userPolicy, SettingSource::kUserPolicy, settings, sources);
     ApplyStoredSettings(layers.computerPolicy, SettingSource::kComputerPolicy, settings, sources);
+    ApplyPolicyOnlySettings(layers.userPolicy, SettingSource::kUserPolicy, settings, sources);
+    ApplyPolicyOnlySettings(layers.computerPolicy, SettingSource::kComputerPolicy, settings,
+                            sources);
 }
 
 std::string ConvertRgbText(std::string_view text) {

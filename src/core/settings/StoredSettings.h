@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
@@ -24,11 +25,22 @@ inline constexpr std::array<std::string_view, 14> kStoredValueNames = {
     "WaitForFirstInput", "IgnoreInjectedInput",
 };
 
+// Values read from the two policy keys only, never from the user's own key: each can
+// leave a session unguarded, so only an administrator may set them. The lists are
+// REG_MULTI_SZ.
+inline constexpr std::array<std::string_view, 3> kPolicyOnlyValueNames = {
+    "ExemptGroups",
+    "HoldOffPrograms",
+    "HoldOffLimitSeconds",
+};
+
 // Reads one stored value as text; a value that is missing or unreadable reads as "".
 class StoredValueReader {
 public:
     virtual ~StoredValueReader() = default;
     virtual std::string ReadValue(std::string_view valueName) = 0;
+    // A list value's entries, trimmed, without empty ones; none when missing or unreadable.
+    virtual std::vector<std::string> ReadList(std::string_view /*valueName*/) { return {}; }
 };
 
 // Lets the stored values that count as set override the settings.
@@ -50,7 +62,14 @@ struct StoredSettingsLayers {
     StoredValueReader& computerPolicy;  // kPolicySubkey under HKEY_LOCAL_MACHINE
 };
 
-// Applies the user's key, then user policy, then computer policy, each by the same rules.
+// Lets the policy-only values of one policy key that count as set override the settings:
+// a list with at least one entry, a cap of 0 to 2147483647 seconds (as IDLESECONDS is
+// read otherwise).
+void ApplyPolicyOnlySettings(StoredValueReader& reader, SettingSource source, Settings& settings,
+                             SettingsSources& sources);
+
+// Applies the user's key, then user policy, then computer policy, each by the same rules;
+// the policy-only values come from the two policy keys alone.
 void ApplyStoredSettings(const StoredSettingsLayers& layers, Settings& settings,
                          SettingsSources& sources);
 

@@ -60,6 +60,9 @@ void IdleMonitor::CheckIdle() {
 
 std::uint32_t IdleMonitor::DelayToNextCheck(std::uint64_t now, bool tickReadable) const {
     const IdlePeriodState& period = period_.State();
+    // An exempt session has nothing coming; a hold looks again at its own pace.
+    if (period_.Exempt()) return kLongestWaitMs;
+    if (period_.HeldByProgram()) return period_.NextLookMs();
     // Whether a program keeps the display on can change at any moment, unannounced:
     // while that matters, look every few seconds. Behind the lock screen it does not.
     constexpr std::uint32_t kDisplayLookMs = 5000;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "settings/Settings.h"
 #include "window/ActivityDetector.h"
@@ -53,6 +55,13 @@ public:
         detector_.SourceChanged(previousSourceTick);
     }
     MonitorState State() const;
+
+    // ExemptGroups: see IdlePeriod::SetExempt. Set between checks.
+    void SetExempt(bool exempt, std::string statusText = {}) {
+        period_.SetExempt(exempt, std::move(statusText));
+    }
+    bool Exempt() const { return period_.Exempt(); }
+    bool HeldByProgram() const { return period_.HeldByProgram(); }
 
 private:
     std::uint32_t DelayToNextCheck(std::uint64_t now, bool tickReadable) const;

@@ -1,6 +1,8 @@
 #include "window/IdlePeriod.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "eventlog/EventLog.h"
 #include "settings/Text.h"
@@ -20,9 +22,27 @@ float SecondsBetween(std::uint64_t startMilliseconds, std::uint64_t nowMilliseco
 
 IdlePeriod::IdlePeriod(const Settings& settings, Clock& clock, WarningWindow& window,
                        TimeoutActionRunner& action, IdleMonitorExtras extras)
-    : settings_(settings), clock_(clock), window_(window), action_(action), extras_(extras) {}
+    : settings_(settings),
+      clock_(clock),
+      window_(window),
+      action_(action),
+      extras_(extras),
+      holdOff_(settings, extras.programs, extras.holdOffNotes) {}
+
+void IdlePeriod::SetExempt(bool exempt, std::string statusText) {
+    exempt_ = exempt;
+    exemptStatus_ = std::move(statusText);
+    if (exempt_) {
+        window_.SetStatusText(exemptStatus_);
+        if (state_.WarningShown) {
+            HideWarning();
+        }
+    }
+}
 
 void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityStart) {
+    const std::uint64_t previousAdvance = lastAdvance_.value_or(now);
+    lastAdvance_ = now;
     const bool firstCheck = !state_.Started;
     if (firstCheck) {
         state_.IdleStart = now;
@@ -49,6 +69,9 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
     if (state_.IdleThisTick && HeldStill(now)) {
         return;
     }
+    if (state_.IdleThisTick && HeldByProgram(now, previousAdvance)) {
+        return;
+    }
 
     if (state_.ActionTaken && !state_.IdleThisTick) {
         IdleEnded();
@@ -67,22 +90,27 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
     if (state_.IdleThisTick && !state_.SessionLocked &&
         wholeSeconds > RoundHalfEven(state_.LastShownSeconds)) {
         // After a failed action the status line keeps saying so.
-        if (!state_.ActionFailed) {
+        if (exempt_) {
+            window_.SetStatusText(exemptStatus_);
+        } else if (!state_.ActionFailed) {
             window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
         }
         const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
-        if (remaining <= settings_.WarningSeconds) {
+        if (remaining <= settings_.WarningSeconds && !exempt_) {
             ShowWarning(remaining);
         }
         state_.LastShownSeconds = state_.IdleSeconds;
     }
 
     if (state_.IdleThisTick) {
-        TakeAction();
+        if (!exempt_) {
+            TakeAction();
+        }
         state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     } else {
-        window_.SetStatusText("User pressed a key or moved the mouse");
+        window_.SetStatusText(exempt_ ? exemptStatus_ : "User pressed a key or moved the mouse");
         state_.DisplayHoldNoted = false;
+        holdOff_.IdlePeriodEnded();
         state_.LastShownSeconds = 0;
         state_.IdleStart = activityStart;
         state_.IdleSeconds = SecondsBetween(activityStart, now);
@@ -114,6 +142,36 @@ bool IdlePeriod::HeldStill(std::uint64_t now) {
                 extras_.notes->DisplayHoldBegan();
             }
         }
+    }
+    return true;
+}
+
+// HoldOffPrograms, asked only when the warning or the action would be due: while a listed
+// program runs, the idle time stands still, as for the display, up to the hold's limit.
+bool IdlePeriod::HeldByProgram(std::uint64_t now, std::uint64_t previousAdvance) {
+    if (exempt_ || state_.ActionTaken) {
+        return false;
+    }
+    const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
+    const bool due =
+        settings_.TimeoutSeconds - wholeSeconds <= settings_.WarningSeconds ||
+        static_cast<double>(state_.IdleSeconds) >= static_cast<double>(settings_.TimeoutSeconds);
+    if (!due) {
+        holdOff_.NotDue();
+        return false;
+    }
+    const bool wasHolding = holdOff_.Holding();
+    const std::uint64_t held = holdOff_.Held(now, previousAdvance, wholeSeconds);
+    state_.IdleStart = std::min(state_.IdleStart + held, now);
+    // The limit of the hold may have come since the previous check: the count goes on.
+    if (!holdOff_.Holding()) {
+        return false;
+    }
+    if (state_.WarningShown) {
+        HideWarning();
+    }
+    if (!wasHolding) {
+        window_.SetStatusText("A program of HoldOffPrograms runs; the idle time waits");
     }
     return true;
 }

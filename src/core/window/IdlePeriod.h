@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "settings/Settings.h"
 #include "window/MonitorParts.h"
@@ -43,12 +45,22 @@ public:
     void Advance(std::uint64_t now, bool active, std::uint64_t activityStart);
     const IdlePeriodState& State() const { return state_; }
 
+    // ExemptGroups: while exempt the period keeps counting but never warns nor acts; a
+    // warning that is up hides, and statusText takes the place of the idle seconds in
+    // the status line. Set between checks.
+    void SetExempt(bool exempt, std::string statusText = {});
+    bool Exempt() const { return exempt_; }
+    // HoldOffPrograms: a listed program holds the count, and when it needs looking at again.
+    bool HeldByProgram() const { return holdOff_.Holding(); }
+    std::uint32_t NextLookMs() const { return holdOff_.NextLookMs(); }
+
 private:
     void IdleEnded();
     void ShowWarning(std::int64_t remaining);
     void HideWarning();
     void TakeAction();
     bool HeldStill(std::uint64_t now);
+    bool HeldByProgram(std::uint64_t now, std::uint64_t previousAdvance);
 
     const Settings& settings_;
     Clock& clock_;
@@ -56,6 +68,10 @@ private:
     TimeoutActionRunner& action_;
     IdleMonitorExtras extras_;
     IdlePeriodState state_;
+    HoldOffRule holdOff_;
+    std::optional<std::uint64_t> lastAdvance_;
+    bool exempt_ = false;
+    std::string exemptStatus_;
 };
 
 }  // namespace dozewarden

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "window/HoldOffRule.h"
+
 namespace dozewarden {
 
 // Monotonic milliseconds that go on counting while the computer sleeps. Their low
@@ -30,8 +32,8 @@ public:
 };
 
 // Whether the action did what it was asked. kDone also stands for an action word
-// that does nothing, which has nothing to retry; kLocked says the session is locked now,
-// so that nothing need show or count behind the lock screen.
+// that does nothing, which has nothing to retry; kLocked says the session is locked (or
+// disconnected) now, so that nothing need show or count behind the lock screen.
 enum class ActionOutcome { kDone, kFailed, kLocked };
 
 // Carries out the configured action when the idle limit is reached.
@@ -68,6 +70,9 @@ public:
 struct IdleMonitorExtras {
     DisplayRequests* display = nullptr;
     MonitorNotes* notes = nullptr;
+    // HoldOffPrograms: the session's processes, and where the rule reports.
+    SessionPrograms* programs = nullptr;
+    HoldOffNotes* holdOffNotes = nullptr;
 };
 
 // Rounds to the nearest whole number, halves to the even neighbour, clamped to 32 bits.

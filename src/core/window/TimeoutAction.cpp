@@ -70,13 +70,19 @@ ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
         case SessionCall::kExitWindows:
             result = session_.ExitWindows(exitOption_);
             break;
+        case SessionCall::kDisconnect:
+            result = session_.DisconnectSession();
+            break;
         case SessionCall::kEndProgram:
             // Ends the program without an entry, so nothing records that watching stopped.
             session_.EndProgram();
             return ActionOutcome::kDone;
     }
     if (result.Succeeded()) {
-        return action.call == SessionCall::kLock ? ActionOutcome::kLocked : ActionOutcome::kDone;
+        // A locked or disconnected session shows nobody the warning.
+        return action.call == SessionCall::kLock || action.call == SessionCall::kDisconnect
+                   ? ActionOutcome::kLocked
+                   : ActionOutcome::kDone;
     }
 
     window_.SetStatusText(ActionFailedStatusText(action.word, *result.failure));

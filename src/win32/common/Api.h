@@ -2,6 +2,7 @@
 
 #include "common/WindowsApi.h"
 
+#include <tlhelp32.h>
 #include <wtsapi32.h>
 
 namespace dozewarden::win32 {
@@ -37,6 +38,10 @@ struct Win32Api {
     decltype(&::AdjustTokenPrivileges) AdjustTokenPrivileges = &::AdjustTokenPrivileges;
     decltype(&::ExitWindowsEx) ExitWindowsEx = &::ExitWindowsEx;
     decltype(&::LockWorkStation) LockWorkStation = &::LockWorkStation;
+    decltype(&::WTSDisconnectSession) WTSDisconnectSession = &::WTSDisconnectSession;
+    // ExemptGroups and HoldOffPrograms.
+    decltype(&::CheckTokenMembership) CheckTokenMembership = &::CheckTokenMembership;
+    decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot = &::CreateToolhelp32Snapshot;
     // Input.
     decltype(&::GetCursorPos) GetCursorPos = &::GetCursorPos;
     decltype(&::GetAsyncKeyState) GetAsyncKeyState = &::GetAsyncKeyState;

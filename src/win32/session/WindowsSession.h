@@ -10,6 +10,7 @@ class WindowsSession final : public SessionControl {
 public:
     SessionResult LockComputer() override;
     SessionResult ExitWindows(std::int32_t aOption) override;
+    SessionResult DisconnectSession() override;
     void EndProgram() override;
     SessionList ListSessions() override;
     std::uint32_t OwnSessionId() override;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <utility>
+#include <vector>
 
 #include "common/Api.h"
 #include "common/Handles.h"
@@ -13,18 +14,50 @@
 
 namespace dozewarden::win32 {
 
-RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_view valueName) {
-    RegistryRead read;
+namespace {
+
+// Opens root\subkey for reading; a failure other than a missing key goes to keyFailure.
+UniqueKey OpenForReading(HKEY root, std::string_view subkey,
+                         std::optional<CallFailure>& keyFailure) {
     UniqueKey key;
     if (const LSTATUS status = Api().RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_READ,
                                                    key.Put());
         status != ERROR_SUCCESS) {
         if (status != ERROR_FILE_NOT_FOUND && status != ERROR_PATH_NOT_FOUND) {
             const auto error = static_cast<std::uint32_t>(status);
-            read.keyFailure = FailureOf("RegOpenKeyExW", error);
+            keyFailure = FailureOf("RegOpenKeyExW", error);
         }
+        return {};
+    }
+    return key;
+}
+
+}  // namespace
+
+RegistryListRead ReadRegistryList(HKEY root, std::string_view subkey, std::string_view valueName) {
+    RegistryListRead read;
+    const UniqueKey key = OpenForReading(root, subkey, read.keyFailure);
+    if (!key) return read;
+    // One query into a buffer of the limit: a longer value fails with ERROR_MORE_DATA and
+    // counts as not set, so no size asked first can change before the data are read.
+    std::vector<wchar_t> buffer(kRegistryListLimitUnits);
+    DWORD type = 0;
+    auto size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    if (Api().RegQueryValueExW(key.Get(), ToWide(valueName).c_str(), nullptr, &type,
+                               reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
+        size > buffer.size() * sizeof(wchar_t)) {
         return read;
     }
+    read.entries = DecodeRegistryList(
+        type, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(buffer.data()),
+                                            size));
+    return read;
+}
+
+RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_view valueName) {
+    RegistryRead read;
+    const UniqueKey key = OpenForReading(root, subkey, read.keyFailure);
+    if (!key) return read;
     // Values up to the limit (terminating NUL included) fit; longer ones fail with
     // ERROR_MORE_DATA and count as not set, as does any other failed query.
     std::array<wchar_t, kRegistryValueLimitUnits> buffer{};
@@ -58,6 +91,14 @@ std::string RegistrySettingsReader::ReadValue(std::string_view valueName) {
         keyFailure_ = std::move(read.keyFailure);
     }
     return std::move(read.text);
+}
+
+std::vector<std::string> RegistrySettingsReader::ReadList(std::string_view valueName) {
+    RegistryListRead read = ReadRegistryList(root_, subkey_, valueName);
+    if (read.keyFailure && !keyFailure_) {
+        keyFailure_ = std::move(read.keyFailure);
+    }
+    return std::move(read.entries);
 }
 
 }  // namespace dozewarden::win32

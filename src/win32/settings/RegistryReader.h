@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
@@ -21,6 +22,15 @@ struct RegistryRead {
 // Reads one value of root\subkey as text. Opens for reading only.
 RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_view valueName);
 
+// How one list value read went: its entries (none when missing, unreadable, of a type
+// other than REG_MULTI_SZ or REG_SZ, or longer than the list limit), and the failure to
+// open the key as above.
+struct RegistryListRead {
+    std::vector<std::string> entries;
+    std::optional<CallFailure> keyFailure;
+};
+RegistryListRead ReadRegistryList(HKEY root, std::string_view subkey, std::string_view valueName);
+
 // A settings key, opened anew for every value. It remembers the first failure to open
 // a key that exists, so that start-up can report settings it could not read.
 class RegistrySettingsReader final : public StoredLayer {
@@ -30,6 +40,7 @@ public:
     RegistrySettingsReader(HKEY root, std::string subkey);
 
     std::string ReadValue(std::string_view valueName) override;
+    std::vector<std::string> ReadList(std::string_view valueName) override;
 
     const std::string& Subkey() const { return subkey_; }
     std::string KeyPath() const override;

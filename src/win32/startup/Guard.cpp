@@ -14,7 +14,10 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
       window_(settings, *this),
       dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
       monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
-               {.display = services.display ? services.display : &systemDisplay_, .notes = this}) {}
+               {.display = services.display ? services.display : &systemDisplay_,
+                .notes = this,
+                .programs = services.programs ? services.programs : &sessionPrograms_,
+                .holdOffNotes = this}) {}
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
@@ -26,8 +29,11 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    eventLog.WriteEventLogEntry(SettingsEntryText(settings_, sources_, sessionId_),
-                                kEntryInformation, kEventSettings);
+    UpdateExemption();
+    eventLog.WriteEventLogEntry(
+        SettingsEntryText(settings_, sources_, sessionId_) + ExemptionLines(*exemption_),
+        kEntryInformation, kEventSettings);
+    WriteExemptionWarnings();
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
@@ -40,8 +46,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     }
     WatchWheelWhileNeeded();
     if (const auto sessions = window_.WatchSessionChanges()) {
-        services_.eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions),
-                                              kEntryWarning, kEventWatchWeakened);
+        services_.eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
+                                              kEventWatchWeakened);
     }
     if (const auto timer = window_.StartCheckTimer()) {
         return Fail(*timer);
@@ -71,6 +77,7 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
         monitor_.InputSourceChanged(before);
         WatchWheelWhileNeeded();
     }
+    UpdateExemption();
     const std::uint64_t now = services_.clock.NowMilliseconds();
     if (entryPace_.Changed(now)) {
         WriteSettingsEntries(1);
@@ -79,18 +86,39 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
             WriteOnce(entryTimerWritten_, EntryTimerFailedText(*failure), kEventTimerFailed);
         }
     }
-    // A new limit may bring the warning closer: check at once, and wait anew.
+    // A new limit, or the end of an exemption, may bring the warning closer: check at
+    // once, and wait anew.
     CheckNow();
 }
 
 void Guard::WriteSettingsEntries(int changes) {
     services_.eventLog.WriteEventLogEntry(
         SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged,
-                          changes),
+                          changes) +
+            ExemptionLines(*exemption_),
         kEntryInformation, kEventSettings);
     // What start-up would say about these settings, it says after a change too.
+    WriteExemptionWarnings();
     for (const EntryNote& warning : settingsWarnings_) {
         services_.eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
+    }
+}
+
+void Guard::UpdateExemption() {
+    // The token's groups are fixed for the logon, so only a changed list is decided anew:
+    // a name may need the domain, and other changes need not wait for it. Nothing is
+    // looked up while the list is empty.
+    if (exemption_ && exemptGroups_ == settings_.ExemptGroups) return;
+    GroupMembership& membership = services_.membership ? *services_.membership : tokenMembership_;
+    exemption_ = DecideExemption(settings_.ExemptGroups, membership);
+    exemptGroups_ = settings_.ExemptGroups;
+    monitor_.SetExempt(exemption_->Exempt(), ExemptionStatusText(*exemption_));
+}
+
+void Guard::WriteExemptionWarnings() {
+    for (const UncheckedGroup& unchecked : exemption_->unchecked) {
+        services_.eventLog.WriteEventLogEntry(ExemptGroupUncheckedText(unchecked), kEntryWarning,
+                                              kEventExemptGroupUnchecked);
     }
 }
 
@@ -219,6 +247,27 @@ void Guard::CountingBegan() {
 
 void Guard::DisplayHoldBegan() {
     services_.eventLog.WriteEventLogEntry(DisplayHoldText(), kEntryInformation, kEventDisplayHold);
+}
+
+void Guard::HoldOffBegan(const std::string& program, std::int64_t idleSeconds) {
+    services_.eventLog.WriteEventLogEntry(
+        HoldOffBeganText(program, idleSeconds, settings_.HoldOffLimitSeconds), kEntryInformation,
+        kEventHoldOffBegan);
+}
+
+void Guard::HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) {
+    services_.eventLog.WriteEventLogEntry(HoldOffEndedText(why, heldSeconds), kEntryInformation,
+                                          kEventHoldOffEnded);
+}
+
+void Guard::HoldOffCapped() {
+    services_.eventLog.WriteEventLogEntry(HoldOffCappedText(settings_.HoldOffLimitSeconds),
+                                          kEntryInformation, kEventHoldOffCapped);
+}
+
+void Guard::ProcessesUnlisted(const CallFailure& failure) {
+    services_.eventLog.WriteEventLogEntry(ProcessesUnlistedText(failure), kEntryWarning,
+                                          kEventProcessesUnlisted);
 }
 
 void Guard::OnWheelTurned() { input_.NoteWheelTurned(); }

@@ -6,7 +6,10 @@
 
 #include "common/WindowsApi.h"
 #include "eventlog/EventLog.h"
+#include "session/Exemption.h"
 #include "session/SessionControl.h"
+#include "session/SessionPrograms.h"
+#include "session/TokenMembership.h"
 #include "settings/Settings.h"
 #include "settings/SettingsLayers.h"
 #include "settings/SettingsSources.h"
@@ -28,6 +31,9 @@ struct GuardServices {
     EventLog& eventLog;
     SessionControl& session;
     DisplayRequests* display = nullptr;
+    // Only tests replace these: the token's groups and the session's processes.
+    GroupMembership* membership = nullptr;
+    SessionPrograms* programs = nullptr;
 };
 
 // A warning entry that start-up has to write after the settings entry.
@@ -35,7 +41,7 @@ using StartupNote = EntryNote;
 
 // The running program: its settings, the input, the action dispatch, the idle
 // monitor and the window, built and wired together once.
-class Guard final : private WindowEvents, private MonitorNotes {
+class Guard final : private WindowEvents, private MonitorNotes, private HoldOffNotes {
 public:
     Guard(const Settings& settings, const SettingsSources& sources, GuardServices services);
     Guard(const Guard&) = delete;
@@ -55,6 +61,7 @@ public:
 
     frmMain& Window() { return window_; }
     MonitorState State() const { return monitor_.State(); }
+    bool Exempt() const { return monitor_.Exempt(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
     DeviceInput* FilteredInput() { return hooks_ ? &*deviceInput_ : nullptr; }
 
@@ -82,6 +89,14 @@ private:
     void CheckNow();
     void CountingBegan() override;
     void DisplayHoldBegan() override;
+    void HoldOffBegan(const std::string& program, std::int64_t idleSeconds) override;
+    void HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) override;
+    void HoldOffCapped() override;
+    void ProcessesUnlisted(const CallFailure& failure) override;
+    // ExemptGroups, at start and at every change of the settings: the monitor is told at
+    // once; the settings entries say so (ExemptionLines) and warn of the groups not checked.
+    void UpdateExemption();
+    void WriteExemptionWarnings();
     // Sets the hooks and reads the devices' input from now on; false (and a warning) when
     // they cannot be set, and all input counts.
     bool FilterInjectedInput();
@@ -105,6 +120,11 @@ private:
     HookWatch hookWatch_;
     ChosenInput chosenInput_{input_};
     SystemDisplayRequests systemDisplay_;
+    TokenMembership tokenMembership_;
+    SystemSessionPrograms sessionPrograms_{sessionId_};
+    // The list the exemption was last decided for, and the decision.
+    std::vector<std::string> exemptGroups_;
+    std::optional<ExemptionDecision> exemption_;
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;

@@ -23,6 +23,7 @@ mkdir -p "$WINEPREFIX"
             wineboot -i </dev/null >/dev/null 2>&1 9>&- || true
         wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
     fi
+    "$(dirname "$0")/../scripts/wine-fonts.sh" "$WINEPREFIX"
     # Wine's background processes hold on to the output of the program that started them,
     # and the build or ctest would wait for them: when no server runs yet, start it and them
     # here, detached. Exit code 0 means a new server started; it ends 30 s after its last

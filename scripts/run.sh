@@ -155,7 +155,10 @@ perl scripts/trace-entries.pl <"$work/trace" &
 reader_pid=$!
 say "running dozewarden.exe ${options[*]} on display $DISPLAY (Ctrl+C ends it)"
 [ "$shots" -eq 0 ] || say "screenshots of the warning go to $shot_dir"
-WINEDEBUG="-all,+eventlog,fixme+advapi" wine "$exe" "${options[@]}" </dev/null >/dev/null 2>"$work/trace" &
+# Wine takes the display language from LC_ALL (LANG alone was not enough here): the
+# environment's language, LANG=de_DE.UTF-8 for one, reaches the program through it.
+WINEDEBUG="-all,+eventlog,fixme+advapi" LC_ALL="${LC_ALL:-${LANG:-C.UTF-8}}" \
+    wine "$exe" "${options[@]}" </dev/null >/dev/null 2>"$work/trace" &
 program_pid=$!
 if [ "$shots" -eq 1 ]; then
     watch_warnings &

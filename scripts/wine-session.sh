@@ -51,6 +51,7 @@ start_wine() {
             wineboot -i </dev/null >/dev/null 2>&1 || true
         wineserver -w </dev/null >/dev/null 2>&1 || true
     fi
+    "$DOZEWARDEN_ROOT/scripts/wine-fonts.sh" "$WINEPREFIX"
     wineserver -p </dev/null >/dev/null 2>&1 || true
     wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 }

@@ -4,79 +4,52 @@
 #include <array>
 #include <vector>
 
-#include "GuardStarter.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "eventlog/EventLog.h"
-#include "eventlog/EventLogWriter.h"
 #include "startup/ExitCodes.h"
+#include "ServiceConfig.h"
+#include "service/CleanupTexts.h"
+#include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"
 #include "session/SessionList.h"
-#include "settings/RegistryReader.h"
 #include "settings/StoredSettings.h"
 
 // After <windows.h>, which it relies on.
-#include <sddl.h>
 #include <wtsapi32.h>
 
 namespace dozewarden::win32 {
 
 namespace {
 
-
-// The stop event, the session-change event, then one handle per guard.
-constexpr DWORD kFixedHandles = 2;
-constexpr DWORD kMaxGuards = MAXIMUM_WAIT_OBJECTS - kFixedHandles;
-
 ServiceTime Now() { return static_cast<ServiceTime>(::GetTickCount64()); }
-
-// An entry of the service itself, as the system.
-void Write(const std::string& text, std::int32_t type, std::int32_t id) {
-    WriteEventLogEntry(text, type, id);
-}
-
-// An entry about a session, as the session's user: Event Viewer's User column then
-// names whose session it was.
-void WriteFor(std::uint32_t sessionId, const std::string& text, std::int32_t type,
-              std::int32_t id) {
-    WriteEventLogEntry(text, type, id, SessionUserSid(sessionId));
-}
-
-inline void FreeLocalText(wchar_t* text) { ::LocalFree(text); }
-
-// The session user's policy key under HKEY_USERS (the user's hive is loaded while the
-// user is logged on); "" when the user's SID cannot be had.
-std::string UserPolicySubkey(std::uint32_t sessionId) {
-    std::vector<std::uint8_t> sid = SessionUserSid(sessionId);
-    if (sid.empty()) return {};
-    UniqueHandle<wchar_t*, FreeLocalText> text;
-    if (!::ConvertSidToStringSidW(static_cast<PSID>(sid.data()), text.Put())) return {};
-    return FromWide(text.Get()) + "\\" + std::string(kPolicySubkey);
-}
-
-// Whether the guard of the session can have run the action "nothing": not when computer
-// policy, or the user's policy, sets another action.
-bool NothingPossibleFor(std::uint32_t sessionId) {
-    const std::string computer =
-        ReadRegistryValue(HKEY_LOCAL_MACHINE, kPolicySubkey, "TimeOutAction").text;
-    const std::string userKey = UserPolicySubkey(sessionId);
-    const std::string user =
-        userKey.empty() ? std::string() : ReadRegistryValue(HKEY_USERS, userKey, "TimeOutAction").text;
-    return NothingActionPossible(computer, user);
-}
 
 std::wstring DirectoryOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
 }
 
+std::optional<ServiceTime> Earlier(std::optional<ServiceTime> a, std::optional<ServiceTime> b) {
+    if (!a) return b;
+    if (!b) return a;
+    return std::min(*a, *b);
+}
+
 }  // namespace
 
-GuardService::GuardService(std::wstring guardPath, std::wstring options)
-    : guardPath_(std::move(guardPath)),
+GuardService::GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options,
+                           KeeperTimings timings)
+    : system_(system),
+      guardPath_(std::move(guardPath)),
       directory_(DirectoryOf(guardPath_)),
       commandLine_(ToWide(GuardCommandLine(FromWide(guardPath_), FromWide(options)))),
-      keeper_(timings_) {}
+      timings_(timings),
+      keeper_(timings_) {
+    // Before the handler is registered: it may be called as soon as it is.
+    stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    sessionEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!stopEvent_ || !sessionEvent_) eventError_ = ::GetLastError();
+}
 
 DWORD WINAPI GuardService::Handler(DWORD control, DWORD eventType, void* eventData,
                                    void* context) {
@@ -88,15 +61,16 @@ DWORD GuardService::HandleControl(DWORD control, DWORD eventType, const void* ev
         case SERVICE_CONTROL_STOP:
         case SERVICE_CONTROL_SHUTDOWN:
             SetStatus(SERVICE_STOP_PENDING, NO_ERROR, 5000);
-            ::SetEvent(stopEvent_.Get());
+            Stop();
             return NO_ERROR;
         case SERVICE_CONTROL_SESSIONCHANGE:
             if (eventData != nullptr) {
                 const auto* notification = static_cast<const WTSSESSION_NOTIFICATION*>(eventData);
-                const std::lock_guard lock(changesMutex_);
-                changes_.emplace_back(eventType, notification->dwSessionId);
+                PostSessionChange(eventType, notification->dwSessionId);
             }
-            ::SetEvent(sessionEvent_.Get());
+            return NO_ERROR;
+        case SERVICE_CONTROL_POWEREVENT:
+            if (eventType == PBT_APMRESUMEAUTOMATIC) PostResume();
             return NO_ERROR;
         case SERVICE_CONTROL_INTERROGATE:
             return NO_ERROR;
@@ -105,14 +79,33 @@ DWORD GuardService::HandleControl(DWORD control, DWORD eventType, const void* ev
     }
 }
 
+void GuardService::PostSessionChange(DWORD eventType, DWORD sessionId) {
+    {
+        const std::lock_guard lock(changesMutex_);
+        changes_.emplace_back(eventType, sessionId);
+    }
+    ::SetEvent(sessionEvent_.Get());
+}
+
+void GuardService::PostResume() {
+    {
+        const std::lock_guard lock(changesMutex_);
+        resumed_ = true;
+    }
+    ::SetEvent(sessionEvent_.Get());
+}
+
+void GuardService::Stop() { ::SetEvent(stopEvent_.Get()); }
+
 void GuardService::SetStatus(DWORD state, DWORD exitCode, DWORD waitHint) {
+    if (status_ == nullptr) return;  // serving without the service control manager
     SERVICE_STATUS status{};
     status.dwServiceType = SERVICE_WIN32_OWN_PROCESS;
     status.dwCurrentState = state;
-    status.dwControlsAccepted =
-        state == SERVICE_RUNNING
-            ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN | SERVICE_ACCEPT_SESSIONCHANGE
-            : 0;
+    status.dwControlsAccepted = state == SERVICE_RUNNING
+                                    ? SERVICE_ACCEPT_STOP | SERVICE_ACCEPT_SHUTDOWN |
+                                          SERVICE_ACCEPT_SESSIONCHANGE | SERVICE_ACCEPT_POWEREVENT
+                                    : 0;
     status.dwWin32ExitCode = exitCode;
     status.dwWaitHint = waitHint;
     status.dwCheckPoint =
@@ -120,81 +113,122 @@ void GuardService::SetStatus(DWORD state, DWORD exitCode, DWORD waitHint) {
     ::SetServiceStatus(status_, &status);
 }
 
+void GuardService::Write(const std::string& text, std::int32_t type, std::int32_t id) {
+    system_.WriteEntry(text, type, id, {});
+}
+
+// An entry about a session, as the session's user: Event Viewer's User column then
+// names whose session it was.
+void GuardService::WriteFor(std::uint32_t sessionId, const std::string& text, std::int32_t type,
+                            std::int32_t id) {
+    system_.WriteEntry(text, type, id, system_.SessionUserSid(sessionId));
+}
+
+// Whether the guard of the session can have run the action "nothing": not when computer
+// policy, or the user's policy, sets another action.
+bool GuardService::NothingPossibleFor(std::uint32_t sessionId) {
+    const std::string computer = system_.ReadPolicyValue({}, "TimeOutAction");
+    const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
+    const std::string user = sid.empty() ? std::string() : system_.ReadPolicyValue(sid, "TimeOutAction");
+    return NothingActionPossible(computer, user);
+}
+
 DWORD GuardService::Fail(const char* step, DWORD error) {
-    Write(ServiceFailedText(step, error, SystemMessage(error)), kEntryError,
-          kEventServiceFailed);
+    Write(ServiceFailedText(step, error, SystemMessage(error)), kEntryError, kEventServiceFailed);
     return error;
 }
 
 DWORD GuardService::Run() {
-    // The events first: the handler may be called as soon as it is registered.
-    stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    sessionEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    const DWORD eventError = (!stopEvent_ || !sessionEvent_) ? ::GetLastError() : NO_ERROR;
     status_ = ::RegisterServiceCtrlHandlerExW(ToWide(kServiceName).c_str(), &Handler, this);
     if (status_ == nullptr) {
         return Fail("RegisterServiceCtrlHandlerExW", ::GetLastError());
     }
-    if (eventError != NO_ERROR) {
-        const DWORD error = Fail("CreateEventW", eventError);
-        SetStatus(SERVICE_STOPPED, error);
-        return error;
-    }
     SetStatus(SERVICE_START_PENDING, NO_ERROR, 3000);
-    SetStatus(SERVICE_RUNNING);
-    Write(ServiceStartedText(FromWide(commandLine_)), kEntryInformation, kEventServiceStarted);
-
-    GuardFoundSessions(Now());
-    DWORD result = NO_ERROR;
-    while (true) {
-        StartDueGuards(Now());
-
-        std::array<HANDLE, MAXIMUM_WAIT_OBJECTS> handles{};
-        std::array<std::uint32_t, MAXIMUM_WAIT_OBJECTS> sessionOf{};
-        handles[0] = stopEvent_.Get();
-        handles[1] = sessionEvent_.Get();
-        DWORD count = kFixedHandles;
-        for (const auto& [sessionId, guard] : guards_) {
-            if (count == MAXIMUM_WAIT_OBJECTS) break;  // more than kMaxGuards: see StartDueGuards
-            sessionOf[count] = sessionId;
-            handles[count++] = guard.process.Get();
-        }
-        const std::optional<ServiceTime> next = keeper_.TimeUntilNextStart(Now());
-        const DWORD timeout =
-            next ? static_cast<DWORD>(std::min<ServiceTime>(*next, 0x7FFFFFFF)) : INFINITE;
-
-        const DWORD woke = ::WaitForMultipleObjects(count, handles.data(), FALSE, timeout);
-        if (woke == WAIT_OBJECT_0) break;
-        if (woke == WAIT_OBJECT_0 + 1) {
-            TakeSessionChanges(Now());
-        } else if (woke >= WAIT_OBJECT_0 + kFixedHandles && woke < WAIT_OBJECT_0 + count) {
-            OnGuardEnded(sessionOf[woke - WAIT_OBJECT_0], Now());
-        } else if (woke == WAIT_FAILED) {
-            result = Fail("WaitForMultipleObjects", ::GetLastError());
-            break;
-        }
-        // WAIT_TIMEOUT: a start is due; the loop's top takes it.
+    // Its own configuration, which only a service registered with the service control
+    // manager has.
+    std::vector<ConfigShortfall> shortfalls;
+    for (const ServiceConfigFailure& failure : HardenServiceConfig(ToWide(kServiceName))) {
+        shortfalls.push_back({failure.what, failure.error, SystemMessage(failure.error)});
     }
-    const std::size_t ended = EndAllGuards();
-    Write(ServiceStoppingText(ended), kEntryInformation, kEventServiceStopping);
+    if (!shortfalls.empty()) {
+        Write(ServiceConfigWeakenedText(shortfalls), kEntryWarning, kEventServiceConfigWeakened);
+    }
+    const DWORD result = Serve();
     SetStatus(SERVICE_STOPPED, result);
     return result;
 }
 
-void GuardService::GuardFoundSessions(ServiceTime now) {
-    // Under Wine the list is empty; the console session stands in for it.
-    for (const std::uint32_t sessionId :
-         SessionsToGuard(ListSessions(), ::WTSGetActiveConsoleSessionId())) {
-        keeper_.SessionLoggedOn(sessionId, now);
+DWORD GuardService::Serve() {
+    if (eventError_ != NO_ERROR) return Fail("CreateEventW", eventError_);
+    if (const auto failure = ends_.Start()) return Fail(failure->call.c_str(), failure->error);
+    SetStatus(SERVICE_RUNNING);
+    Write(ServiceStartedText(FromWide(commandLine_)), kEntryInformation, kEventServiceStarted);
+
+    const ServiceTime start = Now();
+    cleanup_.emplace(system_, start);
+    const SessionList found = system_.ListSessions();
+    cleanup_->Start(start, found);
+    // The computer policy's values of the service take effect within a few seconds of a
+    // change; without the watch they do at the next start.
+    SettingsWatch policyWatch({WatchedKey{HKEY_LOCAL_MACHINE, std::string(kPolicySubkey)}},
+                              [this] { cleanup_->PolicyChanged(Now()); });
+    if (const auto failure = policyWatch.Start()) {
+        Write(PolicyUnwatchedByServiceText(*failure), kEntryWarning, kEventServiceSettingsWarning);
     }
+    const bool watching = policyWatch.Handle() != nullptr;
+    // Under Wine the list is empty; the console session stands in for it.
+    for (const std::uint32_t sessionId : SessionsToGuard(found, system_.ConsoleSessionId())) {
+        keeper_.SessionLoggedOn(sessionId, start);
+    }
+
+    DWORD result = NO_ERROR;
+    while (true) {
+        LookAtGuards(Now());
+        StartDueGuards(Now());
+        cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
+
+        const std::array<HANDLE, 4> handles = {stopEvent_.Get(), sessionEvent_.Get(),
+                                               ends_.Event(), policyWatch.Handle()};
+        const DWORD count = watching ? 4 : 3;
+        const ServiceTime now = Now();
+        std::optional<ServiceTime> next =
+            Earlier(keeper_.TimeUntilNextDue(now), cleanup_->TimeUntilNext(now));
+        if (watching) {
+            if (const auto settle = policyWatch.TimeoutMs()) {
+                next = Earlier(next, static_cast<ServiceTime>(*settle));
+            }
+        }
+        const DWORD timeout =
+            next ? static_cast<DWORD>(std::clamp<ServiceTime>(*next, 0, 0x7FFFFFFF)) : INFINITE;
+
+        const DWORD woke = ::WaitForMultipleObjects(count, handles.data(), FALSE, timeout);
+        if (woke == WAIT_OBJECT_0) break;
+        if (woke == WAIT_FAILED) {
+            result = Fail("WaitForMultipleObjects", ::GetLastError());
+            break;
+        }
+        if (woke == WAIT_OBJECT_0 + 1) TakeSessionChanges(Now());
+        if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds(Now());
+        if (woke == WAIT_OBJECT_0 + 3) policyWatch.OnSignalled();
+        if (watching && policyWatch.TimeoutMs() == std::optional<DWORD>(0)) policyWatch.OnTimeout();
+        // WAIT_TIMEOUT: a start, a look for a sign of life, a summary or a clean-up is due;
+        // the loop's top takes it.
+    }
+    const std::size_t ended = EndAllGuards();
+    Write(ServiceStoppingText(ended), kEntryInformation, kEventServiceStopping);
+    cleanup_.reset();
+    return result;
 }
 
 void GuardService::TakeSessionChanges(ServiceTime now) {
     std::vector<std::pair<DWORD, DWORD>> changes;
+    bool resumed = false;
     {
         const std::lock_guard lock(changesMutex_);
         changes.swap(changes_);
+        std::swap(resumed, resumed_);
     }
+    if (resumed) cleanup_->Resumed(now);
     for (const auto& [eventType, sessionId] : changes) {
         switch (MeaningOfSessionChange(eventType)) {
             case SessionChange::kLoggedOn:
@@ -205,92 +239,108 @@ void GuardService::TakeSessionChanges(ServiceTime now) {
                 break;
             case SessionChange::kEnded:
                 // The session's guard ends with it; its end is no reason to restart.
-                keeper_.SessionEnded(sessionId);
-                guards_.erase(sessionId);
-                ended_.erase(sessionId);
+                WriteNotes(keeper_.SessionEnded(sessionId, now));
+                ForgetGuard(sessionId);
+                users_.erase(sessionId);
                 break;
             case SessionChange::kNone:
                 break;
         }
+        cleanup_->SessionChanged(eventType, sessionId, now);
+    }
+}
+
+void GuardService::TakeGuardEnds(ServiceTime now) {
+    for (const GuardEnds::Ended& end : ends_.TakeEnded()) {
+        const auto found = guards_.find(end.sessionId);
+        // An end of a guard already forgotten, or of one that a new guard replaced.
+        if (found == guards_.end() || !found->second.watch ||
+            found->second.watch->Serial() != end.serial) {
+            continue;
+        }
+        OnGuardEnded(end.sessionId, now);
+    }
+}
+
+void GuardService::ForgetGuard(std::uint32_t sessionId) {
+    guards_.erase(sessionId);
+    guardCount_ = guards_.size();
+}
+
+void GuardService::WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText) {
+    for (const KeeperNote& note : notes) {
+        auto user = users_.find(note.sessionId);
+        if (user == users_.end()) {
+            user = users_.emplace(note.sessionId, system_.SessionUserName(note.sessionId)).first;
+        }
+        const ServiceEntry entry = ServiceEntryFor(note, user->second, timings_, errorText);
+        WriteFor(note.sessionId, entry.text, entry.entryType, entry.eventId);
     }
 }
 
 void GuardService::StartDueGuards(ServiceTime now) {
     for (const StartRequest& request : keeper_.TakeDueStarts(now)) {
-        const std::string user = SessionUserName(request.sessionId);
-        if (guards_.size() >= kMaxGuards && !guards_.contains(request.sessionId)) {
-            // One wait covers at most this many guards; more sessions wait for a free slot.
-            if (keeper_.StartDone(request.sessionId, StartOutcome::kFailed, now)) {
-                WriteFor(request.sessionId,
-                         GuardStartFailedText(request.sessionId, user, "WaitForMultipleObjects",
-                                           ERROR_TOO_MANY_POSTS, "too many sessions to watch"),
-                      kEntryError, kEventGuardStartFailed);
-            }
-            continue;
+        users_[request.sessionId] = system_.SessionUserName(request.sessionId);
+        GuardChannel channel;
+        channel.longestWaitMs = static_cast<std::uint32_t>(timings_.longestWait);
+        if (request.guardedSince) {
+            channel.guardedSince = static_cast<std::uint64_t>(*request.guardedSince);
         }
+        channel.quiet = request.quiet;
         GuardStart start =
-            StartGuardInSession(request.sessionId, guardPath_, commandLine_, directory_);
+            system_.StartGuard(request.sessionId, guardPath_, commandLine_, directory_, channel);
         if (start.outcome == StartOutcome::kStarted) {
-            if (request.reason == StartReason::kRestart) {
-                const EndedGuard& last = ended_[request.sessionId];
-                WriteFor(request.sessionId,
-                         GuardRestartedText(request.sessionId, user, last.exitCode, last.ranFor,
-                                            start.processId, last.forgedNothing),
-                      kEntryWarning, kEventGuardRestarted);
-            } else if (request.reason == StartReason::kNewSession) {
-                WriteFor(request.sessionId,
-                         GuardStartedText(request.sessionId, user, start.processId),
-                      kEntryInformation, kEventGuardStarted);
+            std::optional<CallFailure> failure;
+            std::unique_ptr<GuardWatch> watch =
+                ends_.Watch(request.sessionId, start.process.Get(), failure);
+            if (!watch) {
+                // A guard whose end nobody would see is no guard: end it and try again.
+                system_.EndGuard(start.process.Get(), kExitCodeEndedByService);
+                start.outcome = StartOutcome::kFailed;
+                start.failedStep = "RegisterWaitForSingleObject";
+                start.error = failure->error;
+            } else {
+                guards_.erase(request.sessionId);
+                guards_[request.sessionId] = Guard{std::move(start.process),
+                                                   std::move(start.lifeEvent), start.processId,
+                                                   std::move(watch)};
+                guardCount_ = guards_.size();
             }
-            ended_.erase(request.sessionId);
-            guards_[request.sessionId] = Guard{std::move(start.process), start.processId};
         }
-        if (keeper_.StartDone(request.sessionId, start.outcome, now)) {
-            WriteFor(request.sessionId,
-                     GuardStartFailedText(request.sessionId, user, start.failedStep, start.error,
-                                       SystemMessage(start.error)),
-                  kEntryError, kEventGuardStartFailed);
-        }
+        StartResult result;
+        result.outcome = start.outcome;
+        result.processId = start.processId;
+        result.failedStep = start.failedStep;
+        result.error = start.error;
+        WriteNotes(keeper_.StartDone(request.sessionId, result, now),
+                   start.outcome == StartOutcome::kFailed ? SystemMessage(start.error)
+                                                          : std::string());
     }
 }
 
 void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
     const auto found = guards_.find(sessionId);
     if (found == guards_.end()) return;
-    DWORD exitCode = 0;
-    if (!::GetExitCodeProcess(found->second.process.Get(), &exitCode)) {
-        exitCode = ::GetLastError();
-    }
-    guards_.erase(found);
+    const std::uint32_t exitCode = system_.GuardExitCode(found->second.process.Get());
+    ForgetGuard(sessionId);
     const bool nothingPossible =
         exitCode != kExitCodeEndedByAction || NothingPossibleFor(sessionId);
-    const ExitDecision decision = keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible);
-    if (!decision.report) return;
-    const std::string user = SessionUserName(sessionId);
-    switch (decision.verdict) {
-        case ExitVerdict::kRestart:
-        case ExitVerdict::kRestartSlowly:
-            // The entry follows when the new guard has started.
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
-            break;
-        case ExitVerdict::kSlowedDown:
-            ended_[sessionId] = EndedGuard{exitCode, decision.ranFor, decision.forgedNothing};
-            WriteFor(sessionId, GuardSlowedDownText(sessionId, user, timings_), kEntryError,
-                  kEventGuardSlowedDown);
-            break;
-        case ExitVerdict::kNotRestarted:
-            WriteFor(sessionId, GuardNotRestartedText(sessionId, user, decision.ranFor),
-                     kEntryInformation,
-                  kEventGuardNotRestarted);
-            break;
-        case ExitVerdict::kOtherGuard:
-            WriteFor(sessionId, OtherGuardText(sessionId, user, decision.restartAfter),
-                     kEntryWarning,
-                  kEventOtherGuard);
-            break;
-        case ExitVerdict::kUnknownSession:
-            break;
+    WriteNotes(keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible));
+}
+
+void GuardService::LookAtGuards(ServiceTime now) {
+    for (const std::uint32_t sessionId : keeper_.SignsDue(now)) {
+        const auto found = guards_.find(sessionId);
+        if (found == guards_.end()) continue;
+        const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
+        if (keeper_.SignLooked(sessionId, gaveSign, now)) {
+            // Its end arrives through the wait on its process, and a new guard follows. The
+            // service's handle has every right, so only a process that is ending already
+            // can refuse.
+            system_.EndGuard(found->second.process.Get(), kExitCodeNoSignOfLife);
+        }
     }
+    WriteNotes(keeper_.TakeDueSummaries(now));
 }
 
 std::size_t GuardService::EndAllGuards() {
@@ -298,9 +348,11 @@ std::size_t GuardService::EndAllGuards() {
     // the files in an upgrade) ends them, and the next start of the service starts new ones.
     std::size_t ended = 0;
     for (auto& [sessionId, guard] : guards_) {
-        if (::TerminateProcess(guard.process.Get(), kExitCodeEndedByService)) ++ended;
+        guard.watch.reset();  // their ends are no news now
+        if (system_.EndGuard(guard.process.Get(), kExitCodeEndedByService)) ++ended;
     }
     guards_.clear();
+    guardCount_ = 0;
     return ended;
 }
 

@@ -3,73 +3,110 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "GuardEnds.h"
+#include "ServiceSystem.h"
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
 #include "service/GuardKeeper.h"
+#include "service/SessionCleanup.h"
+#include "settings/SettingsWatch.h"
 
 namespace dozewarden::win32 {
 
 // The running service: reports its status to the service control manager, takes its
-// controls and session changes, and starts and watches the guards as the core's
-// GuardKeeper decides. Between events it sleeps in one wait on its events and the
-// guards' process handles.
+// controls and session changes, starts and watches the guards as the core's GuardKeeper
+// decides, and ends what nobody uses as SessionCleanup decides. Between events it sleeps
+// in one wait on a few events; the guards' ends come through the thread pool's waits, so
+// it watches any number of guards.
 class GuardService {
 public:
-    // guardPath: dozewarden.exe beside the service; options: what follows the guard's path.
-    GuardService(std::wstring guardPath, std::wstring options);
+    // system: the calls it makes (the real ones, or a simulation); guardPath: dozewarden.exe
+    // beside the service; options: what follows the guard's path.
+    // timings: as the service's Parameters key sets them (the guards' longest wait).
+    GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options,
+                 KeeperTimings timings = {});
 
     GuardService(const GuardService&) = delete;
     GuardService& operator=(const GuardService&) = delete;
 
-    // The body of ServiceMain: registers the handler, runs until stopped, and reports the
+    // The body of ServiceMain: registers the handler, serves until stopped, and reports the
     // end. Returns the service's exit code (0, or the error that stopped it).
     DWORD Run();
+
+    // The service's work without the service control manager, until Stop: what Run does
+    // once registered. Tests and the bench call it on a thread of their own.
+    DWORD Serve();
+
+    // As the control handler hands them on; any thread.
+    void PostSessionChange(DWORD eventType, DWORD sessionId);
+    void PostResume();
+    void Stop();
+
+    // How many guards the service watches now; any thread.
+    std::size_t GuardCount() const { return guardCount_.load(); }
 
 private:
     struct Guard {
         UniqueKernelHandle process;
+        UniqueKernelHandle lifeEvent;  // set by the guard at each check
         std::uint32_t processId = 0;
-    };
-    // What the keeper decided about a guard's end, kept for the entry of its restart.
-    struct EndedGuard {
-        std::uint32_t exitCode = 0;
-        ServiceTime ranFor = 0;
-        bool forgedNothing = false;
+        // Declared after the process: it goes first, before the handle it waits on closes.
+        std::unique_ptr<GuardWatch> watch;
     };
 
     static DWORD WINAPI Handler(DWORD control, DWORD eventType, void* eventData, void* context);
     DWORD HandleControl(DWORD control, DWORD eventType, const void* eventData);
     void SetStatus(DWORD state, DWORD exitCode = NO_ERROR, DWORD waitHint = 0);
 
+    void Write(const std::string& text, std::int32_t type, std::int32_t id);
+    void WriteFor(std::uint32_t sessionId, const std::string& text, std::int32_t type,
+                  std::int32_t id);
+    bool NothingPossibleFor(std::uint32_t sessionId);
     void GuardFoundSessions(ServiceTime now);
     void TakeSessionChanges(ServiceTime now);
+    void TakeGuardEnds(ServiceTime now);
     void StartDueGuards(ServiceTime now);
     void OnGuardEnded(std::uint32_t sessionId, ServiceTime now);
+    // Ends the guards that gave no sign of life, and writes the summaries that are due.
+    void LookAtGuards(ServiceTime now);
+    void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
+    void ForgetGuard(std::uint32_t sessionId);
     std::size_t EndAllGuards();
     DWORD Fail(const char* step, DWORD error);
 
+    ServiceSystem& system_;
     std::wstring guardPath_;
     std::wstring directory_;
     std::wstring commandLine_;
     KeeperTimings timings_;
     GuardKeeper keeper_;
+    std::optional<SessionCleanup> cleanup_;
 
     SERVICE_STATUS_HANDLE status_ = nullptr;
     std::atomic<DWORD> checkPoint_ = 0;  // the handler's thread reports status too
     UniqueKernelHandle stopEvent_;
     UniqueKernelHandle sessionEvent_;
+    DWORD eventError_ = NO_ERROR;
 
-    // Session changes, handed from the control handler's thread to the service's.
+    // Session changes and resumes, handed from the control handler's thread to the service's.
     std::mutex changesMutex_;
     std::vector<std::pair<DWORD, DWORD>> changes_;  // event type, session id
+    bool resumed_ = false;
 
+    // Before the guards: their watches post to it until they are gone.
+    GuardEnds ends_;
     std::map<std::uint32_t, Guard> guards_;
-    std::map<std::uint32_t, EndedGuard> ended_;
+    // The user of each session as last seen, for the entries after the user logged off.
+    std::map<std::uint32_t, std::string> users_;
+    std::atomic<std::size_t> guardCount_ = 0;
 };
 
 }  // namespace dozewarden::win32

@@ -1,5 +1,9 @@
 #include "GuardStarter.h"
 
+#include <cwctype>
+
+#include "GuardSecurity.h"
+#include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "eventlog/UserSid.h"
 
@@ -14,12 +18,28 @@ namespace {
 inline void DestroyEnvironment(void* environment) { ::DestroyEnvironmentBlock(environment); }
 using UniqueEnvironment = UniqueHandle<void*, DestroyEnvironment>;
 
+inline void FreeServiceEnvironment(wchar_t* strings) { ::FreeEnvironmentStringsW(strings); }
+using UniqueEnvironmentStrings = UniqueHandle<wchar_t*, FreeServiceEnvironment>;
+
+inline void DeleteAttributes(LPPROC_THREAD_ATTRIBUTE_LIST list) {
+    ::DeleteProcThreadAttributeList(list);
+}
+using UniqueAttributes = UniqueHandle<LPPROC_THREAD_ATTRIBUTE_LIST, DeleteAttributes>;
+
 GuardStart Failed(const char* step, DWORD error) {
     GuardStart start;
     start.outcome = StartOutcome::kFailed;
     start.failedStep = step;
     start.error = error;
     return start;
+}
+
+bool SameName(const std::wstring& a, const std::wstring& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::towupper(a[i]) != std::towupper(b[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -30,10 +50,29 @@ std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId) {
     return TokenUserSid(token.Get());
 }
 
+std::wstring EnvironmentWith(const wchar_t* block, const std::wstring& name,
+                             const std::wstring& value) {
+    std::wstring result;
+    for (const wchar_t* entry = block; entry != nullptr && *entry != L'\0';) {
+        const std::wstring text(entry);
+        entry += text.size() + 1;
+        // Names of hidden drive variables ("=C:=C:\") begin with '='.
+        const std::size_t equals = text.find(L'=', 1);
+        if (equals != std::wstring::npos && SameName(text.substr(0, equals), name)) continue;
+        result += text;
+        result += L'\0';
+    }
+    result += name + L"=" + value;
+    result += L'\0';
+    result += L'\0';
+    return result;
+}
+
 GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guardPath,
-                               const std::wstring& commandLine, const std::wstring& directory) {
-    UniqueToken token;
-    if (!::WTSQueryUserToken(sessionId, token.Put())) {
+                               const std::wstring& commandLine, const std::wstring& directory,
+                               GuardChannel channel) {
+    UniqueToken userToken;
+    if (!::WTSQueryUserToken(sessionId, userToken.Put())) {
         const DWORD error = ::GetLastError();
         // No user is logged on to the session (or it is gone): nothing to guard there.
         if (error == ERROR_NO_TOKEN || error == ERROR_FILE_NOT_FOUND ||
@@ -45,28 +84,83 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
         }
         return Failed("WTSQueryUserToken", error);
     }
-    // The user's own environment (profile folders, TEMP); without it the guard would
-    // inherit the service's. Going on without one is better than no guard.
-    UniqueEnvironment environment;
-    if (!::CreateEnvironmentBlock(environment.Put(), token.Get(), FALSE)) {
-        environment.Reset();
+    // A token of the guard's own, whose default permissions become those of every thread
+    // the guard makes later, and which the user may not change.
+    GuardSecurityResult security = MakeGuardSecurity(TokenUserSid(userToken.Get()));
+    if (!security.security) return Failed(security.failedStep, security.error);
+    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.security->token.Get(), FALSE};
+    UniqueToken token;
+    if (!::DuplicateTokenEx(userToken.Get(), MAXIMUM_ALLOWED, &tokenSecurity,
+                            SecurityIdentification, TokenPrimary, token.Put())) {
+        return Failed("DuplicateTokenEx", ::GetLastError());
+    }
+    TOKEN_DEFAULT_DACL defaultDacl{security.security->defaultDacl};
+    if (!::SetTokenInformation(token.Get(), TokenDefaultDacl, &defaultDacl, sizeof(defaultDacl))) {
+        return Failed("SetTokenInformation", ::GetLastError());
     }
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
+    // The sign of life: an event without a name, inherited by the guard alone.
+    SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+    UniqueKernelHandle lifeEvent(::CreateEventW(&inheritable, FALSE, FALSE, nullptr));
+    if (!lifeEvent) return Failed("CreateEventW", ::GetLastError());
+    channel.lifeEvent = reinterpret_cast<std::uintptr_t>(lifeEvent.Get());
+
+    // The user's own environment (profile folders, TEMP); without it, the service's. The
+    // channel's variable replaces any the user set.
+    UniqueEnvironment userEnvironment;
+    UniqueEnvironmentStrings serviceEnvironment;
+    const wchar_t* block = nullptr;
+    if (::CreateEnvironmentBlock(userEnvironment.Put(), token.Get(), FALSE)) {
+        block = static_cast<const wchar_t*>(userEnvironment.Get());
+    } else {
+        userEnvironment.Reset();
+        serviceEnvironment = UniqueEnvironmentStrings(::GetEnvironmentStringsW());
+        block = serviceEnvironment.Get();
+    }
+    std::wstring environment =
+        EnvironmentWith(block, ToWide(kGuardChannelVariable), ToWide(GuardChannelText(channel)));
+
+    // Only the life event is inherited, whatever other handle of the service may be
+    // inheritable at that moment.
+    SIZE_T attributesSize = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
+    std::vector<std::uint8_t> attributesMemory(attributesSize);
+    UniqueAttributes attributes;
+    auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributesMemory.data());
+    HANDLE inherited[] = {lifeEvent.Get()};
+    if (attributesSize == 0 || !::InitializeProcThreadAttributeList(list, 1, 0, &attributesSize)) {
+        return Failed("InitializeProcThreadAttributeList", ::GetLastError());
+    }
+    attributes = UniqueAttributes(list);
+    if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                     sizeof(inherited), nullptr, nullptr)) {
+        return Failed("UpdateProcThreadAttribute", ::GetLastError());
+    }
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof(startup);
     wchar_t desktop[] = L"winsta0\\default";
-    startup.lpDesktop = desktop;
+    startup.StartupInfo.lpDesktop = desktop;
+    startup.lpAttributeList = list;
+    SECURITY_ATTRIBUTES processSecurity{sizeof(processSecurity), security.security->process.Get(),
+                                        FALSE};
+    SECURITY_ATTRIBUTES threadSecurity{sizeof(threadSecurity), security.security->thread.Get(),
+                                       FALSE};
     std::wstring mutableLine = commandLine;  // CreateProcessAsUserW may write to it
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessAsUserW(token.Get(), guardPath.c_str(), mutableLine.data(), nullptr,
-                                nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT, environment.Get(),
-                                directory.c_str(), &startup, &process)) {
-        return Failed("CreateProcessAsUserW", ::GetLastError());
-    }
+    const BOOL created = ::CreateProcessAsUserW(
+        token.Get(), guardPath.c_str(), mutableLine.data(), &processSecurity, &threadSecurity, TRUE,
+        CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
+        directory.c_str(), &startup.StartupInfo, &process);
+    const DWORD createError = ::GetLastError();
+    // No later guard inherits this one's event.
+    ::SetHandleInformation(lifeEvent.Get(), HANDLE_FLAG_INHERIT, 0);
+    if (!created) return Failed("CreateProcessAsUserW", createError);
     const UniqueKernelHandle thread(process.hThread);
     GuardStart start;
     start.outcome = StartOutcome::kStarted;
     start.process = UniqueKernelHandle(process.hProcess);
+    start.lifeEvent = std::move(lifeEvent);
     start.processId = process.dwProcessId;
     return start;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/Handles.h"
+#include "service/GuardChannel.h"
 #include "service/GuardKeeper.h"
 
 namespace dozewarden::win32 {
@@ -12,20 +13,30 @@ namespace dozewarden::win32 {
 // The outcome of one start of a guard in a user's session.
 struct GuardStart {
     StartOutcome outcome = StartOutcome::kFailed;
-    UniqueKernelHandle process;         // the guard's process handle when started
+    UniqueKernelHandle process;   // the guard's process handle when started
+    UniqueKernelHandle lifeEvent; // the event the guard sets at each check
     std::uint32_t processId = 0;
     const char* failedStep = "";  // the call that failed
     std::uint32_t error = 0;      // its error code
 };
 
-// Starts commandLine (the guard's quoted path and options) as the session's user, on the
-// user's interactive desktop (winsta0\default), with the user's environment. Needs the
-// service's LocalSystem rights for WTSQueryUserToken.
 // The SID of the session's logged-on user (as bytes), for the entries about the session;
 // empty when nobody is logged on or the token cannot be had.
 std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId);
 
+// The environment block text for the guard: every variable of block (a Windows
+// environment block: "name=value" texts, each ended by a NUL, then one more NUL) but any
+// of the given name (compared without regard to case), then name=value; ended as a block.
+std::wstring EnvironmentWith(const wchar_t* block, const std::wstring& name,
+                             const std::wstring& value);
+
+// Starts commandLine (the guard's quoted path and options) as the session's user, on the
+// user's interactive desktop (winsta0\default), with the user's environment and the
+// channel (see GuardChannel; the life event is made here and is the one handle the guard
+// inherits). The process and its threads get GuardSecurity's permissions. Needs the
+// service's LocalSystem rights for WTSQueryUserToken.
 GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guardPath,
-                               const std::wstring& commandLine, const std::wstring& directory);
+                               const std::wstring& commandLine, const std::wstring& directory,
+                               GuardChannel channel);
 
 }  // namespace dozewarden::win32

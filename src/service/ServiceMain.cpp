@@ -7,6 +7,7 @@
 #include <string>
 
 #include "GuardService.h"
+#include "WindowsServiceSystem.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "settings/RegistryReader.h"
@@ -43,6 +44,22 @@ std::wstring GuardPath(const std::wstring& modulePath) {
            ToWide(kGuardFileName);
 }
 
+// The guards' longest wait between two signs of life, from the Parameters value
+// SignOfLifeSeconds (a REG_DWORD of 1 to 60; tests use a few seconds); otherwise a minute,
+// the longest a guard waits between two checks anyway.
+dozewarden::KeeperTimings ConfiguredTimings() {
+    dozewarden::KeeperTimings timings;
+    DWORD seconds = 0;
+    DWORD size = sizeof(seconds);
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, ToWide(dozewarden::kServiceParametersSubkey).c_str(),
+                       L"SignOfLifeSeconds", RRF_RT_REG_DWORD, nullptr, &seconds,
+                       &size) == ERROR_SUCCESS &&
+        seconds >= 1 && seconds <= 60) {
+        timings.longestWait = static_cast<dozewarden::ServiceTime>(seconds) * 1000;
+    }
+    return timings;
+}
+
 DWORD g_exitCode = 0;
 
 void WINAPI ServiceMain(DWORD, LPWSTR*) {
@@ -57,7 +74,8 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
         configured.empty() ? dozewarden::ArgumentsAfterProgram(FromWide(::GetCommandLineW()),
                                                                FromWide(modulePath))
                            : dozewarden::ArgumentsAfterProgram(configured));
-    GuardService service(GuardPath(modulePath), ToWide(options));
+    dozewarden::win32::WindowsServiceSystem system;
+    GuardService service(system, GuardPath(modulePath), ToWide(options), ConfiguredTimings());
     g_exitCode = service.Run();
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "eventlog/EventLog.h"
+#include "eventlog/LanguageText.h"
+#include "service/ServicePolicy.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
@@ -284,6 +286,9 @@ std::map<std::string, std::vector<std::string>> ExpectedDefaults() {
         {"WaitForFirstInput", {onOff(defaults.WaitForFirstInput)}},
         {"IgnoreInjectedInput", {onOff(defaults.IgnoreInjectedInput)}},
         {"HoldOffLimitSeconds", {NumberText(defaults.HoldOffLimitSeconds)}},
+        // The service's: off unless a policy sets it. The boxes of its numbers open with a
+        // suggested time instead of the default 0, with which enabling would do nothing.
+        {"NoUserAction", {"`" + std::string(NoUserActionWord(MachinePolicy{}.noUserAction)) + "`"}},
     };
 }
 
@@ -313,6 +318,7 @@ void ExpectStoredValueTable(const std::string& page, const std::string& heading,
     }
     Names read(kStoredValueNames.begin(), kStoredValueNames.end());
     if (withPolicyOnly) read.insert(kPolicyOnlyValueNames.begin(), kPolicyOnlyValueNames.end());
+    if (withPolicyOnly) read.insert(kServicePolicyValueNames.begin(), kServicePolicyValueNames.end());
     for (const std::string& name : read) {
         EXPECT_TRUE(listed.contains(name)) << name << " is read by the program but not listed";
     }
@@ -419,7 +425,9 @@ TEST(DocsFacts, SettingsEntryExampleIsWhatTheProgramWrites) {
     ApplyCommandLine("L:lock", settings, sources);
     settings.TimeoutSeconds = 600;
     sources.TimeoutSeconds = SettingSource::kRegistry;
-    EXPECT_EQ(shown, SettingsEntryText(settings, sources, 1));
+    // The example's user reads English.
+    EXPECT_EQ(shown, SettingsEntryText(settings, sources, 1, SettingsOccasion::kStart, 1,
+                                       LanguageLineText(EnglishTexts(), "en-US")));
 }
 
 // The Intune page gives, for every policy of the template, its OMA-URI in each scope its

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "startup/ExitCodes.h"
+#include "eventlog/EventLog.h"
 #include "service/GuardKeeper.h"
+#include "service/ServiceEntries.h"
 #include "session/OtherSessions.h"
+#include "startup/ExitCodes.h"
 
 namespace dozewarden {
 namespace {
@@ -40,11 +42,14 @@ TEST(SessionsToGuard, EverySessionWithAUserButServicesAndTheConsoleWhenUnlisted)
         {"a failed list: the console session", {false, 5, {}}, 1, {1}},
         {"nobody at the console and nothing listed", {true, 0, {}}, 0xFFFFFFFFU, {}},
         {"the console is session 0", {false, 5, {}}, 0, {}},
-        {"services never, even with a name", {true, 0, {{0, kActive, "SYSTEM", "NT", false}}},
-         0xFFFFFFFFU, {}},
+        {"services never, even with a name",
+         {true, 0, {{0, kActive, "SYSTEM", "NT", false}}},
+         0xFFFFFFFFU,
+         {}},
         {"a session in a state that has no user, despite a stale name",
          {true, 0, {{7, kDown, "x", "", false}, {8, kReset, "y", "", false}}},
-         0xFFFFFFFFU, {}},
+         0xFFFFFFFFU,
+         {}},
         {"a session listed twice counts once", {true, 0, {remoteUser, remoteUser}}, 3, {3}},
     };
     for (const Row& row : rows) {
@@ -66,8 +71,7 @@ TEST(MeaningOfSessionChange, LogonsNeedAGuardLogoffsEndItTheRestChangeNothing) {
         {9, SessionChange::kNone},        // remote control
         {10, SessionChange::kNone},       // create
         {11, SessionChange::kNone},       // terminate
-        {0, SessionChange::kNone},
-        {0xFFFFFFFFU, SessionChange::kNone},
+        {0, SessionChange::kNone},       {0xFFFFFFFFU, SessionChange::kNone},
     };
     for (const auto& [event, meaning] : rows) {
         SCOPED_TRACE(event);
@@ -77,74 +81,368 @@ TEST(MeaningOfSessionChange, LogonsNeedAGuardLogoffsEndItTheRestChangeNothing) {
 
 constexpr std::uint32_t kSession = 2;
 constexpr std::uint32_t kKilled = 1;  // what taskkill /f leaves
+constexpr ServiceTime kHour = 3600000;
 
-// A keeper with the default timings and a session whose guard has been started at `now`.
-class GuardKeeperTest : public ::testing::Test {
-protected:
-    void LogOnAndStart() {
-        keeper_.SessionLoggedOn(kSession, now_);
-        StartDue(StartReason::kNewSession);
+// Drives a keeper through the life of one session and collects the entries it asks for.
+struct SessionLife {
+    void LogOn() { keeper_.SessionLoggedOn(kSession, now_); }
+
+    // Waits for the next due start of the session and answers it.
+    StartRequest Start(StartOutcome outcome = StartOutcome::kStarted) {
+        StartRequest request = NextStart();
+        StartResult result;
+        result.outcome = outcome;
+        result.processId = ++processId_;
+        if (outcome == StartOutcome::kFailed) {
+            result.failedStep = "CreateProcessAsUserW";
+            result.error = 5;
+        }
+        Take(keeper_.StartDone(kSession, result, now_));
+        return request;
     }
 
-    // Expects exactly one start of the session to be due now, with that reason, and
-    // reports it started.
-    void StartDue(StartReason reason) {
-        ASSERT_EQ(keeper_.TakeDueStarts(now_), (std::vector<StartRequest>{{kSession, reason}}));
-        EXPECT_FALSE(keeper_.StartDone(kSession, StartOutcome::kStarted, now_));
-        EXPECT_TRUE(keeper_.HasRunningGuard(kSession));
-        EXPECT_EQ(keeper_.TimeUntilNextStart(now_), std::nullopt);
+    StartRequest NextStart() {
+        for (int i = 0; i < 100; ++i) {
+            std::vector<StartRequest> due = keeper_.TakeDueStarts(now_);
+            if (!due.empty()) {
+                EXPECT_EQ(due.size(), 1U);
+                return due.front();
+            }
+            const std::optional<ServiceTime> wait = keeper_.TimeUntilNextDue(now_);
+            if (!wait) break;
+            now_ += std::max<ServiceTime>(*wait, 1);
+        }
+        ADD_FAILURE() << "no start comes";
+        return {};
     }
 
-    // Ends the running guard after ranFor, expects the verdict and the restart to come
-    // exactly after the decision's delay, and starts it again then.
-    ExitDecision EndAndRestart(ServiceTime ranFor, std::uint32_t exitCode, ExitVerdict verdict,
-                               StartReason reason) {
+    void End(ServiceTime ranFor, std::uint32_t code, bool nothingPossible = true) {
         now_ += ranFor;
-        const ExitDecision decision = keeper_.GuardEnded(kSession, exitCode, now_);
-        EXPECT_EQ(decision.verdict, verdict);
-        EXPECT_EQ(decision.ranFor, ranFor);
-        EXPECT_FALSE(keeper_.HasRunningGuard(kSession));
-        EXPECT_EQ(keeper_.TimeUntilNextStart(now_), decision.restartAfter);
-        EXPECT_TRUE(keeper_.TakeDueStarts(now_ + decision.restartAfter - 1).empty());
-        now_ += decision.restartAfter;
-        StartDue(reason);
-        return decision;
+        Take(keeper_.GuardEnded(kSession, code, now_, nothingPossible));
+    }
+
+    // The guard gives no more signs of life until the service ends it.
+    void MissSign() {
+        for (int look = 0; look < 100; ++look) {
+            now_ += *keeper_.TimeUntilNextDue(now_);
+            ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
+            if (keeper_.SignLooked(kSession, false, now_)) break;
+        }
+        End(10, kExitCodeNoSignOfLife);
+    }
+
+    void Wait(ServiceTime milliseconds) {
+        now_ += milliseconds;
+        Take(keeper_.TakeDueSummaries(now_));
+    }
+
+    void LogOff() { Take(keeper_.SessionEnded(kSession, now_)); }
+
+    void Take(const std::vector<KeeperNote>& notes) {
+        for (const KeeperNote& note : notes) {
+            EXPECT_EQ(note.sessionId, kSession);
+            notes_.push_back(note);
+            ids_.push_back(ServiceEntryFor(note, "LAB\\alice", timings_).eventId);
+        }
     }
 
     KeeperTimings timings_;
     GuardKeeper keeper_{timings_};
     ServiceTime now_ = 5000000;
+    std::uint32_t processId_ = 100;
+    std::vector<KeeperNote> notes_;
+    std::vector<std::int32_t> ids_;
 };
+
+class GuardKeeperTest : public ::testing::Test, protected SessionLife {};
+
+TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
+    struct Row {
+        std::string what;
+        void (*steps)(SessionLife&);
+        std::vector<std::int32_t> ids;
+    };
+    using T = SessionLife;
+    const Row rows[] = {
+        {"a logon",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+         },
+         {kEventGuardStarted}},
+        {"ended by force and restarted",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(600000, kKilled);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardRestarted}},
+        {"the window closed (code 0) is no \"nothing\" either",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(600000, 0);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardRestarted}},
+        {"the action \"nothing\", then a log-off",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(300000, kExitCodeEndedByAction);
+             t.Wait(5000);
+             t.LogOff();
+         },
+         {kEventGuardStarted, kEventGuardNotRestarted, kEventLoggedOffUnguarded}},
+        {"no sign of life",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.MissSign();
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardReplaced}},
+        {"a first start that fails twice, then works",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kFailed);
+             t.Start(StartOutcome::kFailed);
+             t.Start();
+         },
+         {kEventGuardStartFailed, kEventGuardBack}},
+        {"an end whose restart fails, then works",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kFailed);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventGuardBack}},
+        {"an end whose restart fails until the log-off",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kFailed);
+             t.LogOff();
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
+        {"an end and a log-off before the restart: the session ended, no gap to tell",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.LogOff();
+         },
+         {kEventGuardStarted}},
+        {"a start that finds no user",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser);
+         },
+         {}},
+        {"ends past three in an hour are summed at its end",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             for (int i = 0; i < 6; ++i) {
+                 t.End(12000, kKilled);
+                 t.Start();
+             }
+             t.Wait(kHour);
+         },
+         {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
+          kEventGuardEndsSummary}},
+        {"a log-off writes the summary due",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             for (int i = 0; i < 4; ++i) {
+                 t.End(12000, kKilled);
+                 t.Start();
+             }
+             t.LogOff();
+         },
+         {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
+          kEventGuardEndsSummary}},
+        {"a failed restart is told even when its end is counted",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             for (int i = 0; i < 4; ++i) {
+                 t.End(12000, kKilled);
+                 if (i < 3) t.Start();
+             }
+             t.Start(StartOutcome::kFailed);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
+          kEventGuardStartFailed, kEventGuardBack}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SessionLife test;
+        row.steps(test);
+        EXPECT_EQ(test.ids_, row.ids);
+    }
+}
 
 TEST_F(GuardKeeperTest, NothingIsDueAndNoWakeUpWithoutSessions) {
     EXPECT_TRUE(keeper_.TakeDueStarts(now_).empty());
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_), std::nullopt);
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
 }
 
-TEST_F(GuardKeeperTest, AGuardThatEndsIsStartedAgainAfterTheShortDelay) {
-    LogOnAndStart();
-    const ExitDecision decision =
-        EndAndRestart(600000, kKilled, ExitVerdict::kRestart, StartReason::kRestart);
-    EXPECT_EQ(decision.restartAfter, timings_.restartDelay);
-    EXPECT_TRUE(decision.report);
-    // Exit code 0 (the window closed) is no "nothing" either.
-    EndAndRestart(600000, 0, ExitVerdict::kRestart, StartReason::kRestart);
+TEST_F(GuardKeeperTest, RestartsStayFastHoweverOftenAndQuicklyTheGuardEnds) {
+    LogOn();
+    Start();
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        End(200, kKilled);
+        EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.restartDelay);
+        EXPECT_TRUE(keeper_.TakeDueStarts(now_ + timings_.restartDelay - 1).empty());
+        const StartRequest request = Start();
+        EXPECT_EQ(request.reason, StartReason::kRestart);
+    }
+}
+
+TEST_F(GuardKeeperTest, LaterGuardsOfALogonCountFromItsFirstAndCountedEndsStartQuietGuards) {
+    LogOn();
+    const ServiceTime firstStart = now_;
+    StartRequest request = Start();
+    EXPECT_EQ(request.guardedSince, std::nullopt);  // a first start counts from itself
+    EXPECT_FALSE(request.quiet);
+    std::vector<bool> quiet;
+    for (int i = 0; i < 5; ++i) {
+        End(12000, kKilled);
+        request = Start();
+        EXPECT_EQ(request.guardedSince, firstStart);
+        quiet.push_back(request.quiet);
+    }
+    EXPECT_EQ(quiet, (std::vector<bool>{false, false, false, true, true}));
+    // A failed start changes neither; a new period after the summary has entries again.
+    End(12000, kKilled);
+    Start(StartOutcome::kFailed);
+    request = Start();
+    EXPECT_EQ(request.guardedSince, firstStart);
+    Wait(kHour);
+    End(12000, kKilled);
+    EXPECT_FALSE(Start().quiet);
+    // A new logon is a first start again.
+    LogOff();
+    now_ += 60000;
+    LogOn();
+    EXPECT_EQ(Start().guardedSince, std::nullopt);
+}
+
+TEST_F(GuardKeeperTest, TheSummaryCountsEachExitCodeAndComesAnHourAfterThePeriodsFirstEnd) {
+    LogOn();
+    Start();
+    End(5000, kKilled);
+    const ServiceTime periodStart = now_;
+    Start();
+    for (const std::uint32_t code : {1U, 1U, 0U, 0xC0000005U, 1U}) {
+        End(5000, code);
+        Start();
+    }
+    Wait(periodStart + kHour - now_ - 1);
+    EXPECT_EQ(notes_.back().kind, NoteKind::kGuardRestarted);
+    Wait(1);
+    ASSERT_EQ(notes_.back().kind, NoteKind::kEndsSummary);
+    EXPECT_EQ(notes_.back().ends, 3);
+    EXPECT_EQ(notes_.back().codes,
+              (std::map<std::uint32_t, int>{{0U, 1}, {1U, 1}, {0xC0000005U, 1}}));
+    EXPECT_EQ(ServiceEntryFor(notes_.back(), "LAB\\alice", timings_).text,
+              "The guard in session 2 (LAB\\alice) ended 3 more times in the last 60 minutes, "
+              "with exit code 0 1 time, exit code 1 1 time, exit code 0xC0000005 1 time. Each "
+              "time a new guard was started after a second; those ends have no entry of their "
+              "own.");
+}
+
+TEST_F(GuardKeeperTest, AGuardThatChecksIsNeverEndedAndOneThatStopsIsWithinTwoLongestWaits) {
+    // A guard that signs once every longest wait (the most a checking guard waits), from
+    // its start, and stops signing at `stop` after its start. Returns how long after its
+    // last sign the keeper had it ended; -1 when it never did within a day.
+    const auto silenceUntilEnded = [](ServiceTime stop) -> ServiceTime {
+        SessionLife life;
+        life.LogOn();
+        life.Start();
+        const ServiceTime started = life.now_;
+        const ServiceTime wait = life.timings_.longestWait;
+        ServiceTime lastSign = started;
+        bool signSinceLook = true;
+        for (ServiceTime t = started; t < started + 86'400'000; t += 500) {
+            if (t - started <= stop && (t - started) % wait == 0) {
+                lastSign = t;
+                signSinceLook = true;
+            }
+            if (life.keeper_.SignsDue(t).empty()) continue;
+            const bool ended = life.keeper_.SignLooked(kSession, signSinceLook, t);
+            signSinceLook = false;
+            if (ended) return t - lastSign;
+        }
+        return -1;
+    };
+    const ServiceTime wait = timings_.longestWait;
+    EXPECT_EQ(silenceUntilEnded(86'400'000), -1);
+    for (ServiceTime stop = 0; stop <= 3 * wait; stop += 5000) {
+        SCOPED_TRACE(stop);
+        const ServiceTime silence = silenceUntilEnded(stop);
+        EXPECT_GE(silence, wait + wait / 2 - timings_.startAllowance * (stop < wait ? 1 : 0));
+        EXPECT_LE(silence, 2 * wait + (stop < wait ? timings_.startAllowance : 0));
+    }
+}
+
+TEST_F(GuardKeeperTest, ASilentGuardIsLookedAtOnceAndItsReplacementSaysSo) {
+    LogOn();
+    const ServiceTime started = now_;
+    Start();
+    // The first look after the start allowance, then every half wait.
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.startAllowance + timings_.longestWait / 2);
+    EXPECT_TRUE(keeper_.SignsDue(started + timings_.startAllowance).empty());
+    MissSign();
+    EXPECT_EQ(now_ - started,
+              timings_.startAllowance + timings_.silentLooks * (timings_.longestWait / 2) + 10);
+    ASSERT_EQ(NextStart().reason, StartReason::kRestart);
+    StartResult result;
+    result.outcome = StartOutcome::kStarted;
+    result.processId = 77;
+    Take(keeper_.StartDone(kSession, result, now_));
+    ASSERT_EQ(notes_.back().kind, NoteKind::kGuardReplaced);
+    EXPECT_TRUE(notes_.back().end->silent);
+    EXPECT_EQ(ServiceEntryFor(notes_.back(), "LAB\\alice", timings_).text,
+              "The guard in session 2 (LAB\\alice) gave no sign of life for 1 minute 30 seconds "
+              "or more (it is stopped, hung or waiting on a dialog), so the service ended it "
+              "after 1 minute 50 seconds. A new guard was started, process 77; it counts the "
+              "idle time from the session's last input.");
+    // While its end is awaited: no second look, no second end.
+    now_ += timings_.startAllowance + timings_.longestWait / 2;
+    for (int look = 0; look < timings_.silentLooks - 1; ++look) {
+        EXPECT_FALSE(keeper_.SignLooked(kSession, false, now_));
+    }
+    EXPECT_TRUE(keeper_.SignLooked(kSession, false, now_));
+    EXPECT_TRUE(keeper_.SignsDue(now_ + kHour).empty());
+    EXPECT_FALSE(keeper_.SignLooked(kSession, false, now_));
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
+    // A guard ended for silence that happens to give the code of "nothing" is replaced too.
+    End(0, kExitCodeEndedByAction);
+    EXPECT_EQ(NextStart().reason, StartReason::kRestart);
 }
 
 TEST_F(GuardKeeperTest, TheNothingActionEndsTheGuardUntilTheNextLogon) {
-    LogOnAndStart();
-    now_ += 300000;
-    const ExitDecision decision = keeper_.GuardEnded(kSession, kExitCodeEndedByAction, now_);
-    EXPECT_EQ(decision.verdict, ExitVerdict::kNotRestarted);
-    EXPECT_TRUE(decision.report);
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_), std::nullopt);
+    LogOn();
+    Start();
+    End(300000, kExitCodeEndedByAction);
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
     // Coming back to the session (unlock, reconnect) does not bring it back...
     keeper_.SessionNeedsGuard(kSession, now_ + 1000);
     EXPECT_TRUE(keeper_.TakeDueStarts(now_ + 100000).empty());
     // ...a new logon does.
-    keeper_.SessionEnded(kSession);
+    LogOff();
     now_ += 200000;
-    LogOnAndStart();
+    LogOn();
+    EXPECT_EQ(Start().reason, StartReason::kNewSession);
 }
 
 TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
@@ -154,15 +452,12 @@ TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
         bool possible;
     };
     const Row rows[] = {
-        {"", "", true},                 // no policy sets the action: the user's key may
-        {"nothing", "", true},
-        {"  nothing ", "lock", true},   // computer policy first, trimmed
-        {"lock", "", false},
-        {"lock", "nothing", false},
-        {"", "logout", false},          // user policy when computer policy is silent
-        {"", "nothing", true},
-        {"x", "reboot", false},         // one character sets nothing
-        {"Nothing", "", false},         // compared exactly, as the guard does
+        {"", "", true},  // no policy sets the action: the user's key may
+        {"nothing", "", true},  {"  nothing ", "lock", true},  // computer policy first, trimmed
+        {"lock", "", false},    {"lock", "nothing", false},
+        {"", "logout", false},  // user policy when computer policy is silent
+        {"", "nothing", true},  {"x", "reboot", false},  // one character sets nothing
+        {"Nothing", "", false},                          // compared exactly, as the guard does
         {" ", " ", true},
     };
     for (const Row& row : rows) {
@@ -172,147 +467,86 @@ TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
 }
 
 TEST_F(GuardKeeperTest, ANothingCodeThatPolicyRulesOutIsAnOrdinaryEnd) {
-    LogOnAndStart();
-    now_ += 30000;
-    const ExitDecision decision =
-        keeper_.GuardEnded(kSession, kExitCodeEndedByAction, now_, /*nothingPossible=*/false);
-    EXPECT_EQ(decision.verdict, ExitVerdict::kRestart);
-    EXPECT_TRUE(decision.forgedNothing);
-    EXPECT_TRUE(decision.report);
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_), timings_.restartDelay);
-    now_ += timings_.restartDelay;
-    StartDue(StartReason::kRestart);
+    LogOn();
+    Start();
+    End(30000, kExitCodeEndedByAction, /*nothingPossible=*/false);
+    EXPECT_EQ(Start().reason, StartReason::kRestart);
+    ASSERT_EQ(notes_.back().kind, NoteKind::kGuardRestarted);
+    EXPECT_TRUE(notes_.back().end->forgedNothing);
+    EXPECT_EQ(ServiceEntryFor(notes_.back(), "LAB\\alice", timings_).text,
+              "The guard in session 2 (LAB\\alice) ended after 30 seconds with exit code "
+              "0x2000D001, the code of the action \"nothing\", but policy sets another action: "
+              "it was ended from outside with that code. A new guard was started, process 102; "
+              "it counts the idle time from the session's last input.");
     // The same code where nothing rules it out ends the guard for good.
-    now_ += 30000;
-    EXPECT_EQ(keeper_.GuardEnded(kSession, kExitCodeEndedByAction, now_).verdict,
-              ExitVerdict::kNotRestarted);
-}
-
-TEST_F(GuardKeeperTest, RepeatedQuickEndsSlowTheRestartsDownAndALongRunEndsThat) {
-    LogOnAndStart();
-    for (int i = 1; i < timings_.quickExitLimit; ++i) {
-        SCOPED_TRACE(i);
-        EndAndRestart(timings_.quickExit - 1, kKilled, ExitVerdict::kRestart,
-                      StartReason::kRestart);
-    }
-    ExitDecision decision = EndAndRestart(200, kKilled, ExitVerdict::kSlowedDown,
-                                          StartReason::kRestart);
-    EXPECT_EQ(decision.restartAfter, timings_.slowRestartDelay);
-    EXPECT_TRUE(decision.report);
-    decision = EndAndRestart(200, kKilled, ExitVerdict::kRestartSlowly, StartReason::kRestart);
-    EXPECT_EQ(decision.restartAfter, timings_.slowRestartDelay);
-    // A guard that lives past the quick limit ends the slow-down and the count.
-    EndAndRestart(timings_.quickExit, kKilled, ExitVerdict::kRestart, StartReason::kRestart);
-    for (int i = 1; i < timings_.quickExitLimit; ++i) {
-        EndAndRestart(100, kKilled, ExitVerdict::kRestart, StartReason::kRestart);
-    }
-}
-
-TEST_F(GuardKeeperTest, ANewLogonEndsASlowDownButComingBackDoesNot) {
-    LogOnAndStart();
-    for (int i = 1; i < timings_.quickExitLimit; ++i) {
-        EndAndRestart(100, kKilled, ExitVerdict::kRestart, StartReason::kRestart);
-    }
-    EndAndRestart(100, kKilled, ExitVerdict::kSlowedDown, StartReason::kRestart);
-    keeper_.SessionNeedsGuard(kSession, now_);  // the guard runs: nothing to do
-    EndAndRestart(100, kKilled, ExitVerdict::kRestartSlowly, StartReason::kRestart);
-    keeper_.SessionEnded(kSession);
-    LogOnAndStart();
-    EndAndRestart(100, kKilled, ExitVerdict::kRestart, StartReason::kRestart);
-}
-
-TEST_F(GuardKeeperTest, AnotherGuardInTheSessionIsLookedAtAgainLessAndLessOften) {
-    LogOnAndStart();
-    std::vector<ServiceTime> delays;
-    std::vector<bool> reported;
-    for (int i = 0; i < 6; ++i) {
-        const ExitDecision decision =
-            EndAndRestart(50, kExitCodeAlreadyRunning, ExitVerdict::kOtherGuard,
-                          StartReason::kRetry);
-        delays.push_back(decision.restartAfter);
-        reported.push_back(decision.report);
-    }
-    EXPECT_EQ(delays, (std::vector<ServiceTime>{2000, 4000, 8000, 16000, 30000, 30000}));
-    EXPECT_EQ(reported, (std::vector<bool>{true, false, false, false, false, false}));
-    // Finding another guard is no quick end of the keeper's own: no slow-down follows,
-    // and once the keeper's guard runs, the next find starts the pace anew.
-    const ExitDecision decision =
-        EndAndRestart(50, kKilled, ExitVerdict::kRestart, StartReason::kRestart);
-    EXPECT_EQ(decision.restartAfter, timings_.restartDelay);
-    const ExitDecision again = EndAndRestart(50, kExitCodeAlreadyRunning,
-                                             ExitVerdict::kOtherGuard, StartReason::kRetry);
-    EXPECT_EQ(again.restartAfter, timings_.otherGuardFirstRetry);
-    EXPECT_TRUE(again.report);
+    End(30000, kExitCodeEndedByAction);
+    EXPECT_EQ(notes_.back().kind, NoteKind::kNotRestarted);
 }
 
 TEST_F(GuardKeeperTest, ALogoffForgetsTheSessionAndItsGuardsEnd) {
-    LogOnAndStart();
+    LogOn();
+    Start();
     now_ += 1000;
-    keeper_.SessionEnded(kSession);
-    EXPECT_EQ(keeper_.GuardEnded(kSession, kKilled, now_).verdict, ExitVerdict::kUnknownSession);
-    EXPECT_FALSE(keeper_.GuardEnded(kSession, kKilled, now_).report);
+    LogOff();
+    EXPECT_TRUE(keeper_.GuardEnded(kSession, kKilled, now_).empty());
     EXPECT_TRUE(keeper_.TakeDueStarts(now_ + 100000).empty());
-    // A logoff while a restart is pending cancels it.
-    LogOnAndStart();
-    now_ += 60000;
-    keeper_.GuardEnded(kSession, kKilled, now_);
-    keeper_.SessionEnded(kSession);
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_), std::nullopt);
-    EXPECT_TRUE(keeper_.TakeDueStarts(now_ + 100000).empty());
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
 }
 
-TEST_F(GuardKeeperTest, StartsThatFailAreRetriedAndReportedOncePerRun) {
-    keeper_.SessionLoggedOn(kSession, now_);
-    std::vector<bool> reported;
+TEST_F(GuardKeeperTest, FailedStartsAreRetriedAndAStartThatFindsNoUserForgetsTheSession) {
+    LogOn();
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(keeper_.TakeDueStarts(now_).size(), 1U);
-        reported.push_back(keeper_.StartDone(kSession, StartOutcome::kFailed, now_));
-        EXPECT_EQ(keeper_.TimeUntilNextStart(now_), timings_.failedStartRetry);
-        now_ += timings_.failedStartRetry;
+        Start(StartOutcome::kFailed);
+        EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.failedStartRetry);
     }
-    EXPECT_EQ(reported, (std::vector<bool>{true, false, false}));
-    StartDue(StartReason::kRetry);
-    // A start that finds no user forgets the session until it needs a guard again.
-    keeper_.SessionEnded(kSession);
+    EXPECT_EQ(Start().reason, StartReason::kRetry);
+    EXPECT_EQ(ids_, (std::vector<std::int32_t>{kEventGuardStartFailed, kEventGuardBack}));
+    EXPECT_EQ(notes_.back().unguardedFor, 3 * timings_.failedStartRetry);
+    LogOff();
     keeper_.SessionNeedsGuard(kSession, now_);
-    ASSERT_EQ(keeper_.TakeDueStarts(now_).size(), 1U);
-    EXPECT_FALSE(keeper_.StartDone(kSession, StartOutcome::kNoUser, now_));
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_), std::nullopt);
+    Start(StartOutcome::kNoUser);
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
     keeper_.SessionNeedsGuard(kSession, now_);
-    StartDue(StartReason::kNewSession);
+    EXPECT_EQ(Start().reason, StartReason::kNewSession);
 }
 
 TEST_F(GuardKeeperTest, AStartIsHandedOutOnceAndLogonsDoNotDoubleIt) {
-    keeper_.SessionLoggedOn(kSession, now_);
-    keeper_.SessionLoggedOn(kSession, now_);
+    LogOn();
+    LogOn();
     keeper_.SessionNeedsGuard(kSession, now_);
     ASSERT_EQ(keeper_.TakeDueStarts(now_).size(), 1U);
-    keeper_.SessionLoggedOn(kSession, now_);  // while the start is under way
+    LogOn();  // while the start is under way
     EXPECT_TRUE(keeper_.TakeDueStarts(now_).empty());
-    EXPECT_FALSE(keeper_.StartDone(kSession, StartOutcome::kStarted, now_));
-    keeper_.SessionLoggedOn(kSession, now_);  // while the guard runs
+    StartResult started;
+    started.outcome = StartOutcome::kStarted;
+    Take(keeper_.StartDone(kSession, started, now_));
+    LogOn();  // while the guard runs
     EXPECT_TRUE(keeper_.TakeDueStarts(now_ + 100000).empty());
     // An answer nobody asked for changes nothing.
-    EXPECT_FALSE(keeper_.StartDone(7, StartOutcome::kFailed, now_));
+    EXPECT_TRUE(keeper_.StartDone(7, StartResult{}, now_).empty());
     EXPECT_TRUE(keeper_.TakeDueStarts(now_ + 100000).empty());
+    EXPECT_EQ(ids_, std::vector<std::int32_t>{kEventGuardStarted});
 }
 
 TEST_F(GuardKeeperTest, SessionsAreKeptApartAndTheWakeUpIsTheEarliestDue) {
     keeper_.SessionLoggedOn(1, now_);
     keeper_.SessionLoggedOn(3, now_);
-    const std::vector<StartRequest> due = keeper_.TakeDueStarts(now_);
-    ASSERT_EQ(due.size(), 2U);
-    keeper_.StartDone(1, StartOutcome::kStarted, now_);
-    keeper_.StartDone(3, StartOutcome::kStarted, now_);
+    ASSERT_EQ(keeper_.TakeDueStarts(now_).size(), 2U);
+    StartResult started;
+    started.outcome = StartOutcome::kStarted;
+    keeper_.StartDone(1, started, now_);
+    keeper_.StartDone(3, started, now_);
     now_ += 100000;
-    keeper_.GuardEnded(3, kExitCodeAlreadyRunning, now_);  // retry in 2 s
+    keeper_.GuardEnded(3, kKilled, now_);
     now_ += 500;
-    keeper_.GuardEnded(1, kKilled, now_);  // restart in 1 s
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_), 1000);
-    EXPECT_EQ(keeper_.TakeDueStarts(now_ + 1000), (std::vector<StartRequest>{{1, StartReason::kRestart}}));
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_ + 1000), 500);
-    EXPECT_EQ(keeper_.TimeUntilNextStart(now_ + 9000), 0);  // overdue: wake at once
-    EXPECT_TRUE(keeper_.HasRunningGuard(3) == false && keeper_.HasRunningGuard(1) == false);
+    keeper_.GuardEnded(1, kKilled, now_);
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), 500);
+    EXPECT_EQ(keeper_.TakeDueStarts(now_ + 500),
+              (std::vector<StartRequest>{{3, StartReason::kRestart, 5000000, false}}));
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_ + 500), 500);
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_ + 9000), 0);  // overdue: wake at once
+    EXPECT_FALSE(keeper_.HasRunningGuard(3));
+    EXPECT_FALSE(keeper_.HasRunningGuard(1));
 }
 
 }  // namespace

@@ -148,7 +148,12 @@ struct MonitorRig {
     RecordingAction action;
     FakeDisplay display;
     RecordingNotes notes;
-    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}};
+    // Set for a rig whose monitor follows an earlier guard of the session.
+    std::optional<std::uint64_t> guardedSince;
+    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}, guardedSince};
+
+    MonitorRig() = default;
+    explicit MonitorRig(std::optional<std::uint64_t> since) : guardedSince(since) {}
 
     void Check() {
         monitor.CheckIdle();
@@ -967,6 +972,91 @@ TEST(IdleMonitorSchedule, ChecksEverySecondWithoutATickAndDuringTheWarning) {
     rig.settings.IgnoreWhileDisplayRequired = true;
     rig.Check();
     EXPECT_EQ(rig.monitor.State().NextCheckDelay, 5'000u);
+}
+
+// A guard started again in a session that was already guarded: the user left `absent`
+// seconds before the restart (their last input), the session's first guard started
+// `guarded` seconds before the restart. Returns the absence (seconds since the last input)
+// at the check that showed the warning and at the one that acted.
+struct RestartTimes {
+    int warned = -1;
+    int acted = -1;
+};
+RestartTimes AfterRestart(int absent, int guarded, std::optional<std::uint32_t> tickOverride = {},
+                          bool waitForFirstInput = false) {
+    constexpr std::uint64_t kRestartAt = 9'000'000;
+    MonitorRig rig(kRestartAt - static_cast<std::uint64_t>(guarded) * 1000);
+    rig.settings.WaitForFirstInput = waitForFirstInput;
+    rig.clock.now = kRestartAt;
+    const std::uint64_t lastInput = kRestartAt - static_cast<std::uint64_t>(absent) * 1000;
+    rig.input.lastInputTick = tickOverride ? *tickOverride : static_cast<std::uint32_t>(lastInput);
+    rig.input.cursor = CursorPosition{400, 300};  // where the user left it
+    rig.input.Tap(0x41);                          // pressed long ago
+    RestartTimes times;
+    for (int check = 0; check < 2000 && times.acted < 0; ++check) {
+        const int absence = static_cast<int>((rig.clock.now - lastInput) / 1000);
+        rig.Check();
+        if (times.warned < 0 && rig.window.visible) times.warned = absence;
+        if (!rig.action.calls.empty()) times.acted = absence;
+    }
+    return times;
+}
+
+TEST(IdleMonitorRestart, CountsFromTheSessionsLastInputAtEveryPointOfTheIdlePeriod) {
+    struct Row {
+        int absent;  // seconds between the last input and the restart
+        int warned;
+        int acted;
+    };
+    // 300 s limit, 60 s warning: the warning at 240 s of absence, the action at 300 s
+    // (each on the check after the idle time reached it, as for a guard that ran all
+    // along); a restart inside the warning shows it at once; past the limit it acts at once.
+    const Row rows[] = {
+        {0, 241, 301},   {1, 241, 301},   {120, 241, 301}, {200, 241, 301}, {239, 241, 301},
+        {240, 241, 301}, {250, 251, 301}, {299, 300, 301}, {300, 301, 301}, {301, 302, 302},
+        {5000, 5001, 5001},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.absent);
+        const RestartTimes times = AfterRestart(row.absent, row.absent + 600);
+        EXPECT_EQ(times.warned, row.warned);
+        EXPECT_EQ(times.acted, row.acted);
+    }
+}
+
+TEST(IdleMonitorRestart, NeverCountsFromBeforeTheSessionsFirstGuardNorWithoutATick) {
+    // No input since the first guard started (under Wine the tick stays 0 until a pointer
+    // moves over a window): from the first guard's start, here 200 s before the restart.
+    RestartTimes times = AfterRestart(5000, 200, 0U);
+    EXPECT_EQ(times.warned, 5000 - 200 + 241);
+    EXPECT_EQ(times.acted, 5000 - 200 + 301);
+    times = AfterRestart(500, 200);
+    EXPECT_EQ(times.warned, 500 - 200 + 241);
+    // A tick that cannot be read tells nothing: the count starts as at a first start.
+    MonitorRig rig(1'000'000);
+    rig.input.lastInputTick.reset();
+    rig.input.cursor = CursorPosition{400, 300};
+    EXPECT_TRUE(rig.CheckSeesActivity());
+    EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 301);
+}
+
+TEST(IdleMonitorRestart, WithWaitForFirstInputInputBeforeTheRestartCountsAsTheFirst) {
+    RestartTimes times = AfterRestart(100, 700, {}, true);
+    EXPECT_EQ(times.warned, 241);
+    EXPECT_EQ(times.acted, 301);
+    // No input since the session's first guard started: the wait goes on, as it did.
+    MonitorRig rig(4'000'000);
+    rig.settings.WaitForFirstInput = true;
+    rig.clock.now = 4'500'000;
+    rig.input.lastInputTick = 3'900'000U;
+    rig.input.cursor = CursorPosition{400, 300};
+    rig.Checks(2000);
+    EXPECT_TRUE(rig.action.calls.empty());
+    EXPECT_TRUE(rig.monitor.State().WaitingForInput);
+    rig.input.lastInputTick = static_cast<std::uint32_t>(rig.clock.now - 500);
+    rig.Check();
+    EXPECT_EQ(rig.notes.countingBegan, 1);
+    EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 301);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "service/ServicePolicy.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
 #include "settings/StoredSettings.h"
@@ -50,6 +51,7 @@ TEST_F(PolicyTemplateTest, WritesExactlyTheValuesTheProgramReads) {
     const Names written = Matches(admx_, R"(valueName="([^"]*)\")");
     Names read(kStoredValueNames.begin(), kStoredValueNames.end());
     read.insert(kPolicyOnlyValueNames.begin(), kPolicyOnlyValueNames.end());
+    read.insert(kServicePolicyValueNames.begin(), kServicePolicyValueNames.end());
     for (const std::string& name : read) {
         EXPECT_TRUE(written.contains(name)) << name << " is read but no policy writes it";
     }
@@ -62,11 +64,14 @@ TEST_F(PolicyTemplateTest, WritesUnderThePolicyKeyForComputersAndUsersAlike) {
     // Under Software\Policies a value goes again when its policy is Not Configured, and
     // the program reads the key under both roots; the user's own key is never written.
     EXPECT_EQ(Matches(admx_, R"(key="([^"]*)\")"), Names{std::string(kPolicySubkey)});
-    EXPECT_EQ(Matches(admx_, R"(class="([^"]*)\")"), Names{"Both"});
+    EXPECT_EQ(Matches(admx_, R"(class="([^"]*)\")"), (Names{"Both", "Machine"}));
+    // Only the no-user action, which the service reads from the computer policy alone.
+    EXPECT_EQ(Matches(admx_, R"(<policy\s+name="([^"]*)\"\s+class="Machine")"),
+              Names{"NoUserShutdown"});
     EXPECT_EQ(admx_.find("tallowmere\\dzw"), std::string::npos);
     // Every policy carries its own key and class, so none falls back to another.
     const std::size_t policies = Matches(admx_, R"(<policy\s+name="([^"]*)\")").size();
-    EXPECT_EQ(policies, 11U);
+    EXPECT_EQ(policies, 13U);
     const std::regex policyStart(R"(<policy\s)");
     const auto begin = std::sregex_iterator(admx_.begin(), admx_.end(), policyStart);
     EXPECT_EQ(static_cast<std::size_t>(std::distance(begin, std::sregex_iterator())), policies)

@@ -52,22 +52,37 @@ TEST(ServiceTexts, NameTheSessionTheUserAndWhatHappened) {
     EXPECT_EQ(QualifiedUserName("LAB", "alice"), "LAB\\alice");
     EXPECT_EQ(QualifiedUserName("", "alice"), "alice");
     EXPECT_EQ(QualifiedUserName("LAB", ""), "(no user)");
-    EXPECT_EQ(GuardRestartedText(2, "LAB\\alice", 1, 12500, 4321),
+    GuardEnd end;
+    end.exitCode = 1;
+    end.ranFor = 12500;
+    EXPECT_EQ(GuardRestartedText(2, "LAB\\alice", end, 4321),
               "The guard in session 2 (LAB\\alice) ended after 12 seconds with exit code 1, "
-              "without the action \"nothing\". A new guard was started, process 4321.");
-    EXPECT_EQ(GuardRestartedText(2, "LAB\\alice", 0xC0000005U, 61000, 7),
-              "The guard in session 2 (LAB\\alice) ended after 1 minute 1 second with exit code "
-              "0xC0000005, without the action \"nothing\". A new guard was started, process 7.");
-    EXPECT_EQ(GuardRestartedText(2, "LAB\\alice", 0x2000D001U, 3000, 8, true),
-              "The guard in session 2 (LAB\\alice) ended after 3 seconds with exit code "
-              "0x2000D001, the code of the action \"nothing\", but policy sets another action: "
-              "it was ended from outside with that code. A new guard was started, process 8.");
-    EXPECT_EQ(GuardSlowedDownText(3, "bob", KeeperTimings{}),
-              "The guard in session 3 (bob) ended 5 times in a row within 10 seconds of its "
-              "start. It is now started again only every 1 minute, until one runs longer.");
-    EXPECT_EQ(GuardStartFailedText(4, "LAB\\carol", "CreateProcessAsUserW", 5, "Access is denied."),
-              "A guard could not be started in session 4 (LAB\\carol): CreateProcessAsUserW "
-              "failed with error 5: Access is denied.. The service tries again.");
+              "without the action \"nothing\". A new guard was started, process 4321; it "
+              "counts the idle time from the session's last input.");
+    end.exitCode = 0xC0000005U;
+    end.ranFor = 61000;
+    EXPECT_EQ(GuardStartFailedText(4, "LAB\\carol", end, "CreateProcessAsUserW", 5,
+                                   "Access is denied."),
+              "The guard in session 4 (LAB\\carol) ended after 1 minute 1 second with exit code "
+              "0xC0000005, and a new one could not be started: CreateProcessAsUserW failed with "
+              "error 5: Access is denied. The session has no guard until a start succeeds; the "
+              "service keeps trying.");
+    EXPECT_EQ(GuardStartFailedText(4, "LAB\\carol", std::nullopt, "WTSQueryUserToken", 1314, ""),
+              "A guard could not be started in session 4 (LAB\\carol): WTSQueryUserToken failed "
+              "with error 1314. The session has no guard until a start succeeds; the service "
+              "keeps trying.");
+    EXPECT_EQ(GuardBackText(4, "bob", 9, 95000),
+              "A guard runs again in session 4 (bob), process 9, after 1 minute 35 seconds "
+              "without one.");
+    EXPECT_EQ(LoggedOffUnguardedText(4, "bob", 5000),
+              "The user of session 4 (bob) logged off after 5 seconds without a guard in the "
+              "session.");
+    EXPECT_EQ(ServiceConfigWeakenedText({{"the privileges it needs", 124, "Invalid level."},
+                                         {"a service SID of its own", 124, "Invalid level."},
+                                         {"its recovery on every failure", 5, ""}}),
+              "The Dozewarden service could not set, in its own configuration, the privileges "
+              "it needs (error 124: Invalid level), a service SID of its own (error 124: "
+              "Invalid level) and its recovery on every failure (error 5). It runs on without.");
 }
 
 TEST(DurationText, CountsWholeSecondsAndMinutes) {

@@ -178,7 +178,9 @@ start_program() {
     wine_ready
     park_pointer "$pointer_x" "$pointer_y"
     log "starting dozewarden.exe $*"
-    WINEDEBUG="$trace_channels" wine "$dozewarden_exe" "$@" </dev/null >"$trace" 2>&1 &
+    # English unless the test asks for a language: LC_ALL sets Wine's display language.
+    WINEDEBUG="$trace_channels" LC_ALL="${LC_ALL:-C.UTF-8}" \
+        wine "$dozewarden_exe" "$@" </dev/null >"$trace" 2>&1 &
     program_pid=$!
     wait_for present 10000 "the program's window did not appear"
     process_alive "$program_pid" || fail "dozewarden.exe ended at start-up"

@@ -44,11 +44,13 @@ pass "the installed exe's message table gives each entry its text"
 
 msi_version=$(installed_versions)
 [[ "$msi_version" =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "expected one product, found '$msi_version'"
-read -r file_version product_text <<<"$(run_tool "$file_version_exe" "$installed_exe_windows")"
-if [ "$file_version" != "$msi_version.0" ] || [ "$product_text" != "$msi_version" ]; then
-    fail "the exe's version $file_version ($product_text) differs from the MSI's $msi_version"
-fi
-pass "one product, version $msi_version, the same as the exe's"
+for exe in "$installed_exe_windows" "$installed_service_windows"; do
+    read -r file_version product_text <<<"$(run_tool "$file_version_exe" "$exe")"
+    if [ "$file_version" != "$msi_version.0" ] || [ "$product_text" != "$msi_version" ]; then
+        fail "$exe's version $file_version ($product_text) differs from the MSI's $msi_version"
+    fi
+done
+pass "one product, version $msi_version, the same as the guard's and the service's"
 
 read -r product_code _ product_icon <<<"$(installed_products)"
 uninstall_key="$uninstall_root\\$product_code"

@@ -10,6 +10,8 @@
 #include "common/WideText.h"
 #include "eventlog/EventLogWriter.h"
 #include "session/WindowsSession.h"
+#include "common/Handles.h"
+#include "common/WideText.h"
 #include "startup/Guard.h"
 
 // The whole guard under Wine: real window, timers, input and session control, with
@@ -106,8 +108,13 @@ protected:
     }
 
     // Builds and starts the guard; the events go to log (the recording one by default).
-    std::optional<CallFailure> Start(EventLog* log = nullptr) {
-        guard_.emplace(settings_, sources_, GuardServices{clock_, log ? *log : log_, session_});
+    // channel: as the service gives it, for a guard of the service's.
+    std::optional<CallFailure> Start(EventLog* log = nullptr,
+                                     std::optional<GuardChannel> channel = std::nullopt) {
+        guard_.emplace(settings_, sources_,
+                       GuardServices{clock_, log ? *log : log_, session_, nullptr, nullptr, nullptr,
+                                     language_},
+                       channel);
         return guard_->Start(::GetModuleHandleW(nullptr), {});
     }
     HWND Window() { return guard_->Window().Handle(); }
@@ -154,6 +161,8 @@ protected:
 
     Settings settings_;
     SettingsSources sources_;
+    // The tests read the window in English, whatever language Wine runs in.
+    std::optional<std::string> language_ = "en-US";
     TestClock clock_;
     RecordingLog log_;
     WindowsSession session_;
@@ -178,6 +187,44 @@ TEST_F(GuardTest, StartsHiddenAndActsOnceInEveryIdlePeriod) {
     EXPECT_FALSE(WarningShown());
     Checks(5);
     EXPECT_EQ(desk.locks, 2);
+}
+
+// The window speaks the user's display language; the entries stay English and the
+// settings entry says which language the window uses.
+TEST_F(GuardTest, TheWindowSpeaksTheDisplayLanguageAndTheEntriesStayEnglish) {
+    language_ = "de-AT";
+    sources_.TimeoutAction = SettingSource::kCommandLine;
+    const std::optional<CallFailure> failure = Start();
+    ASSERT_FALSE(failure) << failure->call << " " << failure->error;
+    WarningScreens& warnings = guard_->Window().Warnings();
+    ASSERT_GT(warnings.Count(), 0u);
+    const auto line = [&](int id) {
+        wchar_t text[256] = {};
+        ::SendMessageW(::GetDlgItem(warnings.Panel(0).Handle(), id), WM_GETTEXT, 256,
+                       reinterpret_cast<LPARAM>(text));
+        return FromWide(text);
+    };
+    EXPECT_EQ(line(kLabel1Id), "!!! ACHTUNG !!!");
+    EXPECT_EQ(line(kStatusId), "Abmeldung nach 3 Sekunden Leerlauf.");
+    const Entry* settings = log_.Find(kEventSettings);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->text.find("\r\n\r\nWindow language: de (German), for the display "
+                                  "language de-AT."),
+              std::string::npos)
+        << settings->text;
+    EXPECT_NE(settings->text.find("WarningCaption=\"!!! WARNING !!!\" (default)"),
+              std::string::npos);
+
+    Activity();
+    Checks(2);
+    ASSERT_TRUE(WarningShown());
+    EXPECT_EQ(line(kStatusId), "Sie werden abgemeldet, wenn die Zeit abgelaufen ist.");
+    EXPECT_EQ(line(kTimerId), "Noch 2 Sekunden auf DESK");
+    Checks(2);
+    const Entry* locked = log_.Find(kEventLocked);
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->text, "The computer was declared idle at 1/2/2026 3:04:05 AM, after 3. "
+                            "The workstation will now be LOCKED.");
 }
 
 TEST_F(GuardTest, ARefusedLockIsReportedOnceAndTriedAgainEveryMinuteUntilTheUserReturns) {
@@ -891,6 +938,45 @@ TEST_F(GuardTest, RawMouseInputOnlyWhileTheLastInputTimeCannotBeReadOrTheWarning
     EXPECT_TRUE(guard_->Window().WheelWatched());
     Activity();
     EXPECT_FALSE(guard_->Window().WheelWatched());
+}
+
+TEST_F(GuardTest, AGuardOfTheServiceSignsEveryCheckAndChecksAsOftenAsTheServiceExpects) {
+    settings_.TimeoutSeconds = 600;
+    settings_.WarningSeconds = 30;
+    const UniqueKernelHandle life(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    GuardChannel channel;
+    channel.lifeEvent = reinterpret_cast<std::uintptr_t>(life.Get());
+    channel.longestWaitMs = 5000;
+    channel.quiet = true;  // counted in the service's summary: no start entries
+    ASSERT_FALSE(Start(nullptr, channel));
+    EXPECT_TRUE(log_.entries.empty());
+    for (int i = 0; i < 3; ++i) {
+        i == 0 ? Activity() : ArmedCheck();
+        EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), WAIT_OBJECT_0);
+        EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+        // Far from the warning a guard started by hand waits a minute.
+        EXPECT_EQ(guard_->Window().ArmedCheckMs(), 5000u);
+    }
+    EXPECT_TRUE(log_.entries.empty());
+}
+
+TEST_F(GuardTest, AGuardThatFollowsAnotherCountsFromTheSessionsLastInput) {
+    settings_.TimeoutSeconds = 300;
+    settings_.WarningSeconds = 60;
+    const UniqueKernelHandle life(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    GuardChannel channel;
+    channel.lifeEvent = reinterpret_cast<std::uintptr_t>(life.Get());
+    channel.guardedSince = clock_.now - 500'000;
+    const std::uint64_t lastInput = clock_.now - 200'000;
+    desk.lastInput = static_cast<DWORD>(lastInput);
+    ASSERT_FALSE(Start(nullptr, channel));
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{kEventStarted, kEventSettings}));
+    // The cursor away from the origin is where the user left it, not movement.
+    Check();
+    while (!WarningShown() && clock_.now < lastInput + 400'000) ArmedCheck();
+    EXPECT_EQ(clock_.now - lastInput, 241'000u);
+    while (desk.locks == 0 && clock_.now < lastInput + 400'000) ArmedCheck();
+    EXPECT_EQ(clock_.now - lastInput, 301'000u);
 }
 
 }  // namespace

@@ -38,10 +38,21 @@ inline constexpr std::int32_t kEventServiceStopping = 1042;
 inline constexpr std::int32_t kEventGuardStarted = 1043;
 inline constexpr std::int32_t kEventGuardRestarted = 1044;
 inline constexpr std::int32_t kEventGuardNotRestarted = 1045;
-inline constexpr std::int32_t kEventGuardSlowedDown = 1046;
-inline constexpr std::int32_t kEventOtherGuard = 1047;
+// The ends of a session's guard in an hour that had no entry of their own.
+inline constexpr std::int32_t kEventGuardEndsSummary = 1046;
+// 1047 (another guard held the session's one-guard name) is no longer written: the
+// service's own guards do not yield to that name.
 inline constexpr std::int32_t kEventGuardStartFailed = 1048;
 inline constexpr std::int32_t kEventServiceFailed = 1049;
+// A guard runs again after a stretch without one that an entry began.
+inline constexpr std::int32_t kEventGuardBack = 1050;
+// A guard that gave no sign of life was ended and replaced.
+inline constexpr std::int32_t kEventGuardReplaced = 1051;
+// The user logged off while the session had no guard.
+inline constexpr std::int32_t kEventLoggedOffUnguarded = 1052;
+// The service could not set part of its own configuration (privileges, service SID,
+// recovery actions, recovery on every failure) and runs on without it.
+inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
@@ -54,17 +65,29 @@ inline constexpr std::int32_t kEventProcessesUnlisted = 1066;
 // ExemptGroups: a listed group that cannot be checked.
 inline constexpr std::int32_t kEventExemptGroupUnchecked = 1067;
 
+// The service's own settings, the machine nobody uses and the sessions left disconnected.
+inline constexpr std::int32_t kEventServiceSettings = 1070;
+inline constexpr std::int32_t kEventServiceSettingsWarning = 1071;
+inline constexpr std::int32_t kEventNoUserAction = 1072;
+inline constexpr std::int32_t kEventNoUserActionFailed = 1073;
+inline constexpr std::int32_t kEventDisconnectedLogOff = 1074;
+inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
+inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
+
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 33> kEventIds = {
+inline constexpr std::array<std::int32_t, 43> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
-    kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardSlowedDown, kEventOtherGuard,
-    kEventGuardStartFailed, kEventServiceFailed, kEventCountingBegan, kEventDisplayHold,
+    kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardEndsSummary,
+    kEventGuardStartFailed, kEventServiceFailed, kEventGuardBack, kEventGuardReplaced,
+    kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventCountingBegan, kEventDisplayHold,
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
-    kEventProcessesUnlisted, kEventExemptGroupUnchecked,
+    kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
+    kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
+    kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -82,6 +105,9 @@ public:
 
 // Keeps 1 (error), 2 (warning) and 4 (information); anything else becomes 0 (success).
 std::int32_t NormaliseEntryType(std::int32_t entryType);
+
+// The text in double quotes, escaped as a JSON string, as the settings entries show texts.
+std::string QuotedText(std::string_view text);
 
 // Text of the entry written at start.
 std::string StartEntryText(std::int64_t timeoutSeconds);
@@ -102,10 +128,11 @@ enum class SettingsOccasion {
 // As above, with a heading that names the Windows session the settings guard and the
 // occasion of the entry; a change entry that stands for several changes says how many.
 // With IgnoreWhileDisplayRequired on, a last paragraph says what holds the count.
+// languageLine, when given, follows the settings' lines (see LanguageLineText).
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
                               std::uint32_t sessionId,
                               SettingsOccasion occasion = SettingsOccasion::kStart,
-                              int changes = 1);
+                              int changes = 1, std::string_view languageLine = {});
 
 // Text of the entry written before a timeout action; the ending names the action.
 std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
@@ -134,9 +161,6 @@ inline constexpr std::int32_t kActionRetrySeconds = 60;
 
 // Error entry after a lock or session end that Windows refused.
 std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result);
-
-// Status line of the warning after such a failure.
-std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure);
 
 // Entry when a retry of a failed action succeeds.
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,

@@ -11,9 +11,6 @@
 
 namespace dozewarden {
 
-namespace {
-
-// The text in double quotes, escaped as a JSON string.
 std::string QuotedText(std::string_view text) {
     constexpr char kHexDigits[] = "0123456789ABCDEF";
     std::string quoted = "\"";
@@ -49,6 +46,8 @@ std::string QuotedText(std::string_view text) {
     quoted += '"';
     return quoted;
 }
+
+namespace {
 
 // Collects the lines of the settings entry. Each line begins with CR LF, so the
 // heading's own CR LF makes the empty line and the text ends without a line break.
@@ -161,7 +160,8 @@ std::string SettingsEntryText(const Settings& settings, const SettingsSources& s
 }
 
 std::string SettingsEntryText(const Settings& settings, const SettingsSources& sources,
-                              std::uint32_t sessionId, SettingsOccasion occasion, int changes) {
+                              std::uint32_t sessionId, SettingsOccasion occasion, int changes,
+                              std::string_view languageLine) {
     std::string heading = occasion == SettingsOccasion::kPolicyChanged
                               ? "Dozewarden settings changed while running; now in effect"
                               : "Dozewarden settings in effect";
@@ -172,6 +172,7 @@ std::string SettingsEntryText(const Settings& settings, const SettingsSources& s
     }
     heading += kSourcesList;
     std::string text = SettingsText(settings, sources, std::move(heading));
+    text += languageLine;
     if (settings.IgnoreWhileDisplayRequired) {
         text += "\r\n\r\n" + std::string(kDisplayRequiredScope);
     }
@@ -198,11 +199,6 @@ std::string ActionFailedEntryText(std::string_view actionWord, const SessionResu
                 FailureText(*result.privilegeFailure) + ".";
     }
     return text;
-}
-
-std::string ActionFailedStatusText(std::string_view actionWord, const CallFailure& failure) {
-    return "The action " + std::string(actionWord) + " failed: " + failure.call +
-           " returned error " + std::to_string(failure.error) + ". Trying again every minute.";
 }
 
 std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,

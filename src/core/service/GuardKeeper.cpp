@@ -23,6 +23,13 @@ bool CanHaveUser(SessionState state) {
 
 constexpr std::uint32_t kNoConsoleSession = 0xFFFFFFFFU;
 
+KeeperNote Note(NoteKind kind, std::uint32_t sessionId) {
+    KeeperNote note;
+    note.kind = kind;
+    note.sessionId = sessionId;
+    return note;
+}
+
 }  // namespace
 
 std::vector<std::uint32_t> SessionsToGuard(const SessionList& list,
@@ -76,10 +83,13 @@ void GuardKeeper::Schedule(Session& session, StartReason reason, ServiceTime at)
 void GuardKeeper::SessionLoggedOn(std::uint32_t sessionId, ServiceTime now) {
     Session& session = sessions_[sessionId];
     session.nothingRan = false;
-    session.slowed = false;
-    session.quickExits = 0;
     session.failedStarts = 0;
-    if (session.phase == Phase::kIdle) Schedule(session, StartReason::kNewSession, now);
+    if (session.phase == Phase::kIdle) {
+        // A new logon: its first guard counts from its own start.
+        session.guardedSince.reset();
+        session.lastEnd.reset();
+        Schedule(session, StartReason::kNewSession, now);
+    }
 }
 
 void GuardKeeper::SessionNeedsGuard(std::uint32_t sessionId, ServiceTime now) {
@@ -89,80 +99,32 @@ void GuardKeeper::SessionNeedsGuard(std::uint32_t sessionId, ServiceTime now) {
     }
 }
 
-void GuardKeeper::SessionEnded(std::uint32_t sessionId) { sessions_.erase(sessionId); }
-
-bool GuardKeeper::StartDone(std::uint32_t sessionId, StartOutcome outcome, ServiceTime now) {
-    const auto found = sessions_.find(sessionId);
-    if (found == sessions_.end() || found->second.phase != Phase::kStarting) return false;
-    Session& session = found->second;
-    switch (outcome) {
-        case StartOutcome::kStarted:
-            session.phase = Phase::kRunning;
-            session.startedAt = now;
-            session.failedStarts = 0;
-            return false;
-        case StartOutcome::kNoUser:
-            sessions_.erase(found);
-            return false;
-        case StartOutcome::kFailed:
-            break;
+std::optional<KeeperNote> GuardKeeper::Summary(std::uint32_t sessionId, Session& session) {
+    std::optional<KeeperNote> note;
+    if (session.countedEnds > 0) {
+        note = Note(NoteKind::kEndsSummary, sessionId);
+        note->ends = session.countedEnds;
+        note->codes = session.countedCodes;
     }
-    ++session.failedStarts;
-    Schedule(session, StartReason::kRetry,
-             now + (session.slowed ? timings_.slowRestartDelay : timings_.failedStartRetry));
-    return session.failedStarts == 1;
+    session.periodStart.reset();
+    session.endsWithEntry = 0;
+    session.countedEnds = 0;
+    session.countedCodes.clear();
+    return note;
 }
 
-ExitDecision GuardKeeper::GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode,
-                                     ServiceTime now, bool nothingPossible) {
+std::vector<KeeperNote> GuardKeeper::SessionEnded(std::uint32_t sessionId, ServiceTime now) {
+    std::vector<KeeperNote> notes;
     const auto found = sessions_.find(sessionId);
-    if (found == sessions_.end() || found->second.phase != Phase::kRunning) return {};
+    if (found == sessions_.end()) return notes;
     Session& session = found->second;
-    ExitDecision decision;
-    decision.ranFor = now - session.startedAt;
-    decision.report = true;
-
-    if (exitCode == kExitCodeEndedByAction && !nothingPossible) {
-        decision.forgedNothing = true;
-    } else if (exitCode == kExitCodeEndedByAction) {
-        session.phase = Phase::kIdle;
-        session.nothingRan = true;
-        decision.verdict = ExitVerdict::kNotRestarted;
-        return decision;
+    if (auto summary = Summary(sessionId, session)) notes.push_back(std::move(*summary));
+    if (session.gapReported && session.unguardedSince) {
+        notes.push_back(Note(NoteKind::kLoggedOffUnguarded, sessionId));
+        notes.back().unguardedFor = now - *session.unguardedSince;
     }
-    if (exitCode == kExitCodeAlreadyRunning) {
-        // Not a quick end of the keeper's guard: the session is guarded by someone else's.
-        decision.report = session.otherGuardRetry == 0;
-        session.otherGuardRetry =
-            session.otherGuardRetry == 0
-                ? timings_.otherGuardFirstRetry
-                : std::min(session.otherGuardRetry * 2, timings_.otherGuardRetryCap);
-        decision.verdict = ExitVerdict::kOtherGuard;
-        decision.restartAfter = session.otherGuardRetry;
-        Schedule(session, StartReason::kRetry, now + decision.restartAfter);
-        return decision;
-    }
-
-    session.otherGuardRetry = 0;
-    if (decision.ranFor < timings_.quickExit) {
-        ++session.quickExits;
-    } else {
-        session.quickExits = 0;
-        session.slowed = false;
-    }
-    if (session.slowed) {
-        decision.verdict = ExitVerdict::kRestartSlowly;
-        decision.restartAfter = timings_.slowRestartDelay;
-    } else if (session.quickExits >= timings_.quickExitLimit) {
-        session.slowed = true;
-        decision.verdict = ExitVerdict::kSlowedDown;
-        decision.restartAfter = timings_.slowRestartDelay;
-    } else {
-        decision.verdict = ExitVerdict::kRestart;
-        decision.restartAfter = timings_.restartDelay;
-    }
-    Schedule(session, StartReason::kRestart, now + decision.restartAfter);
-    return decision;
+    sessions_.erase(found);
+    return notes;
 }
 
 std::vector<StartRequest> GuardKeeper::TakeDueStarts(ServiceTime now) {
@@ -170,18 +132,159 @@ std::vector<StartRequest> GuardKeeper::TakeDueStarts(ServiceTime now) {
     for (auto& [id, session] : sessions_) {
         if (session.phase == Phase::kDue && session.dueAt <= now) {
             session.phase = Phase::kStarting;
-            due.push_back({id, session.reason});
+            due.push_back({id, session.reason, session.guardedSince,
+                           session.lastEnd && session.lastEnd->counted});
         }
     }
     return due;
 }
 
-std::optional<ServiceTime> GuardKeeper::TimeUntilNextStart(ServiceTime now) const {
-    std::optional<ServiceTime> next;
+std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const StartResult& result,
+                                               ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kStarting) return notes;
+    Session& session = found->second;
+    switch (result.outcome) {
+        case StartOutcome::kStarted: {
+            KeeperNote note = Note(NoteKind::kGuardStarted, sessionId);
+            note.processId = result.processId;
+            if (session.gapReported) {
+                note.kind = NoteKind::kGuardBack;
+                note.unguardedFor = now - session.unguardedSince.value_or(now);
+                notes.push_back(note);
+            } else if (session.lastEnd && !session.lastEnd->counted) {
+                note.kind =
+                    session.lastEnd->silent ? NoteKind::kGuardReplaced : NoteKind::kGuardRestarted;
+                note.end = session.lastEnd;
+                notes.push_back(note);
+            } else if (!session.lastEnd) {
+                notes.push_back(note);
+            }
+            session.phase = Phase::kRunning;
+            session.startedAt = now;
+            session.signDue = now + timings_.startAllowance + timings_.longestWait / 2;
+            session.missedLooks = 0;
+            session.ending = false;
+            if (!session.guardedSince) session.guardedSince = now;
+            session.lastEnd.reset();
+            session.unguardedSince.reset();
+            session.gapReported = false;
+            session.failedStarts = 0;
+            return notes;
+        }
+        case StartOutcome::kNoUser:
+            if (auto summary = Summary(sessionId, session)) notes.push_back(std::move(*summary));
+            sessions_.erase(found);
+            return notes;
+        case StartOutcome::kFailed:
+            break;
+    }
+    ++session.failedStarts;
+    if (!session.unguardedSince) session.unguardedSince = now;
+    Schedule(session, StartReason::kRetry, now + timings_.failedStartRetry);
+    if (session.failedStarts == 1 && !session.gapReported) {
+        session.gapReported = true;
+        KeeperNote& note = notes.emplace_back(Note(NoteKind::kStartFailed, sessionId));
+        note.end = session.lastEnd;
+        note.failedStep = result.failedStep;
+        note.error = result.error;
+    }
+    return notes;
+}
+
+bool GuardKeeper::EndGetsEntry(std::uint32_t sessionId, Session& session, std::uint32_t exitCode,
+                               ServiceTime now, std::vector<KeeperNote>& notes) {
+    if (session.periodStart && now - *session.periodStart >= timings_.summaryPeriod) {
+        if (auto summary = Summary(sessionId, session)) notes.push_back(std::move(*summary));
+    }
+    if (!session.periodStart) session.periodStart = now;
+    if (session.endsWithEntry < timings_.endsWithEntry) {
+        ++session.endsWithEntry;
+        return true;
+    }
+    ++session.countedEnds;
+    ++session.countedCodes[exitCode];
+    return false;
+}
+
+std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode,
+                                                ServiceTime now, bool nothingPossible) {
+    std::vector<KeeperNote> notes;
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning) return notes;
+    Session& session = found->second;
+    GuardEnd end;
+    end.exitCode = exitCode;
+    end.ranFor = now - session.startedAt;
+    end.silent = session.ending;
+    session.ending = false;
+    session.unguardedSince = now;
+
+    if (exitCode == kExitCodeEndedByAction && !end.silent) {
+        if (nothingPossible) {
+            session.phase = Phase::kIdle;
+            session.nothingRan = true;
+            session.gapReported = true;
+            notes.push_back(Note(NoteKind::kNotRestarted, sessionId));
+            notes.back().end = end;
+            return notes;
+        }
+        end.forgedNothing = true;
+    }
+    end.counted = !EndGetsEntry(sessionId, session, exitCode, now, notes);
+    session.lastEnd = end;
+    Schedule(session, StartReason::kRestart, now + timings_.restartDelay);
+    return notes;
+}
+
+std::vector<std::uint32_t> GuardKeeper::SignsDue(ServiceTime now) const {
+    std::vector<std::uint32_t> due;
     for (const auto& [id, session] : sessions_) {
-        if (session.phase != Phase::kDue) continue;
-        const ServiceTime wait = std::max<ServiceTime>(0, session.dueAt - now);
+        if (session.phase == Phase::kRunning && !session.ending && session.signDue <= now) {
+            due.push_back(id);
+        }
+    }
+    return due;
+}
+
+bool GuardKeeper::SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime now) {
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning ||
+        found->second.ending) {
+        return false;
+    }
+    Session& session = found->second;
+    session.signDue = now + timings_.longestWait / 2;
+    session.missedLooks = gaveSign ? 0 : session.missedLooks + 1;
+    if (session.missedLooks < timings_.silentLooks) return false;
+    session.ending = true;
+    return true;
+}
+
+std::vector<KeeperNote> GuardKeeper::TakeDueSummaries(ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    for (auto& [id, session] : sessions_) {
+        if (session.countedEnds > 0 && session.periodStart &&
+            now - *session.periodStart >= timings_.summaryPeriod) {
+            if (auto summary = Summary(id, session)) notes.push_back(std::move(*summary));
+        }
+    }
+    return notes;
+}
+
+std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const {
+    std::optional<ServiceTime> next;
+    const auto consider = [&](ServiceTime at) {
+        const ServiceTime wait = std::max<ServiceTime>(0, at - now);
         if (!next || wait < *next) next = wait;
+    };
+    for (const auto& [id, session] : sessions_) {
+        if (session.phase == Phase::kDue) consider(session.dueAt);
+        if (session.phase == Phase::kRunning && !session.ending) consider(session.signDue);
+        if (session.countedEnds > 0 && session.periodStart) {
+            consider(*session.periodStart + timings_.summaryPeriod);
+        }
     }
     return next;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -13,36 +14,46 @@ namespace dozewarden {
 // Milliseconds on the service's clock (a monotonic tick); only differences matter.
 using ServiceTime = std::int64_t;
 
-// How the keeper paces restarts.
+// How the keeper paces restarts, expects signs of life and counts ends.
 struct KeeperTimings {
     // A guard that ended without the "nothing" action is started again this soon; the short
-    // pause lets the log-off notification of a session that is ending arrive first.
+    // pause lets the log-off notification of a session that is ending arrive first. A
+    // restart costs the session's user nothing (the new guard counts from the last input),
+    // so restarts stay this fast however often a guard ends.
     ServiceTime restartDelay = 1000;
-    // A guard that ends within this time of its start has ended quickly.
-    ServiceTime quickExit = 10000;
-    // After this many quick ends in a row the keeper slows down, as something keeps
-    // ending the guard at once (a broken install, or someone killing each new one).
-    int quickExitLimit = 5;
-    // The pace while slowed down; a guard that then runs longer than quickExit ends it.
-    ServiceTime slowRestartDelay = 60000;
-    // When another guard already runs in the session, the keeper looks again after this,
-    // doubling up to the cap, in case that guard ends.
-    ServiceTime otherGuardFirstRetry = 2000;
-    ServiceTime otherGuardRetryCap = 30000;
     // A start that failed for another reason than the session having no user.
     ServiceTime failedStartRetry = 10000;
+    // The longest wait between two checks of a guard, as the service tells it; a guard
+    // that gives no sign of life for two of these is ended and replaced.
+    ServiceTime longestWait = 60000;
+    // The service looks for the sign every half wait, and a guard is silent after this
+    // many looks in a row without one: silent for at least one and a half waits (more than
+    // a guard that checks waits between two signs) and for at most two.
+    int silentLooks = 3;
+    // Added to the first wait for a sign: a guard's start can take a while on a busy machine.
+    ServiceTime startAllowance = 20000;
+    // In each hour (counted from the first end in it) this many ends of a session's guard
+    // have an entry of their own; the further ones are counted in one summary at its end.
+    int endsWithEntry = 3;
+    ServiceTime summaryPeriod = 3600000;
 };
 
 // Why the keeper asks for a guard to be started.
 enum class StartReason {
-    kNewSession,   // a user logged on, or the session was found at the service's start
-    kRestart,      // the session's guard ended
-    kRetry,        // an earlier start failed or found another guard there
+    kNewSession,  // a user logged on, or the session was found at the service's start
+    kRestart,     // the session's guard ended
+    kRetry,       // an earlier start failed
 };
 
 struct StartRequest {
     std::uint32_t sessionId = 0;
     StartReason reason = StartReason::kNewSession;
+    // For every guard after the session's first: when the first started; the new guard
+    // counts from the session's last input, but not from before this.
+    std::optional<ServiceTime> guardedSince;
+    // The end that led to this start is counted in the summary: the guard writes no
+    // start entries either.
+    bool quiet = false;
 
     bool operator==(const StartRequest&) const = default;
 };
@@ -54,25 +65,56 @@ enum class StartOutcome {
     kFailed,  // any other failure (token, environment, process creation)
 };
 
-// What the keeper makes of a guard's end.
-enum class ExitVerdict {
-    kRestart,          // started again after the restart delay
-    kSlowedDown,       // too many quick ends in a row: from now on at the slow pace
-    kRestartSlowly,    // another quick end while slowed down
-    kNotRestarted,     // the guard ran the "nothing" action
-    kOtherGuard,       // another guard runs in the session; the keeper looks again later
-    kUnknownSession,   // not a guard of the keeper's (the session was forgotten meanwhile)
+struct StartResult {
+    StartOutcome outcome = StartOutcome::kFailed;
+    std::uint32_t processId = 0;  // the new guard's, when started
+    std::string failedStep;       // the call that failed, when failed
+    std::uint32_t error = 0;
+
+    bool operator==(const StartResult&) const = default;
 };
 
-struct ExitDecision {
-    ExitVerdict verdict = ExitVerdict::kUnknownSession;
-    ServiceTime ranFor = 0;        // how long the guard ran
-    ServiceTime restartAfter = 0;  // when a start follows: how soon
+// How one guard of the keeper's ended.
+struct GuardEnd {
+    std::uint32_t exitCode = 0;
+    ServiceTime ranFor = 0;
     // The exit code claimed the action "nothing", which policy rules out.
     bool forgedNothing = false;
-    // Whether the end deserves an entry: every end but an unknown one, except that finding
-    // another guard is reported only the first time in a row.
-    bool report = false;
+    // The service ended it because it gave no sign of life.
+    bool silent = false;
+    // Counted in the hourly summary rather than with an entry of its own.
+    bool counted = false;
+
+    bool operator==(const GuardEnd&) const = default;
+};
+
+// What the service writes an entry about; ServiceEntryFor (service/ServiceEntries.h) makes
+// the entry. Every stretch of time in which a session with a user has no guard begins
+// and ends with one of these, except the restart delay after an end that is counted in
+// the summary.
+enum class NoteKind {
+    kGuardStarted,    // the session's first guard runs (a logon, or found at the service's start)
+    kGuardRestarted,  // the guard ended (end) and a new one runs (processId)
+    kGuardReplaced,   // as kGuardRestarted, for a guard ended for giving no sign of life
+    kNotRestarted,    // the guard ran the action "nothing" (end): the session stays without one
+    kStartFailed,     // a start failed (after end, when one led to it): the session has no guard
+    kGuardBack,       // a guard runs again (processId) after unguardedFor without one
+    kLoggedOffUnguarded,  // the user logged off after unguardedFor without a guard
+    kEndsSummary,         // ends more ends in the summary period, exit codes counted in codes
+};
+
+struct KeeperNote {
+    NoteKind kind = NoteKind::kGuardStarted;
+    std::uint32_t sessionId = 0;
+    std::optional<GuardEnd> end;
+    std::uint32_t processId = 0;
+    ServiceTime unguardedFor = 0;
+    std::string failedStep;
+    std::uint32_t error = 0;
+    int ends = 0;
+    std::map<std::uint32_t, int> codes;
+
+    bool operator==(const KeeperNote&) const = default;
 };
 
 // The sessions to guard when the service starts: every listed session other than session 0
@@ -85,9 +127,11 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_
 // values of computer policy and of the session user's policy as read ("" when missing).
 // A policy sets the action by the stored values' rule (two characters or more once
 // trimmed; computer policy first); an action set by policy to anything but "nothing"
-// rules that end out, so an exit code saying otherwise was forged by whoever ended the
-// guard (its user can end it with any code).
-bool NothingActionPossible(std::string_view computerPolicyAction, std::string_view userPolicyAction);
+// rules that end out. The user cannot end the guard (its process grants them no such
+// right), so the code is the guard's own; this check stays for code of the user's that
+// runs inside the guard (a window hook's library).
+bool NothingActionPossible(std::string_view computerPolicyAction,
+                           std::string_view userPolicyAction);
 
 // What a session-change notification (WTS_SESSION_LOGON and the others) means for the guards.
 enum class SessionChange {
@@ -98,44 +142,66 @@ enum class SessionChange {
 };
 SessionChange MeaningOfSessionChange(std::uint32_t eventType);
 
-// Decides, for every session, when a guard is to be started: the portable half of the
-// service, fed with events and the time, and asked what to start and how long to sleep.
+// Decides, for every session, when a guard is to be started, which guard is to be ended
+// for giving no sign of life, and which entries say so: the portable half of the service,
+// fed with events and the time, and asked what to do and how long to sleep.
 class GuardKeeper {
 public:
     explicit GuardKeeper(KeeperTimings timings = {});
 
+    const KeeperTimings& Timings() const { return timings_; }
+
     // A user logged on (or the session was found at the service's start): asks for a start
     // now, unless a guard of the keeper's runs there or a start is already due. A new logon
-    // also ends a slow-down and a "nothing" of the session's earlier user.
+    // ends a "nothing" of the session's earlier user and counts as the session's first guard.
     void SessionLoggedOn(std::uint32_t sessionId, ServiceTime now);
 
     // A user came back to the session: as a logon, except that a guard that ran the
-    // "nothing" action stays ended and a slow-down stays in force.
+    // "nothing" action stays ended.
     void SessionNeedsGuard(std::uint32_t sessionId, ServiceTime now);
 
-    // The session's user logged off: forget it; an end of its guard is then unknown.
-    void SessionEnded(std::uint32_t sessionId);
-
-    // The result of a start that TakeDueStarts asked for. True when a failure is to be
-    // reported: the first of a run of failed starts in the session, so that a start that
-    // keeps failing writes one entry, not one every retry.
-    bool StartDone(std::uint32_t sessionId, StartOutcome outcome, ServiceTime now);
-
-    // The keeper's guard in the session ended with exitCode.
-    // nothingPossible: see NothingActionPossible; when false, the code of the action
-    // "nothing" counts as an ordinary end and the guard is started again.
-    ExitDecision GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode, ServiceTime now,
-                            bool nothingPossible = true);
+    // The session's user logged off: forget it (an end of its guard is then unknown). The
+    // notes: the summary of ends not yet written, and the end of a stretch without a guard
+    // that an entry began.
+    std::vector<KeeperNote> SessionEnded(std::uint32_t sessionId, ServiceTime now);
 
     // The starts that are due, each handed out once; the caller answers each with StartDone.
     std::vector<StartRequest> TakeDueStarts(ServiceTime now);
 
-    // How long the service may sleep before the next start is due; empty when none is
-    // pending (sleep until an event).
-    std::optional<ServiceTime> TimeUntilNextStart(ServiceTime now) const;
+    // The result of a start that TakeDueStarts asked for. A start that keeps failing has one
+    // note, for its first failure.
+    std::vector<KeeperNote> StartDone(std::uint32_t sessionId, const StartResult& result,
+                                      ServiceTime now);
+
+    // The keeper's guard in the session ended with exitCode. nothingPossible: see
+    // NothingActionPossible; when false, the code of the action "nothing" counts as an
+    // ordinary end and the guard is started again. The notes of an end that is restarted
+    // come with its restart (StartDone).
+    std::vector<KeeperNote> GuardEnded(std::uint32_t sessionId, std::uint32_t exitCode,
+                                       ServiceTime now, bool nothingPossible = true);
+
+    // The sessions whose guard's sign of life is due (every half wait, the first after the
+    // start allowance): the caller looks whether one came since the last look and answers
+    // each with SignLooked.
+    std::vector<std::uint32_t> SignsDue(ServiceTime now) const;
+
+    // Whether the guard gave a sign since the last look. True when it has been silent for
+    // silentLooks looks: the caller ends it (its end then arrives through GuardEnded and
+    // it is replaced).
+    bool SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime now);
+
+    // The summaries whose period is over.
+    std::vector<KeeperNote> TakeDueSummaries(ServiceTime now);
+
+    // How long the service may sleep before something is due (a start, a look for a sign
+    // of life, a summary); empty when nothing is (sleep until an event).
+    std::optional<ServiceTime> TimeUntilNextDue(ServiceTime now) const;
 
     // True while the keeper counts a guard of its own as running in the session.
     bool HasRunningGuard(std::uint32_t sessionId) const;
+
+    // True while it keeps any session: a user is logged on there as far as it knows.
+    bool KeepsAnySession() const { return !sessions_.empty(); }
 
 private:
     enum class Phase {
@@ -149,14 +215,27 @@ private:
         StartReason reason = StartReason::kNewSession;
         ServiceTime dueAt = 0;
         ServiceTime startedAt = 0;
-        int quickExits = 0;
+        std::optional<ServiceTime> guardedSince;  // the first guard's start in this logon
+        std::optional<GuardEnd> lastEnd;          // the end the next start reports
+        std::optional<ServiceTime> unguardedSince;
+        bool gapReported = false;  // a note began the present stretch without a guard
         int failedStarts = 0;
-        bool slowed = false;
         bool nothingRan = false;
-        ServiceTime otherGuardRetry = 0;  // 0: no other guard seen
+        ServiceTime signDue = 0;
+        int missedLooks = 0;  // looks in a row that found no sign
+        bool ending = false;  // ended for giving no sign of life; its end is awaited
+        // The ends of the present summary period.
+        std::optional<ServiceTime> periodStart;
+        int endsWithEntry = 0;
+        int countedEnds = 0;
+        std::map<std::uint32_t, int> countedCodes;
     };
 
     void Schedule(Session& session, StartReason reason, ServiceTime at);
+    // Counts an end in the summary period; false when it is to be counted in the summary.
+    bool EndGetsEntry(std::uint32_t sessionId, Session& session, std::uint32_t exitCode,
+                      ServiceTime now, std::vector<KeeperNote>& notes);
+    static std::optional<KeeperNote> Summary(std::uint32_t sessionId, Session& session);
 
     KeeperTimings timings_;
     std::map<std::uint32_t, Session> sessions_;

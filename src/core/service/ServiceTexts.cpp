@@ -26,13 +26,21 @@ std::string HexText(std::uint32_t value) {
     return text;
 }
 
-// "exit code 1" or, for a code of the program's own or a status, "exit code 0x2000D001".
-std::string ExitCodeText(std::uint32_t exitCode) {
-    return "exit code " + (exitCode < 0x10000U ? NumberText(exitCode) : HexText(exitCode));
+std::string CodeText(std::uint32_t code) {
+    return code < 0x10000U ? NumberText(code) : HexText(code);
+}
+
+// "ended after 5 minutes with exit code 1"
+std::string EndedText(const GuardEnd& end) {
+    return "ended after " + DurationText(end.ranFor) + " with " + ExitCodeText(end.exitCode);
 }
 
 std::string ErrorWithText(std::uint32_t errorCode, std::string_view errorText) {
     std::string text = "error " + NumberText(errorCode);
+    // The system's messages end in a period; the entry's sentence goes on.
+    while (!errorText.empty() && (errorText.back() == '.' || errorText.back() == ' ')) {
+        errorText.remove_suffix(1);
+    }
     if (!errorText.empty()) {
         text += ": ";
         text += errorText;
@@ -41,6 +49,8 @@ std::string ErrorWithText(std::uint32_t errorCode, std::string_view errorText) {
 }
 
 }  // namespace
+
+std::string ExitCodeText(std::uint32_t exitCode) { return "exit code " + CodeText(exitCode); }
 
 std::string_view ArgumentsAfterProgram(std::string_view commandLine) {
     std::size_t at = 0;
@@ -115,16 +125,24 @@ std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
 }
 
 std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
-                               std::uint32_t exitCode, ServiceTime ranFor,
-                               std::uint32_t processId, bool forgedNothing) {
-    std::string text = "The guard in " + SessionOf(sessionId, user) + " ended after " +
-                       DurationText(ranFor) + " with " + ExitCodeText(exitCode);
-    text += forgedNothing
+                               const GuardEnd& end, std::uint32_t processId) {
+    std::string text = "The guard in " + SessionOf(sessionId, user) + " " + EndedText(end);
+    text += end.forgedNothing
                 ? ", the code of the action \"nothing\", but policy sets another action: it "
                   "was ended from outside with that code."
                 : ", without the action \"nothing\".";
-    text += " A new guard was started, process " + NumberText(processId) + ".";
+    text += " A new guard was started, process " + NumberText(processId) +
+            "; it counts the idle time from the session's last input.";
     return text;
+}
+
+std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
+                              ServiceTime silentFor, std::uint32_t processId) {
+    return "The guard in " + SessionOf(sessionId, user) + " gave no sign of life for " +
+           DurationText(silentFor) + " or more (it is stopped, hung or waiting on a dialog), so the "
+           "service ended it after " + DurationText(end.ranFor) +
+           ". A new guard was started, process " + NumberText(processId) +
+           "; it counts the idle time from the session's last input.";
 }
 
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
@@ -134,27 +152,57 @@ std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user
            " and ended. It is not started again until a user logs on to the session.";
 }
 
-std::string GuardSlowedDownText(std::uint32_t sessionId, std::string_view user,
-                                const KeeperTimings& timings) {
-    return "The guard in " + SessionOf(sessionId, user) + " ended " +
-           Counted(timings.quickExitLimit, "time", "times") + " in a row within " +
-           DurationText(timings.quickExit) + " of its start. It is now started again only every " +
-           DurationText(timings.slowRestartDelay) + ", until one runs longer.";
+std::string GuardEndsSummaryText(std::uint32_t sessionId, std::string_view user, int ends,
+                                 const std::map<std::uint32_t, int>& codes, ServiceTime period) {
+    std::string text = "The guard in " + SessionOf(sessionId, user) + " ended " +
+                       Counted(ends, "more time", "more times") + " in the last " +
+                       DurationText(period) + ", with ";
+    bool first = true;
+    for (const auto& [code, count] : codes) {
+        if (!first) text += ", ";
+        first = false;
+        text += ExitCodeText(code) + " " + Counted(count, "time", "times");
+    }
+    text += ". Each time a new guard was started after a second; those ends have no entry "
+            "of their own.";
+    return text;
 }
 
-std::string OtherGuardText(std::uint32_t sessionId, std::string_view user,
-                           ServiceTime retryAfter) {
-    return "Another guard already runs in " + SessionOf(sessionId, user) +
-           ", not started by the service. The service tries again in " + DurationText(retryAfter) +
-           ", and less often after that, so that the session has a guard when that one ends.";
+std::string GuardBackText(std::uint32_t sessionId, std::string_view user, std::uint32_t processId,
+                          ServiceTime unguardedFor) {
+    return "A guard runs again in " + SessionOf(sessionId, user) + ", process " +
+           NumberText(processId) + ", after " + DurationText(unguardedFor) + " without one.";
+}
+
+std::string LoggedOffUnguardedText(std::uint32_t sessionId, std::string_view user,
+                                   ServiceTime unguardedFor) {
+    return "The user of " + SessionOf(sessionId, user) + " logged off after " +
+           DurationText(unguardedFor) + " without a guard in the session.";
 }
 
 std::string GuardStartFailedText(std::uint32_t sessionId, std::string_view user,
-                                 std::string_view step, std::uint32_t errorCode,
-                                 std::string_view errorText) {
-    return "A guard could not be started in " + SessionOf(sessionId, user) + ": " +
-           std::string(step) + " failed with " + ErrorWithText(errorCode, errorText) +
-           ". The service tries again.";
+                                 const std::optional<GuardEnd>& end, std::string_view step,
+                                 std::uint32_t errorCode, std::string_view errorText) {
+    std::string text;
+    if (end) {
+        text = "The guard in " + SessionOf(sessionId, user) + " " + EndedText(*end) +
+               (end->silent ? ", ended by the service for giving no sign of life" : "") +
+               ", and a new one could not be started: ";
+    } else {
+        text = "A guard could not be started in " + SessionOf(sessionId, user) + ": ";
+    }
+    return text + std::string(step) + " failed with " + ErrorWithText(errorCode, errorText) +
+           ". The session has no guard until a start succeeds; the service keeps trying.";
+}
+
+std::string ServiceConfigWeakenedText(const std::vector<ConfigShortfall>& shortfalls) {
+    std::string text = "The Dozewarden service could not set, in its own configuration, ";
+    for (std::size_t i = 0; i < shortfalls.size(); ++i) {
+        if (i > 0) text += i + 1 == shortfalls.size() ? " and " : ", ";
+        text += shortfalls[i].what + " (" +
+                ErrorWithText(shortfalls[i].error, shortfalls[i].errorText) + ")";
+    }
+    return text + ". It runs on without.";
 }
 
 std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "eventlog/EventLog.h"
 #include "service/GuardKeeper.h"
@@ -44,30 +47,51 @@ std::string DurationText(ServiceTime milliseconds);
 std::string ServiceStartedText(std::string_view guardCommandLine);
 std::string ServiceStoppingText(std::size_t guardsEnded);
 
+// The entries' texts; ServiceEntryFor (service/ServiceEntries.h) picks one per note.
+
+// "exit code 1" or, for a code of the program's own or a status, "exit code 0x2000D001".
+std::string ExitCodeText(std::uint32_t exitCode);
+
 // A guard started in a session that had none (a logon, or found at the service's start).
 std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
                              std::uint32_t processId);
 
-// A guard started again after the session's guard ended. forgedNothing: the exit code
-// claimed the action "nothing", which policy rules out.
+// A guard started again after the session's guard ended as end says.
 std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
-                               std::uint32_t exitCode, ServiceTime ranFor,
-                               std::uint32_t processId, bool forgedNothing = false);
+                               const GuardEnd& end, std::uint32_t processId);
+
+// As above, for a guard that gave no sign of life for silentFor or more and was ended.
+std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
+                              ServiceTime silentFor, std::uint32_t processId);
 
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor);
 
-std::string GuardSlowedDownText(std::uint32_t sessionId, std::string_view user,
-                                const KeeperTimings& timings);
+// ends more ends in period, with how often each exit code came.
+std::string GuardEndsSummaryText(std::uint32_t sessionId, std::string_view user, int ends,
+                                 const std::map<std::uint32_t, int>& codes, ServiceTime period);
 
-std::string OtherGuardText(std::uint32_t sessionId, std::string_view user,
-                           ServiceTime retryAfter);
+std::string GuardBackText(std::uint32_t sessionId, std::string_view user, std::uint32_t processId,
+                          ServiceTime unguardedFor);
+
+std::string LoggedOffUnguardedText(std::uint32_t sessionId, std::string_view user,
+                                   ServiceTime unguardedFor);
+
+// Part of its own configuration that the service could not set.
+struct ConfigShortfall {
+    std::string what;  // e.g. "the privileges it needs"
+    std::uint32_t error = 0;
+    std::string errorText;
+};
+// One entry for all of them.
+std::string ServiceConfigWeakenedText(const std::vector<ConfigShortfall>& shortfalls);
 
 // step names the call that failed, e.g. "CreateProcessAsUserW"; errorText is the
 // system's message for the code (may be empty).
+// end: the guard's end that led to the start, when one did.
 std::string GuardStartFailedText(std::uint32_t sessionId, std::string_view user,
-                                 std::string_view step, std::uint32_t errorCode,
-                                 std::string_view errorText);
+                                 const std::optional<GuardEnd>& end, std::string_view step,
+                                 std::uint32_t errorCode, std::string_view errorText);
 
 std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,
                               std::string_view errorText);

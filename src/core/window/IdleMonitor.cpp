@@ -31,9 +31,10 @@ std::int32_t RoundHalfEven(float value) {
 
 IdleMonitor::IdleMonitor(const Settings& settings, InputSource& input, Clock& clock,
                          WarningWindow& window, TimeoutActionRunner& action,
-                         IdleMonitorExtras extras)
+                         IdleMonitorExtras extras, std::optional<std::uint64_t> guardedSince)
     : settings_(settings),
       clock_(clock),
+      guardedSince_(guardedSince),
       detector_(input),
       period_(settings, clock, window, action, extras) {}
 
@@ -45,6 +46,17 @@ void IdleMonitor::CheckIdle() {
     lastCheckAt_ = now;
 
     const ActivityReading reading = detector_.Read(now);
+    // The first check of a guard that follows another goes on from the session's last
+    // input; without a readable tick it starts as a first start does.
+    const std::optional<std::uint32_t> tick = detector_.Baseline().LastInputTick;
+    if (checks_ == 1 && guardedSince_ && tick) {
+        // The 32-bit tick as a clock reading: the latest one with those low bits, not after now.
+        const std::uint64_t lastInput =
+            now - static_cast<std::uint32_t>(static_cast<std::uint32_t>(now) - *tick);
+        period_.Resume(now, lastInput, *guardedSince_);
+        nextCheckDelay_ = DelayToNextCheck(now, reading.tickReadable);
+        return;
+    }
     // A new idle period starts at the first once-a-second check after the input. When
     // the checks waited, the tick says which one that was; otherwise it is this one.
     const std::uint64_t activityStart =

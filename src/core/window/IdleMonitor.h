@@ -45,8 +45,12 @@ struct MonitorState {
 // that means for the idle period (IdlePeriod), and when the next check is needed.
 class IdleMonitor {
 public:
+    // guardedSince: set for a guard that follows an earlier one in the session, the clock
+    // reading at which the session's first guard started. The count then goes on from the
+    // session's last input (never from before this moment), not from this guard's start.
     IdleMonitor(const Settings& settings, InputSource& input, Clock& clock, WarningWindow& window,
-                TimeoutActionRunner& action, IdleMonitorExtras extras = {});
+                TimeoutActionRunner& action, IdleMonitorExtras extras = {},
+                std::optional<std::uint64_t> guardedSince = std::nullopt);
 
     // One check; afterwards State().NextCheckDelay says when the next one is needed.
     void CheckIdle();
@@ -68,6 +72,7 @@ private:
 
     const Settings& settings_;
     Clock& clock_;
+    std::optional<std::uint64_t> guardedSince_;
     ActivityDetector detector_;
     IdlePeriod period_;
     std::uint32_t checks_ = 0;

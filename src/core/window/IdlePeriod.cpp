@@ -40,6 +40,21 @@ void IdlePeriod::SetExempt(bool exempt, std::string statusText) {
     }
 }
 
+void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince) {
+    lastAdvance_ = now;
+    state_.Started = true;
+    state_.IdleThisTick = true;
+    const bool inputSinceGuarded = lastInput > guardedSince && lastInput <= now;
+    state_.WaitingForInput = settings_.WaitForFirstInput && !inputSinceGuarded;
+    state_.IdleStart = state_.WaitingForInput ? now : inputSinceGuarded ? lastInput : guardedSince;
+    state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
+}
+
+const ShownTexts& IdlePeriod::Texts() const {
+    static const ShownTexts english;
+    return extras_.texts ? *extras_.texts : english;
+}
+
 void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityStart) {
     const std::uint64_t previousAdvance = lastAdvance_.value_or(now);
     lastAdvance_ = now;
@@ -93,7 +108,7 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
         if (exempt_) {
             window_.SetStatusText(exemptStatus_);
         } else if (!state_.ActionFailed) {
-            window_.SetStatusText(NumberText(wholeSeconds) + " second(s) have passed on idle");
+            window_.SetStatusText(Texts().IdleSeconds(wholeSeconds));
         }
         const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
         if (remaining <= settings_.WarningSeconds && !exempt_) {
@@ -108,7 +123,7 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
         }
         state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     } else {
-        window_.SetStatusText(exempt_ ? exemptStatus_ : "User pressed a key or moved the mouse");
+        window_.SetStatusText(exempt_ ? exemptStatus_ : Texts().UserActive());
         state_.DisplayHoldNoted = false;
         holdOff_.IdlePeriodEnded();
         state_.LastShownSeconds = 0;
@@ -135,7 +150,7 @@ bool IdlePeriod::HeldStill(std::uint64_t now) {
     }
     if (!state_.DisplayHeld) {
         state_.DisplayHeld = true;
-        window_.SetStatusText("A program keeps the display on; the idle time waits");
+        window_.SetStatusText(Texts().DisplayHeld());
         if (!state_.DisplayHoldNoted) {
             state_.DisplayHoldNoted = true;
             if (extras_.notes) {
@@ -171,7 +186,7 @@ bool IdlePeriod::HeldByProgram(std::uint64_t now, std::uint64_t previousAdvance)
         HideWarning();
     }
     if (!wasHolding) {
-        window_.SetStatusText("A program of HoldOffPrograms runs; the idle time waits");
+        window_.SetStatusText(Texts().HeldOff());
     }
     return true;
 }
@@ -181,9 +196,9 @@ void IdlePeriod::ShowWarning(std::int64_t remaining) {
     window_.SetFlashing(true);
     window_.MakeTopMost();
     if (!state_.ActionFailed) {
-        window_.SetStatusText(settings_.WarningMessage);
+        window_.SetStatusText(extras_.texts ? extras_.texts->Message() : settings_.WarningMessage);
     }
-    window_.SetTimerText(NumberText(remaining) + " seconds remaining on " + settings_.ComputerName);
+    window_.SetTimerText(Texts().SecondsRemaining(remaining, settings_.ComputerName));
     state_.WarningShown = true;
 }
 
@@ -220,7 +235,7 @@ void IdlePeriod::TakeAction() {
 }
 
 void IdlePeriod::IdleEnded() {
-    window_.SetStatusText("Computer stopped being IDLE at " + clock_.DateTimeText());
+    window_.SetStatusText(Texts().IdleEnded(clock_.DateTimeText()));
     window_.Hide();
 }
 

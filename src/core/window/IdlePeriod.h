@@ -43,6 +43,13 @@ public:
     // One check at now. active: the check saw input; activityStart: where the idle period
     // that the input begins counts from.
     void Advance(std::uint64_t now, bool active, std::uint64_t activityStart);
+    // Instead of the first Advance, for a guard that follows an earlier one in the
+    // session (guardedSince: when the session's first guard started): the period counts
+    // from the session's last input (lastInput, a clock reading), never from before
+    // guardedSince. With WaitForFirstInput, input since guardedSince is the first input;
+    // without any the wait goes on. This check only takes the readings that later ones
+    // compare with.
+    void Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince);
     const IdlePeriodState& State() const { return state_; }
 
     // ExemptGroups: while exempt the period keeps counting but never warns nor acts; a
@@ -55,6 +62,7 @@ public:
     std::uint32_t NextLookMs() const { return holdOff_.NextLookMs(); }
 
 private:
+    const ShownTexts& Texts() const;
     void IdleEnded();
     void ShowWarning(std::int64_t remaining);
     void HideWarning();

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "language/ShownTexts.h"
 #include "window/HoldOffRule.h"
 
 namespace dozewarden {
@@ -73,6 +75,9 @@ struct IdleMonitorExtras {
     // HoldOffPrograms: the session's processes, and where the rule reports.
     SessionPrograms* programs = nullptr;
     HoldOffNotes* holdOffNotes = nullptr;
+    // The window's texts in the user's language; without them English, and the
+    // settings' message as it stands.
+    const ShownTexts* texts = nullptr;
 };
 
 // Rounds to the nearest whole number, halves to the even neighbour, clamped to 32 bits.

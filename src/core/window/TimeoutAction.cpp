@@ -7,12 +7,26 @@ namespace dozewarden {
 
 TimeoutActionDispatcher::TimeoutActionDispatcher(const Settings& settings, WarningWindow& window,
                                                  Clock& clock, EventLog& eventLog,
-                                                 SessionControl& session)
-    : settings_(settings), window_(window), clock_(clock), eventLog_(eventLog), session_(session) {}
+                                                 SessionControl& session,
+                                                 const ShownTexts* texts)
+    : settings_(settings),
+      window_(window),
+      clock_(clock),
+      eventLog_(eventLog),
+      session_(session),
+      texts_(texts) {}
+
+namespace {
+
+const ShownTexts& TextsOrEnglish(const ShownTexts* texts) {
+    static const ShownTexts english;
+    return texts ? *texts : english;
+}
+
+}  // namespace
 
 ActionOutcome TimeoutActionDispatcher::RunTimeoutAction(std::int32_t seconds) {
-    window_.SetStatusText("Computer was declared idle at " + clock_.DateTimeText() + " after " +
-                          NumberText(seconds) + " seconds");
+    window_.SetStatusText(TextsOrEnglish(texts_).DeclaredIdle(clock_.DateTimeText(), seconds));
 
     // Words match exactly and case-sensitively; an unknown word does nothing at all.
     const ActionDefinition* action = FindAction(settings_.TimeoutAction);
@@ -85,7 +99,7 @@ ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
                    : ActionOutcome::kDone;
     }
 
-    window_.SetStatusText(ActionFailedStatusText(action.word, *result.failure));
+    window_.SetStatusText(TextsOrEnglish(texts_).ActionFailed(action.word, *result.failure));
     // One entry per kind of failure in an idle period, however often it is retried.
     if (reportedFailure_ != result.failure) {
         eventLog_.WriteEventLogEntry(ActionFailedEntryText(action.word, result), kEntryError,

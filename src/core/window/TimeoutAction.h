@@ -5,6 +5,7 @@
 #include <string>
 
 #include "eventlog/EventLog.h"
+#include "language/ShownTexts.h"
 #include "session/ActionTable.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
@@ -18,8 +19,10 @@ namespace dozewarden {
 // its success when it works after all.
 class TimeoutActionDispatcher final : public TimeoutActionRunner {
 public:
+    // texts: the window's texts in the user's language; English without them.
     TimeoutActionDispatcher(const Settings& settings, WarningWindow& window, Clock& clock,
-                            EventLog& eventLog, SessionControl& session);
+                            EventLog& eventLog, SessionControl& session,
+                            const ShownTexts* texts = nullptr);
     ActionOutcome RunTimeoutAction(std::int32_t seconds) override;
     ActionOutcome RetryTimeoutAction(std::int32_t seconds) override;
 
@@ -38,6 +41,7 @@ private:
     Clock& clock_;
     EventLog& eventLog_;
     SessionControl& session_;
+    const ShownTexts* texts_;
     // Of the current idle period: the failure last written to the log, and the attempts.
     std::optional<CallFailure> reportedFailure_;
     int attempts_ = 0;

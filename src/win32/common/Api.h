@@ -20,6 +20,11 @@ HRESULT WINAPI LateGetDpiForMonitor(HMONITOR monitor, int dpiType, UINT* dpiX, U
 UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc,
                                         ULONG toleranceMs);
 
+// SystemParametersInfoForDpi where the system has it (Windows 10 1607 and later), else
+// SystemParametersInfoW, which answers for the system's DPI.
+BOOL WINAPI LateSystemParametersInfoForDpi(UINT action, UINT parameter, void* value, UINT update,
+                                           UINT dpi);
+
 // The Windows calls whose failure changes what the program does. The program makes
 // them through this table, so that a test can make any one of them fail; in the
 // shipped exe it holds the real functions and costs an indirect call.

@@ -68,4 +68,14 @@ UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, T
     return As<Call>(call.function)(window, id, elapse, proc, toleranceMs);
 }
 
+BOOL WINAPI LateSystemParametersInfoForDpi(UINT action, UINT parameter, void* value, UINT update,
+                                           UINT dpi) {
+    using Call = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    static const LateFunction call = Lookup(L"user32.dll", "SystemParametersInfoForDpi");
+    if (!call.function) {
+        return ::SystemParametersInfoW(action, parameter, value, update);
+    }
+    return As<Call>(call.function)(action, parameter, value, update, dpi);
+}
+
 }  // namespace dozewarden::win32

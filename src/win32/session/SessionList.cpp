@@ -115,6 +115,19 @@ std::string SessionUserName(std::uint32_t sessionId) {
     return QualifiedUserName(QueryText(sessionId, WTSDomainName), QueryText(sessionId, WTSUserName));
 }
 
+std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) {
+    UniqueWtsMemory<wchar_t> buffer;
+    DWORD bytes = 0;
+    if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId, WTSConnectState,
+                                       buffer.Put(), &bytes) ||
+        !buffer || bytes < sizeof(INT)) {
+        return std::nullopt;
+    }
+    INT state = 0;
+    std::memcpy(&state, buffer.Get(), sizeof(state));
+    return StateOf(static_cast<WTS_CONNECTSTATE_CLASS>(state));
+}
+
 std::uint32_t OwnSessionId() {
     DWORD id = 0;
     if (!::ProcessIdToSessionId(::GetCurrentProcessId(), &id)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "session/OtherSessions.h"
@@ -15,6 +16,9 @@ SessionList ListSessions();
 // "DOMAIN\user" of the session's logged-on user, "(no user)" when there is none or it
 // cannot be queried.
 std::string SessionUserName(std::uint32_t sessionId);
+
+// The session's connection state now; empty when it cannot be queried (no such session).
+std::optional<SessionState> SessionStateOf(std::uint32_t sessionId);
 
 // The Windows session this process runs in; 0xFFFFFFFF when it cannot be told.
 std::uint32_t OwnSessionId();

@@ -18,7 +18,7 @@ SessionResult clsExitWindows::ExitWindows(std::int32_t aOption) {
     return result;
 }
 
-std::optional<CallFailure> clsExitWindows::EnableShutdownPrivilege() {
+std::optional<CallFailure> EnableShutdownPrivilege() {
     UniqueToken token;
     if (!Api().OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
                                 token.Put())) {

@@ -15,10 +15,10 @@ public:
     // names (0 log off, 1 shut down, 2 reboot, 8 power off; others end nothing).
     SessionResult ExitWindows(std::int32_t aOption);
 
-private:
-    // The failed step, if enabling the privilege failed.
-    std::optional<CallFailure> EnableShutdownPrivilege();
 };
+
+// Enables the shutdown privilege in this process's token; the failed step, if any.
+std::optional<CallFailure> EnableShutdownPrivilege();
 
 // Locks the workstation.
 SessionResult LockComputer();

@@ -28,11 +28,12 @@ DWORD MillisecondsUntil(ULONGLONG due, ULONGLONG now) {
 
 }  // namespace
 
-SettingsWatch::SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged,
+SettingsWatch::SettingsWatch(std::vector<WatchedKey> keys, std::function<void()> onChanged,
                              std::function<void(const CallFailure&)> onRearmFailed)
     : keys_(std::move(keys)),
       onChanged_(std::move(onChanged)),
-      onRearmFailed_(std::move(onRearmFailed)) {}
+      onRearmFailed_(std::move(onRearmFailed)),
+      opened_(keys_.size()) {}
 
 std::optional<CallFailure> SettingsWatch::Start() {
     event_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
@@ -20,8 +20,8 @@ struct WatchedKey {
     std::string subkey;
 };
 
-// Watches the keys the stored settings come from (the user's key and both policy keys)
-// with RegNotifyChangeKeyValue, so that a policy update takes effect while the program
+// Watches the keys settings come from (the guard: the user's key and both policy keys; the
+// service: the computer policy key) with RegNotifyChangeKeyValue, so that a policy update takes effect while the program
 // runs. Each key is watched by itself, never with its subtree; a key that does not exist
 // yet is followed down its path: its nearest existing parent is watched for new subkeys,
 // and each time one appears the watch moves one step closer. So a busy parent (programs
@@ -35,7 +35,7 @@ public:
     static constexpr DWORD kSettleMs = static_cast<DWORD>(kSettleQuietMs);
     static constexpr DWORD kRearmRetryMs = 5000;
 
-    SettingsWatch(std::array<WatchedKey, 3> keys, std::function<void()> onChanged,
+    SettingsWatch(std::vector<WatchedKey> keys, std::function<void()> onChanged,
                   std::function<void(const CallFailure&)> onRearmFailed = {});
     SettingsWatch(const SettingsWatch&) = delete;
     SettingsWatch& operator=(const SettingsWatch&) = delete;
@@ -54,11 +54,11 @@ private:
     // Arms again after a notification or a failed arm; reports the first failure of a run.
     void Rearm(ULONGLONG now);
 
-    std::array<WatchedKey, 3> keys_;
+    std::vector<WatchedKey> keys_;
     std::function<void()> onChanged_;
     std::function<void(const CallFailure&)> onRearmFailed_;
     UniqueKernelHandle event_;
-    std::array<UniqueKey, 3> opened_;
+    std::vector<UniqueKey> opened_;
     // The burst of changes not yet reported: its first and latest change.
     std::optional<ULONGLONG> firstChangeAt_;
     ULONGLONG lastChangeAt_ = 0;

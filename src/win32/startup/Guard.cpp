@@ -1,27 +1,61 @@
 #include "startup/Guard.h"
 
+#include <algorithm>
+
 #include "common/Api.h"
+#include "eventlog/LanguageText.h"
 #include "session/SessionList.h"
+#include "window/DisplayLanguage.h"
 
 namespace dozewarden::win32 {
 
-Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services)
+namespace {
+
+class NullEventLog final : public EventLog {
+public:
+    bool WriteEventLogEntry(const std::string&, std::int32_t, std::int32_t) override {
+        return true;
+    }
+};
+
+}  // namespace
+
+Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services,
+             std::optional<GuardChannel> channel)
     : settings_(settings),
       sources_(sources),
+      channel_(channel),
       sessionId_(OwnSessionId()),
       services_(services),
+      displayLanguage_(services.displayLanguage ? *services.displayLanguage
+                                                : UserDisplayLanguage()),
+      texts_(LanguageFor(displayLanguage_)),
       systemDisplay_(services.session),
-      window_(settings, *this),
-      dispatcher_(settings, window_, services.clock, services.eventLog, services.session),
+      window_(settings, *this, nullptr, &texts_),
+      dispatcher_(settings, window_, services.clock, services.eventLog, services.session, &texts_),
       monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
                {.display = services.display ? services.display : &systemDisplay_,
                 .notes = this,
                 .programs = services.programs ? services.programs : &sessionPrograms_,
-                .holdOffNotes = this}) {}
+                .holdOffNotes = this,
+                .texts = &texts_},
+               channel ? channel->guardedSince : std::nullopt) {
+    texts_.Apply(settings_, sources_);
+}
+
+// The settings entry, which names the window's language and the exemption; the entry
+// itself stays English.
+std::string Guard::SettingsEntry(SettingsOccasion occasion, int changes) const {
+    return SettingsEntryText(settings_, sources_, sessionId_, occasion, changes,
+                             LanguageLineText(texts_.Language(), displayLanguage_)) +
+           ExemptionLines(*exemption_);
+}
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,
                                         const std::vector<StartupNote>& warnings) {
-    EventLog& eventLog = services_.eventLog;
+    // A guard the service counts in its summary of ends writes no entries of its own start.
+    NullEventLog quietLog;
+    EventLog& eventLog = channel_ && channel_->quiet ? quietLog : services_.eventLog;
     const WindowLoad load = window_.Load(instance);
     if (load.failure) {
         return Fail(*load.failure);
@@ -30,9 +64,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
     UpdateExemption();
-    eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_) + ExemptionLines(*exemption_),
-        kEntryInformation, kEventSettings);
+    eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart, 1), kEntryInformation,
+                                kEventSettings);
     WriteExemptionWarnings();
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
@@ -46,8 +79,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     }
     WatchWheelWhileNeeded();
     if (const auto sessions = window_.WatchSessionChanges()) {
-        services_.eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
-                                              kEventWatchWeakened);
+        eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
+                                    kEventWatchWeakened);
     }
     if (const auto timer = window_.StartCheckTimer()) {
         return Fail(*timer);
@@ -56,14 +89,17 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
 }
 
 std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
-    services_.eventLog.WriteEventLogEntry(StartupFailedText(failure), kEntryError,
-                                          kEventStartupFailed);
+    if (!channel_ || !channel_->quiet) {
+        services_.eventLog.WriteEventLogEntry(StartupFailedText(failure), kEntryError,
+                                              kEventStartupFailed);
+    }
     return failure;
 }
 
 void Guard::SettingsChanged(const LayeredSettings& fresh) {
     sources_ = fresh.sources;
     settingsWarnings_ = fresh.warnings;
+    texts_.Apply(settings_, sources_);
     window_.SettingsChanged();
     // The hooks are set only while injected input is to be ignored. The other source's
     // readings are no input: the warning stays up and the count runs on.
@@ -92,11 +128,8 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
 }
 
 void Guard::WriteSettingsEntries(int changes) {
-    services_.eventLog.WriteEventLogEntry(
-        SettingsEntryText(settings_, sources_, sessionId_, SettingsOccasion::kPolicyChanged,
-                          changes) +
-            ExemptionLines(*exemption_),
-        kEntryInformation, kEventSettings);
+    services_.eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kPolicyChanged, changes),
+                                          kEntryInformation, kEventSettings);
     // What start-up would say about these settings, it says after a change too.
     WriteExemptionWarnings();
     for (const EntryNote& warning : settingsWarnings_) {
@@ -218,7 +251,14 @@ void Guard::CheckNow() {
     WatchHooks();
     monitor_.CheckIdle();
     const MonitorState state = monitor_.State();
-    if (const auto failure = window_.ScheduleCheck(state.NextCheckDelay)) {
+    std::uint32_t delay = state.NextCheckDelay;
+    if (channel_) {
+        // The sign of life for the service, which replaces a guard that stops checking;
+        // the checks come at least as often as it expects them.
+        ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
+        delay = std::min(delay, channel_->longestWaitMs);
+    }
+    if (const auto failure = window_.ScheduleCheck(delay)) {
         WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);
     }
     // The tick the check just read: no second query.

@@ -6,6 +6,7 @@
 
 #include "common/WindowsApi.h"
 #include "eventlog/EventLog.h"
+#include "service/GuardChannel.h"
 #include "session/Exemption.h"
 #include "session/SessionControl.h"
 #include "session/SessionPrograms.h"
@@ -34,6 +35,8 @@ struct GuardServices {
     // Only tests replace these: the token's groups and the session's processes.
     GroupMembership* membership = nullptr;
     SessionPrograms* programs = nullptr;
+    // The user's display language ("de-DE"); by default the one Windows reports.
+    std::optional<std::string> displayLanguage;
 };
 
 // A warning entry that start-up has to write after the settings entry.
@@ -43,7 +46,11 @@ using StartupNote = EntryNote;
 // monitor and the window, built and wired together once.
 class Guard final : private WindowEvents, private MonitorNotes, private HoldOffNotes {
 public:
-    Guard(const Settings& settings, const SettingsSources& sources, GuardServices services);
+    // channel: what the service gave this guard (its sign of life, whether it follows an
+    // earlier guard of the session, whether it writes start entries); none when started
+    // by hand.
+    Guard(const Settings& settings, const SettingsSources& sources, GuardServices services,
+          std::optional<GuardChannel> channel = std::nullopt);
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
 
@@ -108,12 +115,17 @@ private:
     void WriteSettingsEntries(int changes);
     void WriteOnce(bool& written, const std::string& text, std::int32_t eventId);
     std::optional<CallFailure> Fail(const CallFailure& failure);
+    std::string SettingsEntry(SettingsOccasion occasion, int changes) const;
 
     const Settings& settings_;
     SettingsSources sources_;
+    std::optional<GuardChannel> channel_;
     std::vector<EntryNote> settingsWarnings_;
     std::uint32_t sessionId_;
     GuardServices services_;
+    // The window's texts in the user's language, for the settings in effect.
+    std::string displayLanguage_;
+    ShownTexts texts_;
     SystemInput input_;
     std::optional<DeviceInput> deviceInput_;
     std::optional<InputHooks> hooks_;  // set only while injected input is left out

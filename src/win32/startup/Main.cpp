@@ -10,6 +10,7 @@
 #include "common/WideText.h"
 #include "eventlog/EventLogWriter.h"
 #include "session/WindowsSession.h"
+#include "service/GuardChannel.h"
 #include "settings/CommandLine.h"
 #include "settings/RegistryReader.h"
 #include "settings/Settings.h"
@@ -27,9 +28,20 @@
 namespace dozewarden::win32 {
 namespace {
 
-// One guard per session: the Run key, a service and a user's own start may all start
-// one. "Local\" makes the name the session's own.
+// One guard per session for guards started by hand: a copy started while another guard
+// holds this name ends at once. The service's guards do not yield to it (a program of the
+// user's could hold the name first); the service itself keeps one guard per session.
+// "Local\" makes the name the session's own.
 constexpr wchar_t kGuardMutexName[] = L"Local\\Dozewarden.Guard";
+
+// What the service gave this guard in its environment; empty for a guard started by hand.
+std::optional<GuardChannel> ChannelFromService() {
+    const std::wstring name = ToWide(kGuardChannelVariable);
+    wchar_t value[256];
+    const DWORD length = ::GetEnvironmentVariableW(name.c_str(), value, std::size(value));
+    if (length == 0 || length >= std::size(value)) return std::nullopt;
+    return ParseGuardChannel(FromWide(value));
+}
 
 // Where the stored layers live, in the order they apply (see StoredSettingsLayers).
 const WatchedKey kUserKey{HKEY_CURRENT_USER, std::string(kSettingsSubkey)};
@@ -45,10 +57,14 @@ LayeredSettings ReadSettings(const std::string& computerName, const std::string&
     return LayerSettings(computerName, arguments, {userKey, userPolicy, computerPolicy});
 }
 
-// Start-up cannot go on: says so on screen and returns the exit code, the error's.
-int StartupFailed(std::uint32_t errorCode) {
-    ::MessageBoxW(nullptr, ToWide(StartupErrorMessage(errorCode)).c_str(), L"Dozewarden",
-                  MB_OK | MB_ICONERROR);
+// Start-up cannot go on: says so on screen and returns the exit code, the error's. A
+// guard of the service's shows nothing (nobody may be there to close a message, and the
+// guard would wait behind it): its error entry is written, and the service starts another.
+int StartupFailed(std::uint32_t errorCode, bool startedByService) {
+    if (!startedByService) {
+        ::MessageBoxW(nullptr, ToWide(StartupErrorMessage(errorCode)).c_str(), L"Dozewarden",
+                      MB_OK | MB_ICONERROR);
+    }
     return static_cast<int>(errorCode);
 }
 
@@ -56,10 +72,16 @@ int StartupFailed(std::uint32_t errorCode) {
 
 int Main(HINSTANCE instance, std::wstring_view arguments) {
     WindowsEventLog eventLog;
+    const std::optional<GuardChannel> channel = ChannelFromService();
+    const bool byService = channel.has_value();
 
-    const UniqueKernelHandle guardMutex(::CreateMutexW(nullptr, FALSE, kGuardMutexName));
+    // Only the right to wait is asked for: another guard's name may grant no more.
+    const UniqueKernelHandle guardMutex(
+        ::CreateMutexExW(nullptr, kGuardMutexName, 0, SYNCHRONIZE));
     const DWORD mutexError = ::GetLastError();
-    if (guardMutex && mutexError == ERROR_ALREADY_EXISTS) {
+    const bool nameHeld = guardMutex ? mutexError == ERROR_ALREADY_EXISTS
+                                     : mutexError == ERROR_ACCESS_DENIED;
+    if (nameHeld && !byService) {
         return static_cast<int>(kExitCodeAlreadyRunning);
     }
 
@@ -70,7 +92,7 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
         eventLog.WriteEventLogEntry(
             StartupFailedText(FailureOf("GetComputerNameW", error.Code())),
             kEntryError, kEventStartupFailed);
-        return StartupFailed(error.Code());
+        return StartupFailed(error.Code(), byService);
     }
     const std::string options = FromWide(arguments);
     LayeredSettings current = ReadSettings(computerName, options);
@@ -78,14 +100,15 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
     // assigns new values into it between two checks.
     Settings settings = current.settings;
     std::vector<StartupNote> warnings = current.warnings;
-    if (!guardMutex) {
+    if (!guardMutex && !nameHeld) {
         warnings.push_back(
             {kEventWatchWeakened, GuardMutexMissingText(FailureOf("CreateMutexW", mutexError))});
     }
 
     SystemClock clock;
     WindowsSession session;
-    Guard guard(settings, current.sources, {clock, eventLog, session});
+    Guard guard(settings, current.sources,
+                {clock, eventLog, session, nullptr, nullptr, nullptr, std::nullopt}, channel);
 
     // A policy update (or a change of the user's key) takes effect while the guard runs.
     SettingsWatch watch({kUserKey, kUserPolicyKey, kComputerPolicyKey}, [&] {
@@ -103,7 +126,7 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
     }
 
     if (const auto failure = guard.Start(instance, warnings)) {
-        return StartupFailed(failure->error);
+        return StartupFailed(failure->error, byService);
     }
     LoopWaiter* const waiters[] = {&watch};
     return RunMessageLoop(waiters);

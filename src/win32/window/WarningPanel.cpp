@@ -14,7 +14,6 @@ namespace dozewarden::win32 {
 namespace {
 
 constexpr ColourNumber kWindowBackColour = 255;  // pure red, seen between the lines
-constexpr wchar_t kFontFace[] = L"MS Sans Serif";
 
 COLORREF ToColorRef(ColourNumber colour) { return static_cast<COLORREF>(colour & 0xFFFFFFu); }
 
@@ -55,15 +54,26 @@ WarningPanel::WarningPanel(HINSTANCE instance, const WarningGeometry& geometry, 
     CreateLines(instance);
 }
 
-UniqueFont WarningPanel::CreateLineFont(const LabelGeometry& geometry) {
-    UniqueFont font(Api().CreateFontW(-geometry.fontHeight, 0, 0, 0,
-                                      geometry.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
-                                      DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
-                                      DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, kFontFace));
-    if (!font && !fontFailure_) {
-        fontFailure_ = LastFailureOf("CreateFontW");
+void WarningPanel::FitFont(Line& line, const std::wstring& text) {
+    const int dpi = geometry_.dpi;
+    const LineFace face = FaceForText(text, dpi, line.geometry.bold);
+    const int height = FittingLineHeight(face, text, line.geometry, dpi);
+    if (line.font && face == line.face && height == line.fontHeight) {
+        return;
     }
-    return font;
+    UniqueFont font = CreateFaceFont(face, height, line.geometry.bold);
+    if (!font) {
+        // The line keeps the font it has, or the system font.
+        if (!fontFailure_) {
+            fontFailure_ = LastFailureOf("CreateFontW");
+        }
+        return;
+    }
+    // The old font stays in use until the new one is set.
+    ::SendMessageW(line.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), FALSE);
+    line.font = std::move(font);
+    line.face = face;
+    line.fontHeight = height;
 }
 
 WarningPanel::~WarningPanel() {
@@ -81,10 +91,10 @@ void WarningPanel::CreateLines(HINSTANCE instance) {
             ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER, rect.left,
                               rect.top, rect.Width(), rect.Height(), window_.Get(),
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
-        line.font = CreateLineFont(geometry);
-        if (line.handle && line.font) {
-            ::SendMessageW(line.handle, WM_SETFONT, reinterpret_cast<WPARAM>(line.font.Get()),
-                           FALSE);
+        line.panel = this;
+        line.geometry = geometry;
+        if (line.handle) {
+            FitFont(line, line.shown);
         }
         // The line answers for its text itself, so a text kept back while the window
         // is hidden is still the one that anybody asking is told.
@@ -113,12 +123,10 @@ bool WarningPanel::Relayout(const WarningGeometry& geometry) {
         const PixelRect& lineRect = lineGeometry.rect;
         ::MoveWindow(line.handle, lineRect.left, lineRect.top, lineRect.Width(), lineRect.Height(),
                      TRUE);
-        // The old font stays in use until the new one is set.
-        UniqueFont font = CreateLineFont(lineGeometry);
-        if (font) {
-            ::SendMessageW(line.handle, WM_SETFONT, reinterpret_cast<WPARAM>(font.Get()), TRUE);
-            line.font = std::move(font);
-        }
+        line.geometry = lineGeometry;
+        line.font.Reset();
+        FitFont(line, line.shown);
+        ::InvalidateRect(line.handle, nullptr, TRUE);
     };
     place(topLine_, geometry_.topLine);
     place(body_, geometry_.body);
@@ -161,6 +169,13 @@ LRESULT CALLBACK WarningPanel::LineProc(HWND control, UINT message, WPARAM wPara
     if (!line || !line->staticProc) {
         return ::DefWindowProcW(control, message, wParam, lParam);
     }
+    if (message == WM_PAINT) {
+        line->panel->PaintLine(*line);
+        return 0;
+    }
+    if (message == WM_ERASEBKGND) {
+        return 1;  // the paint fills the whole line
+    }
     if (!line->written && (message == WM_GETTEXT || message == WM_GETTEXTLENGTH)) {
         try {
             const std::wstring text = ToWide(line->text);
@@ -197,9 +212,37 @@ void WarningPanel::SetText(WarningLine which, const std::string& text) {
 
 void WarningPanel::WriteText(Line& line) {
     if (!line.written) {
-        ::SetWindowTextW(line.handle, ToWide(line.text).c_str());
+        std::wstring text = ToWide(line.text);
+        FitFont(line, text);
+        ::SetWindowTextW(line.handle, text.c_str());
+        line.shown = std::move(text);
         line.written = true;
+        ::InvalidateRect(line.handle, nullptr, TRUE);
     }
+}
+
+// The line draws itself, so that its text wraps, reads and measures exactly as
+// FittingLineHeight found it: in its own face and size, from the right where its script
+// reads so.
+void WarningPanel::PaintLine(Line& line) {
+    PAINTSTRUCT paint{};
+    const HDC dc = ::BeginPaint(line.handle, &paint);
+    if (!dc) {
+        return;
+    }
+    RECT client{};
+    ::GetClientRect(line.handle, &client);
+    const HBRUSH brush = BrushFor(line.colours.back);
+    ::FillRect(dc, &client, brush ? brush : ::GetSysColorBrush(COLOR_WINDOW));
+    ::SetTextColor(dc, ToColorRef(line.colours.text));
+    ::SetBkMode(dc, TRANSPARENT);
+    const HGDIOBJ old = line.font ? ::SelectObject(dc, line.font.Get()) : nullptr;
+    ::DrawTextW(dc, line.shown.c_str(), static_cast<int>(line.shown.size()), &client,
+                LineDrawFlags(line.face));
+    if (old) {
+        ::SelectObject(dc, old);
+    }
+    ::EndPaint(line.handle, &paint);
 }
 
 void WarningPanel::WriteTexts() {

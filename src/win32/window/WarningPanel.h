@@ -9,6 +9,7 @@
 #include "common/OwnerWindowProc.h"
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
+#include "window/LineFont.h"
 #include "window/WarningLayout.h"
 #include "window/WindowColours.h"
 
@@ -67,22 +68,29 @@ public:
 
 private:
     struct Line {
+        WarningPanel* panel = nullptr;
         HWND handle = nullptr;
+        LabelGeometry geometry;
         LabelColours colours;
         std::string text;
         bool written = true;  // the control holds text
+        std::wstring shown;   // what the line draws: the text last written
         WNDPROC staticProc = nullptr;
         UniqueFont font;
+        LineFace face;        // of font, and its height
+        int fontHeight = 0;
     };
 
     friend LRESULT CALLBACK OwnerWindowProc<WarningPanel>(HWND, UINT, WPARAM, LPARAM) noexcept;
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK LineProc(HWND control, UINT message, WPARAM wParam,
                                      LPARAM lParam) noexcept;
-    static void WriteText(Line& line);
+    void WriteText(Line& line);
+    // Chooses the line's face and size for its text and makes the font if they changed.
+    void FitFont(Line& line, const std::wstring& text);
+    void PaintLine(Line& line);
 
     void CreateLines(HINSTANCE instance);
-    UniqueFont CreateLineFont(const LabelGeometry& geometry);
     void OnDpiChanged(int dpi, const RECT* suggested);
     Line& LineFor(WarningLine line);
     void Paint(Line& line, LabelColours colours);

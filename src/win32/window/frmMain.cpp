@@ -14,8 +14,22 @@ constexpr UINT kFlashIntervalMs = 500;
 
 }  // namespace
 
-frmMain::frmMain(const Settings& settings, WindowEvents& events, MonitorSource* monitors)
-    : settings_(settings), events_(events), monitors_(monitors ? *monitors : systemMonitors_) {}
+frmMain::frmMain(const Settings& settings, WindowEvents& events, MonitorSource* monitors,
+                 const ShownTexts* texts)
+    : settings_(settings),
+      events_(events),
+      monitors_(monitors ? *monitors : systemMonitors_),
+      texts_(texts) {}
+
+std::string frmMain::Caption() const {
+    return texts_ ? texts_->Caption() : settings_.WarningCaption;
+}
+
+std::string frmMain::LoadText() const {
+    // The same words whatever the action.
+    return texts_ ? texts_->LoadText(settings_.TimeoutSeconds)
+                  : ShownTexts().LoadText(settings_.TimeoutSeconds);
+}
 
 frmMain::~frmMain() {
     // The warnings first, then the window that drives them.
@@ -77,16 +91,14 @@ void frmMain::SettingsChanged() {
 void frmMain::ApplySettings() {
     FlashPhase = 0;
     warnings_->SetColours(ColoursFromSettings(settings_));
-    warnings_->SetText(WarningLine::top, settings_.WarningCaption);
+    warnings_->SetText(WarningLine::top, Caption());
     if (settings_.HideFromTaskList) {
         ::SetWindowTextW(window_.Get(), L"1");
         warnings_->SetTitle("1");
     }
     // A warning that is up keeps its body: the count's own texts renew it.
     if (!visible_) {
-        warnings_->SetText(WarningLine::body, "Logoff after idle " +
-                                                  NumberText(settings_.TimeoutSeconds) +
-                                                  " seconds.");
+        warnings_->SetText(WarningLine::body, LoadText());
     }
 }
 

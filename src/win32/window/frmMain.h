@@ -6,6 +6,7 @@
 
 #include "common/Handles.h"
 #include "common/OwnerWindowProc.h"
+#include "language/ShownTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "window/IdleMonitor.h"
@@ -53,8 +54,11 @@ struct WindowLoad {
 // on all of them in step.
 class frmMain final : public WarningWindow {
 public:
-    // monitors: where the screens are; by default as Windows reports them.
-    frmMain(const Settings& settings, WindowEvents& events, MonitorSource* monitors = nullptr);
+    // monitors: where the screens are; by default as Windows reports them. texts: the
+    // window's texts in the user's language; without them English and the settings'
+    // caption as it stands.
+    frmMain(const Settings& settings, WindowEvents& events, MonitorSource* monitors = nullptr,
+            const ShownTexts* texts = nullptr);
     frmMain(const frmMain&) = delete;
     frmMain& operator=(const frmMain&) = delete;
     ~frmMain() override;
@@ -96,6 +100,8 @@ private:
     LRESULT HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     void ApplySettings();
+    std::string Caption() const;
+    std::string LoadText() const;
     void Flash();
     void OnRawInput(LPARAM lParam);
 
@@ -103,6 +109,7 @@ private:
     WindowEvents& events_;
     SystemMonitors systemMonitors_;
     MonitorSource& monitors_;
+    const ShownTexts* texts_;
 
     int FlashPhase = 0;
 

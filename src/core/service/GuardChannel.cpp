@@ -1,0 +1,71 @@
+#include "service/GuardChannel.h"
+
+#include <limits>
+
+namespace dozewarden {
+
+namespace {
+
+constexpr std::uint32_t kShortestWaitMs = 1000;
+constexpr std::uint32_t kLongestWaitMs = 60'000;
+
+// A whole decimal number of at most 20 digits that fits 64 bits.
+std::optional<std::uint64_t> ParseWhole(std::string_view text) {
+    if (text.empty() || text.size() > 20) return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+}  // namespace
+
+std::string GuardChannelText(const GuardChannel& channel) {
+    std::string text = "life=" + std::to_string(channel.lifeEvent) +
+                       " wait=" + std::to_string(channel.longestWaitMs);
+    if (channel.guardedSince) text += " since=" + std::to_string(*channel.guardedSince);
+    text += channel.quiet ? " quiet=1" : " quiet=0";
+    return text;
+}
+
+std::optional<GuardChannel> ParseGuardChannel(std::string_view text) {
+    GuardChannel channel;
+    bool life = false;
+    bool wait = false;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view field = text.substr(at, end - at);
+        at = end + 1;
+        if (field.empty()) continue;
+        const std::size_t equals = field.find('=');
+        if (equals == std::string_view::npos) return std::nullopt;
+        const std::string_view name = field.substr(0, equals);
+        const std::optional<std::uint64_t> value = ParseWhole(field.substr(equals + 1));
+        if (!value) return std::nullopt;
+        if (name == "life") {
+            channel.lifeEvent = *value;
+            life = true;
+        } else if (name == "wait") {
+            if (*value < kShortestWaitMs || *value > kLongestWaitMs) return std::nullopt;
+            channel.longestWaitMs = static_cast<std::uint32_t>(*value);
+            wait = true;
+        } else if (name == "since") {
+            channel.guardedSince = *value;
+        } else if (name == "quiet") {
+            if (*value > 1) return std::nullopt;
+            channel.quiet = *value == 1;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!life || !wait) return std::nullopt;
+    return channel;
+}
+
+}  // namespace dozewarden

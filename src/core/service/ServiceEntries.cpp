@@ -1,0 +1,45 @@
+#include "service/ServiceEntries.h"
+
+#include "eventlog/EventLog.h"
+#include "service/ServiceTexts.h"
+
+namespace dozewarden {
+
+ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
+                             const KeeperTimings& timings, std::string_view errorText) {
+    const std::uint32_t session = note.sessionId;
+    const GuardEnd end = note.end.value_or(GuardEnd{});
+    switch (note.kind) {
+        case NoteKind::kGuardStarted:
+            return {kEventGuardStarted, kEntryInformation,
+                    GuardStartedText(session, user, note.processId)};
+        case NoteKind::kGuardRestarted:
+            return {kEventGuardRestarted, kEntryWarning,
+                    GuardRestartedText(session, user, end, note.processId)};
+        case NoteKind::kGuardReplaced:
+            return {
+                kEventGuardReplaced, kEntryWarning,
+                GuardReplacedText(session, user, end,
+                                  timings.silentLooks * (timings.longestWait / 2), note.processId)};
+        case NoteKind::kNotRestarted:
+            return {kEventGuardNotRestarted, kEntryInformation,
+                    GuardNotRestartedText(session, user, end.ranFor)};
+        case NoteKind::kStartFailed:
+            return {kEventGuardStartFailed, kEntryError,
+                    GuardStartFailedText(session, user, note.end, note.failedStep, note.error,
+                                         errorText)};
+        case NoteKind::kGuardBack:
+            return {kEventGuardBack, kEntryInformation,
+                    GuardBackText(session, user, note.processId, note.unguardedFor)};
+        case NoteKind::kLoggedOffUnguarded:
+            return {kEventLoggedOffUnguarded, kEntryInformation,
+                    LoggedOffUnguardedText(session, user, note.unguardedFor)};
+        case NoteKind::kEndsSummary:
+            return {
+                kEventGuardEndsSummary, kEntryWarning,
+                GuardEndsSummaryText(session, user, note.ends, note.codes, timings.summaryPeriod)};
+    }
+    return {};
+}
+
+}  // namespace dozewarden

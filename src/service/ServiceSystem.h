@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "GuardStarter.h"
+#include "common/WindowsApi.h"
+#include "service/SessionCleanup.h"
+
+namespace dozewarden::win32 {
+
+// What the service asks of Windows, beside the clean-up's part: the seam through which
+// tests and the bench drive the service's loop with simulated sessions and guards. A
+// guard's process handle only needs to be waitable: a simulated guard may be an event.
+class ServiceSystem : public CleanupSystem {
+public:
+    // The session at the console; 0xFFFFFFFF when none is.
+    virtual std::uint32_t ConsoleSessionId() = 0;
+    // channel: what the guard is told (its life event is made by the start and returned in
+    // GuardStart; a simulated guard may have none).
+    virtual GuardStart StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,
+                                  const std::wstring& commandLine, const std::wstring& directory,
+                                  const GuardChannel& channel) = 0;
+    // Whether the guard set its life event since the last look (the look takes the sign).
+    // A guard without one (a simulated guard) always has.
+    virtual bool TakeSignOfLife(HANDLE lifeEvent) {
+        return lifeEvent == nullptr || ::WaitForSingleObject(lifeEvent, 0) == WAIT_OBJECT_0;
+    }
+    // The exit code of a guard that ended, or the error of asking for it.
+    virtual std::uint32_t GuardExitCode(HANDLE process) = 0;
+    // Ends a guard by force; true when it was ended.
+    virtual bool EndGuard(HANDLE process, std::uint32_t exitCode) = 0;
+};
+
+}  // namespace dozewarden::win32

@@ -1,0 +1,113 @@
+#include "WindowsServiceSystem.h"
+
+#include "GuardStarter.h"
+#include "common/Handles.h"
+#include "common/SystemMessage.h"
+#include "common/WideText.h"
+#include "common/WindowsApi.h"
+#include "eventlog/EventLogWriter.h"
+#include "session/SessionList.h"
+#include "session/clsExitWindows.h"
+#include "settings/RegistryReader.h"
+#include "settings/StoredSettings.h"
+
+// After <windows.h>, which they rely on.
+#include <reason.h>
+#include <sddl.h>
+#include <wtsapi32.h>
+
+namespace dozewarden::win32 {
+
+namespace {
+
+inline void FreeLocalText(wchar_t* text) { ::LocalFree(text); }
+
+CallFailure FailureOf(const char* call, DWORD error) {
+    return CallFailure{call, error, SystemMessage(error)};
+}
+
+}  // namespace
+
+std::string UserPolicySubkey(const std::vector<std::uint8_t>& userSid) {
+    if (userSid.empty()) return {};
+    // The bytes may come from anywhere: ask Windows whether they make a SID at all.
+    std::vector<std::uint8_t> sid = userSid;
+    if (!::IsValidSid(static_cast<PSID>(sid.data())) ||
+        ::GetLengthSid(static_cast<PSID>(sid.data())) > sid.size()) {
+        return {};
+    }
+    UniqueHandle<wchar_t*, FreeLocalText> text;
+    if (!::ConvertSidToStringSidW(static_cast<PSID>(sid.data()), text.Put())) return {};
+    return FromWide(text.Get()) + "\\" + std::string(kPolicySubkey);
+}
+
+std::uint32_t WindowsServiceSystem::ConsoleSessionId() {
+    return ::WTSGetActiveConsoleSessionId();
+}
+
+GuardStart WindowsServiceSystem::StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,
+                                            const std::wstring& commandLine,
+                                            const std::wstring& directory,
+                                            const GuardChannel& channel) {
+    return StartGuardInSession(sessionId, guardPath, commandLine, directory, channel);
+}
+
+std::uint32_t WindowsServiceSystem::GuardExitCode(HANDLE process) {
+    DWORD exitCode = 0;
+    if (!::GetExitCodeProcess(process, &exitCode)) exitCode = ::GetLastError();
+    return exitCode;
+}
+
+bool WindowsServiceSystem::EndGuard(HANDLE process, std::uint32_t exitCode) {
+    return ::TerminateProcess(process, exitCode) != FALSE;
+}
+
+SessionList WindowsServiceSystem::ListSessions() { return win32::ListSessions(); }
+
+std::optional<SessionState> WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {
+    return win32::SessionStateOf(sessionId);
+}
+
+std::string WindowsServiceSystem::SessionUserName(std::uint32_t sessionId) {
+    return win32::SessionUserName(sessionId);
+}
+
+std::vector<std::uint8_t> WindowsServiceSystem::SessionUserSid(std::uint32_t sessionId) {
+    return win32::SessionUserSid(sessionId);
+}
+
+std::string WindowsServiceSystem::ReadPolicyValue(const std::vector<std::uint8_t>& userSid,
+                                                  std::string_view valueName) {
+    if (userSid.empty()) return ReadRegistryValue(HKEY_LOCAL_MACHINE, kPolicySubkey, valueName).text;
+    const std::string subkey = UserPolicySubkey(userSid);
+    return subkey.empty() ? std::string() : ReadRegistryValue(HKEY_USERS, subkey, valueName).text;
+}
+
+std::optional<CallFailure> WindowsServiceSystem::LogOffSession(std::uint32_t sessionId) {
+    // Without waiting: the log-off notification tells when it is done.
+    if (!::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
+        return FailureOf("WTSLogoffSession", ::GetLastError());
+    }
+    return std::nullopt;
+}
+
+std::optional<CallFailure> WindowsServiceSystem::ShutDown(bool reboot) {
+    // The service's token holds the privilege but has it disabled; a failure to enable it
+    // shows in the shutdown's own error.
+    (void)EnableShutdownPrivilege();
+    // No dialog and no grace period: nobody is logged on to see one.
+    if (!::InitiateSystemShutdownExW(nullptr, nullptr, 0, TRUE, reboot ? TRUE : FALSE,
+                                     SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER |
+                                         SHTDN_REASON_FLAG_PLANNED)) {
+        return FailureOf("InitiateSystemShutdownExW", ::GetLastError());
+    }
+    return std::nullopt;
+}
+
+void WindowsServiceSystem::WriteEntry(const std::string& text, std::int32_t type,
+                                      std::int32_t eventId,
+                                      const std::vector<std::uint8_t>& userSid) {
+    WriteEventLogEntry(text, type, eventId, userSid);
+}
+
+}  // namespace dozewarden::win32

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "service/GuardChannel.h"
+
+namespace dozewarden {
+namespace {
+
+TEST(GuardChannel, ReadsBackWhatTheServiceWrites) {
+    GuardChannel channel;
+    channel.lifeEvent = 0x1F4;
+    channel.longestWaitMs = 3000;
+    EXPECT_EQ(GuardChannelText(channel), "life=500 wait=3000 quiet=0");
+    EXPECT_EQ(ParseGuardChannel(GuardChannelText(channel)), channel);
+    channel.guardedSince = 18446744073709551615ULL;
+    channel.quiet = true;
+    EXPECT_EQ(GuardChannelText(channel), "life=500 wait=3000 since=18446744073709551615 quiet=1");
+    EXPECT_EQ(ParseGuardChannel(GuardChannelText(channel)), channel);
+}
+
+TEST(GuardChannel, AnythingElseIsNoChannel) {
+    const char* const rows[] = {
+        "",
+        "wait=60000",         // no event
+        "life=4",             // no wait
+        "life=4 wait=999",    // waits from 1 s
+        "life=4 wait=60001",  // to a minute
+        "life=4 wait=1000 quiet=2",
+        "life=4 wait=1000 since=-1",
+        "life=4 wait=1000 since=18446744073709551616",  // past 64 bits
+        "life=0x4 wait=1000",
+        "life=4 wait=1000 extra=1",
+        "life=4 wait=1000 since",
+        "life= wait=1000",
+        "life=4\twait=1000",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(ParseGuardChannel(row), std::nullopt);
+    }
+    EXPECT_TRUE(ParseGuardChannel("  life=4  wait=1000 ").has_value());
+}
+
+}  // namespace
+}  // namespace dozewarden

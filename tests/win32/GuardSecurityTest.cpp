@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GuardSecurity.h"
+#include "GuardStarter.h"
+#include "common/Handles.h"
+#include "eventlog/UserSid.h"
+
+// After <windows.h>, which they rely on.
+#include <aclapi.h>
+#include <sddl.h>
+
+// The permissions the service gives its guards, as built and as a process created with
+// them reads them back.
+
+namespace dozewarden::win32 {
+namespace {
+
+struct Ace {
+    std::wstring sid;
+    DWORD mask;
+    bool operator==(const Ace&) const = default;
+};
+
+std::wstring SidText(PSID sid) {
+    wchar_t* text = nullptr;
+    if (!::ConvertSidToStringSidW(sid, &text)) return L"?";
+    std::wstring result(text);
+    ::LocalFree(text);
+    return result;
+}
+
+std::vector<Ace> AllowedAces(PACL dacl) {
+    std::vector<Ace> aces;
+    for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!::GetAce(dacl, i, &ace)) break;
+        const auto* header = static_cast<ACE_HEADER*>(ace);
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            aces.push_back({L"(not an allow entry)", header->AceType});
+            continue;
+        }
+        auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        aces.push_back({SidText(&allowed->SidStart), allowed->Mask});
+    }
+    return aces;
+}
+
+std::vector<Ace> Expected(const std::wstring& user, DWORD userRights,
+                          DWORD allRights = kAllGuardRights) {
+    return {{L"S-1-5-18", allRights},
+            {L"S-1-5-32-544", allRights},
+            {L"S-1-3-4", userRights},
+            {user, userRights}};
+}
+
+class GuardSecurityTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(ProcessUserSid().empty());
+        user_ = SidText(const_cast<std::uint8_t*>(ProcessUserSid().data()));
+        GuardSecurityResult built = MakeGuardSecurity(ProcessUserSid());
+        ASSERT_TRUE(built.security) << built.failedStep << " " << built.error;
+        security_ = std::move(*built.security);
+    }
+
+    static std::vector<Ace> DaclOf(PSECURITY_DESCRIPTOR descriptor) {
+        BOOL present = FALSE;
+        BOOL defaulted = FALSE;
+        PACL dacl = nullptr;
+        EXPECT_TRUE(::GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted));
+        EXPECT_TRUE(present);
+        return AllowedAces(dacl);
+    }
+
+    std::wstring user_;
+    GuardSecurity security_;
+};
+
+TEST_F(GuardSecurityTest,
+       GrantsTheUserOnlyWaitingAndLimitedQueriesAndTheSystemAndAdministratorsAll) {
+    EXPECT_EQ(DaclOf(security_.process.Get()), Expected(user_, kUserProcessRights));
+    EXPECT_EQ(DaclOf(security_.thread.Get()), Expected(user_, kUserThreadRights));
+    EXPECT_EQ(AllowedAces(security_.defaultDacl), Expected(user_, kUserThreadRights));
+    EXPECT_EQ(DaclOf(security_.token.Get()),
+              Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
+    // Nothing that changes the token's default permissions or groups, its owner or its DACL.
+    EXPECT_EQ(
+        kUserTokenRights & (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS | TOKEN_ADJUST_SESSIONID |
+                            TOKEN_ASSIGN_PRIMARY | WRITE_DAC | WRITE_OWNER),
+        0U);
+    // Protected: nothing is inherited from elsewhere.
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ASSERT_TRUE(::GetSecurityDescriptorControl(security_.process.Get(), &control, &revision));
+    EXPECT_NE(control & SE_DACL_PROTECTED, 0);
+    EXPECT_EQ(kUserProcessRights, 0x00101000U);
+    EXPECT_EQ(kUserThreadRights, 0x00100800U);
+    EXPECT_FALSE(MakeGuardSecurity({}).security);
+}
+
+TEST_F(GuardSecurityTest, AProcessAndItsFirstThreadCreatedWithThemReadThemBack) {
+    SECURITY_ATTRIBUTES process{sizeof(process), security_.process.Get(), FALSE};
+    SECURITY_ATTRIBUTES thread{sizeof(thread), security_.thread.Get(), FALSE};
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION created{};
+    wchar_t commandLine[] = L"cmd.exe /c exit 0";
+    ASSERT_TRUE(::CreateProcessW(nullptr, commandLine, &process, &thread, FALSE, CREATE_SUSPENDED,
+                                 nullptr, nullptr, &startup, &created))
+        << ::GetLastError();
+    const UniqueKernelHandle processHandle(created.hProcess);
+    const UniqueKernelHandle threadHandle(created.hThread);
+    for (const auto& [handle, rights] : {std::pair{created.hProcess, kUserProcessRights},
+                                         std::pair{created.hThread, kUserThreadRights}}) {
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ASSERT_EQ(::GetSecurityInfo(handle, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                    nullptr, &dacl, nullptr, &descriptor),
+                  static_cast<DWORD>(ERROR_SUCCESS));
+        EXPECT_EQ(AllowedAces(dacl), Expected(user_, rights));
+        ::LocalFree(descriptor);
+    }
+    ::TerminateProcess(created.hProcess, 0);
+}
+
+TEST_F(GuardSecurityTest, ATokenMadeWithThemKeepsThemAndTakesTheDefaultForLaterThreads) {
+    UniqueToken own;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE, own.Put()));
+    UniqueToken token;
+    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security_.token.Get(), FALSE};
+    ASSERT_TRUE(::DuplicateTokenEx(own.Get(), MAXIMUM_ALLOWED, &tokenSecurity,
+                                   SecurityIdentification, TokenPrimary, token.Put()));
+    PACL tokenDacl = nullptr;
+    PSECURITY_DESCRIPTOR tokenDescriptor = nullptr;
+    ASSERT_EQ(::GetSecurityInfo(token.Get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                nullptr, &tokenDacl, nullptr, &tokenDescriptor),
+              static_cast<DWORD>(ERROR_SUCCESS));
+    EXPECT_EQ(AllowedAces(tokenDacl),
+              Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
+    ::LocalFree(tokenDescriptor);
+    TOKEN_DEFAULT_DACL set{security_.defaultDacl};
+    ASSERT_TRUE(::SetTokenInformation(token.Get(), TokenDefaultDacl, &set, sizeof(set)))
+        << ::GetLastError();
+    DWORD size = 0;
+    ::GetTokenInformation(token.Get(), TokenDefaultDacl, nullptr, 0, &size);
+    std::vector<std::uint8_t> buffer(size);
+    ASSERT_TRUE(::GetTokenInformation(token.Get(), TokenDefaultDacl, buffer.data(), size, &size));
+    EXPECT_EQ(AllowedAces(reinterpret_cast<TOKEN_DEFAULT_DACL*>(buffer.data())->DefaultDacl),
+              Expected(user_, kUserThreadRights));
+}
+
+TEST(EnvironmentWith, ReplacesAnyVariableOfTheNameWhateverItsCase) {
+    struct Row {
+        std::wstring block;  // with its NULs, before the final one
+        std::wstring result;
+    };
+    using namespace std::string_literals;
+    const Row rows[] = {
+        {L""s, L"DZ=new\0\0"s},
+        {L"A=1\0B=2\0"s, L"A=1\0B=2\0DZ=new\0\0"s},
+        {L"dz=forged\0A=1\0Dz=again\0"s, L"A=1\0DZ=new\0\0"s},
+        {L"=C:=C:\\\0DZX=1\0D=2\0"s, L"=C:=C:\\\0DZX=1\0D=2\0DZ=new\0\0"s},
+    };
+    for (const Row& row : rows) {
+        const std::wstring block = row.block + L'\0';
+        EXPECT_EQ(EnvironmentWith(block.c_str(), L"DZ", L"new"), row.result);
+    }
+    EXPECT_EQ(EnvironmentWith(nullptr, L"DZ", L"new"), L"DZ=new\0\0"s);
+}
+
+}  // namespace
+}  // namespace dozewarden::win32

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "FakeServiceSystem.h"
+#include "GuardService.h"
+#include "eventlog/EventLog.h"
+#include "startup/ExitCodes.h"
+
+// The service's loop, served on a thread of its own against simulated sessions and guards:
+// under Wine, which lists no sessions at all, this is how its decisions meet its waits.
+namespace dozewarden::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using enum SessionState;
+
+constexpr DWORD kLogon = 5;
+constexpr DWORD kLogoff = 6;
+constexpr DWORD kRemoteDisconnect = 4;
+
+class ServedService {
+public:
+    explicit ServedService(FakeServiceSystem& system)
+        : service_(system, L"C:\\dw\\dozewarden.exe", L"L:lock T:600"),
+          thread_([this] { result_ = service_.Serve(); }) {}
+    ~ServedService() {
+        service_.Stop();
+        thread_.join();
+    }
+    GuardService& operator*() { return service_; }
+    GuardService* operator->() { return &service_; }
+
+private:
+    GuardService service_;
+    DWORD result_ = 0;
+    std::thread thread_;
+};
+
+TEST(GuardService, ShutsDownAComputerNobodyUsesOnlyAfterItsLimitAndWithAnEntryFirst) {
+    // As under Wine and at a real logon screen: nobody is logged on, no guard can start.
+    FakeServiceSystem system;
+    system.SetSession(1, kConnected, "");  // a real console at the logon screen
+    system.SetConsole(1);
+    system.SetComputerPolicy({{"NoUserAction", "shutdown"}, {"NoUserSeconds", "02"}});
+    const auto started = std::chrono::steady_clock::now();
+    {
+        ServedService service(system);
+        ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return !system.ShutDowns().empty(); }, 5s));
+        EXPECT_GE(std::chrono::steady_clock::now() - started, 1900ms);
+        EXPECT_EQ(system.ShutDowns(), std::vector<bool>{false});
+        EXPECT_EQ(system.Starts(), 0U);
+    }
+    const auto entries = system.Entries();
+    ASSERT_GE(entries.size(), 4U);
+    EXPECT_EQ(entries[0].id, kEventServiceStarted);
+    EXPECT_EQ(entries[1].id, kEventServiceSettings);
+    EXPECT_NE(entries[1].text.find("NoUserAction=\"shutdown\" (computer policy)"), std::string::npos);
+    EXPECT_EQ(entries[2].id, kEventNoUserAction);
+    EXPECT_EQ(entries.back().id, kEventServiceStopping);
+}
+
+TEST(GuardService, NeverShutsDownWhileAGuardRunsOrAUserIsLoggedOn) {
+    FakeServiceSystem system;
+    // Windows lists nobody (as Wine), but the console session's guard runs.
+    system.SetConsole(1);
+    system.SetSession(1, kActive, "alice");
+    system.SetComputerPolicy({{"NoUserAction", "reboot"}, {"NoUserSeconds", "01"}});
+    ServedService service(system);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return service->GuardCount() == 1; }, 5s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(system.ShutDowns().empty());
+    // Its guard ran "nothing": the user is still logged on.
+    ASSERT_TRUE(system.EndGuardOf(1, kExitCodeEndedByAction));
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil(
+        [&] { return system.EntryCount(kEventGuardNotRestarted) == 1; }, 5s));
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_TRUE(system.ShutDowns().empty());
+    // The user logs off: a whole limit later the computer restarts.
+    system.RemoveSession(1);
+    const auto loggedOff = std::chrono::steady_clock::now();
+    service->PostSessionChange(kLogoff, 1);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return !system.ShutDowns().empty(); }, 5s));
+    EXPECT_GE(std::chrono::steady_clock::now() - loggedOff, 900ms);
+    EXPECT_EQ(system.ShutDowns(), std::vector<bool>{true});
+}
+
+TEST(GuardService, LogsOffASessionLeftDisconnectedNamingItsUser) {
+    FakeServiceSystem system;
+    system.SetSession(2, kActive, "bob");
+    system.SetComputerPolicy({{"DisconnectedSeconds", "01"}});
+    ServedService service(system);
+    service->PostSessionChange(kLogon, 2);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return service->GuardCount() == 1; }, 5s));
+    system.SetSession(2, kDisconnected, "bob");
+    service->PostSessionChange(kRemoteDisconnect, 2);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return !system.LogOffs().empty(); }, 5s));
+    EXPECT_EQ(system.LogOffs(), std::vector<std::uint32_t>{2});
+    bool named = false;
+    for (const auto& entry : system.Entries()) {
+        if (entry.id == kEventDisconnectedLogOff) {
+            named = entry.text.find("Session 2 (LAB\\bob) has been disconnected for 1 second") == 0;
+        }
+    }
+    EXPECT_TRUE(named);
+}
+
+TEST(GuardService, WatchesFarMoreGuardsThanOneWaitCanHold) {
+    constexpr std::uint32_t kSessions = 200;
+    FakeServiceSystem system;
+    ServedService service(system);
+    for (std::uint32_t id = 1; id <= kSessions; ++id) {
+        system.SetSession(id, kActive, "user" + std::to_string(id));
+        service->PostSessionChange(kLogon, id);
+    }
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return service->GuardCount() == kSessions; }, 10s));
+    // Every guard's end is seen, the last as the first: each is started again.
+    for (std::uint32_t id = 1; id <= kSessions; id += 2) ASSERT_TRUE(system.EndGuardOf(id, 1));
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil(
+        [&] { return system.EntryCount(kEventGuardRestarted) == kSessions / 2; }, 10s));
+    EXPECT_EQ(service->GuardCount(), kSessions);
+    EXPECT_EQ(system.EntryCount(kEventGuardStartFailed), 0U);
+}
+
+}  // namespace
+}  // namespace dozewarden::win32

@@ -148,7 +148,7 @@ sample() {  # 0 or 1: fills ticks0, nanos0, switches0, threads0, or the same wit
         threads["$name"]="$(bench_thread_ids "${pids[@]}")"
     done
 }
-echo "measuring $seconds s of idle time (display $DISPLAY, prefixes ${prefix[1]} and ${prefix[2]})"
+echo "measuring $seconds s of idle time (display $DISPLAY, prefixes ${prefix[*]})"
 sample 0
 sleep "$seconds"
 sample 1
@@ -251,9 +251,17 @@ for name in "${guards[@]}"; do
         verdict "$(at_most "${cpu[$name]}" 1.1 "${cpu[$poller]}")" \
             "${label[$name]}: CPU ${cpu[$name]} ms/min <= 1.1 x bare poller (${cpu[$poller]})"
     fi
-    limit=$(( rss[$window] + 1024 ))
-    verdict $(( rss[$name] <= limit )) \
-        "${label[$name]}: memory ${rss[$name]} KiB <= bare window ${rss[$window]} KiB + 1024 KiB"
+    # The guard after a lock has shown its warning (its windows and fonts are made);
+    # its memory is compared with the idle guard's.
+    if [ "$name" = guard-locked ]; then
+        limit=$(( ${rss[guard-100000]} + 1024 ))
+        verdict $(( rss[$name] <= limit )) \
+            "${label[$name]}: memory ${rss[$name]} KiB <= idle guard T:100000 ${rss[guard-100000]} KiB + 1024 KiB"
+    else
+        limit=$(( rss[$window] + 1024 ))
+        verdict $(( rss[$name] <= limit )) \
+            "${label[$name]}: memory ${rss[$name]} KiB <= bare window ${rss[$window]} KiB + 1024 KiB"
+    fi
 done
 # Behind the lock screen the guard costs what the idle guard costs.
 verdict "$(at_most_or_within "${cpu[guard-locked]}" 1.25 "${cpu[guard-100000]}" 1)" \

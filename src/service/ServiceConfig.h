@@ -14,9 +14,11 @@ struct ServiceConfigFailure {
 };
 
 // The privileges the service uses: WTSQueryUserToken needs the first, CreateProcessAsUserW
-// the other two (and the rest are taken away from the service's token at its next start).
+// the next two, and InitiateSystemShutdownExW (NoUserAction) the last (the rest are taken
+// away from the service's token at its next start).
 inline constexpr wchar_t kRequiredPrivileges[] =
-    L"SeTcbPrivilege\0SeAssignPrimaryTokenPrivilege\0SeIncreaseQuotaPrivilege\0";
+    L"SeTcbPrivilege\0SeAssignPrimaryTokenPrivilege\0SeIncreaseQuotaPrivilege\0"
+    L"SeShutdownPrivilege\0";
 
 // Sets, in the service's own configuration, the privileges above (from the next start on),
 // a service SID of its own, its recovery actions (started again 5 seconds after a failure)

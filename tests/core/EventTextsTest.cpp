@@ -111,6 +111,7 @@ TEST(SettingsEntryText, HeadingNamesTheSessionAndTheOccasion) {
         std::uint32_t sessionId;
         SettingsOccasion occasion;
         std::string heading;
+        int changes = 1;
     };
     const std::string sources =
         ", each with its source (default, command line, registry, user policy or computer "
@@ -122,6 +123,13 @@ TEST(SettingsEntryText, HeadingNamesTheSessionAndTheOccasion) {
          "Dozewarden settings in effect in session 4294967295" + sources},
         {3, SettingsOccasion::kPolicyChanged,
          "Dozewarden settings changed while running; now in effect in session 3" + sources},
+        {3, SettingsOccasion::kPolicyChanged,
+         "Dozewarden settings changed while running; now in effect in session 3 after 55 "
+         "changes within a minute (one entry a minute at most; the last change wins)" +
+             sources,
+         55},
+        // A count belongs to changes only.
+        {1, SettingsOccasion::kStart, "Dozewarden settings in effect in session 1" + sources, 9},
     };
     SettingsSources mixed;
     mixed.TimeoutSeconds = SettingSource::kComputerPolicy;
@@ -129,13 +137,30 @@ TEST(SettingsEntryText, HeadingNamesTheSessionAndTheOccasion) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.heading);
         const std::vector<std::string> lines =
-            LinesOf(SettingsEntryText(Settings{}, mixed, row.sessionId, row.occasion));
+            LinesOf(SettingsEntryText(Settings{}, mixed, row.sessionId, row.occasion, row.changes));
         EXPECT_EQ(lines[0], row.heading);
         // Below the heading, the same lines as the entry without a session.
         const std::vector<std::string> plain = LinesOf(SettingsEntryText(Settings{}, mixed));
         EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.end()),
                   std::vector<std::string>(plain.begin() + 1, plain.end()));
     }
+}
+
+// With IgnoreWhileDisplayRequired on, a last paragraph says what holds the idle time, so
+// that a reader of the entry knows a machine-wide request counts only for a lone session.
+TEST(SettingsEntryText, SaysWhatHoldsTheIdleTimeOnlyWithTheDisplaySwitchOn) {
+    Settings settings;
+    const std::string off = SettingsEntryText(settings, SettingsSources{}, 1);
+    EXPECT_EQ(off.find("IgnoreWhileDisplayRequired: "), std::string::npos);
+    settings.IgnoreWhileDisplayRequired = true;
+    const std::string on = SettingsEntryText(settings, SettingsSources{}, 1);
+    const std::size_t paragraph = on.find("\r\n\r\nIgnoreWhileDisplayRequired: ");
+    ASSERT_NE(paragraph, std::string::npos);
+    EXPECT_NE(on.find("only while no other session has a logged-on user", paragraph),
+              std::string::npos);
+    // The settings lines before it are those of the entry without it.
+    EXPECT_EQ(on.substr(0, paragraph).find("IgnoreWhileDisplayRequired=true (default)"),
+              off.find("IgnoreWhileDisplayRequired=false (default)"));
 }
 
 TEST(SettingsEntryText, EachLineCarriesTheSourceOfItsOwnField) {

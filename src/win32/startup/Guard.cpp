@@ -218,12 +218,15 @@ void Guard::WatchHooks() {
 }
 
 void Guard::WatchWheelWhileNeeded() {
+    WatchWheelWhileNeeded(chosenInput_.LastInputTick().has_value(), monitor_.State().WarningShown);
+}
+
+void Guard::WatchWheelWhileNeeded(bool tickReadable, bool warningShown) {
     // The last-input time covers the wheel; raw input is needed only without it, and
     // while the warning shows: the check after the show cannot tell a wheel turn from the
     // tick the show itself may cause. Either way nobody is working, so the wake-ups that
     // raw input brings at every mouse movement cost nothing.
-    const bool needed = !chosenInput_.LastInputTick().has_value() || monitor_.State().WarningShown;
-    if (const auto failure = window_.WatchWheel(needed)) {
+    if (const auto failure = window_.WatchWheel(!tickReadable || warningShown)) {
         WriteOnce(wheelWritten_, WheelUnwatchedText(*failure), kEventWatchWeakened);
     }
 }
@@ -258,7 +261,8 @@ void Guard::CheckNow() {
     if (const auto failure = window_.ScheduleCheck(delay)) {
         WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);
     }
-    WatchWheelWhileNeeded();
+    // The tick the check just read: no second query.
+    WatchWheelWhileNeeded(state.LastInputTick.has_value(), state.WarningShown);
     if (deviceInput_) {
         // One 1062 between two actions, however often the user's own input restarts the count.
         if (state.ActionTaken && !actionSeen_) {

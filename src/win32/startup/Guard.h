@@ -111,6 +111,7 @@ private:
     // IgnoreInjectedInput: the hooks are silent while the session's input moves.
     void WatchHooks();
     void WatchWheelWhileNeeded();
+    void WatchWheelWhileNeeded(bool tickReadable, bool warningShown);
     void WriteSettingsEntries(int changes);
     void WriteOnce(bool& written, const std::string& text, std::int32_t eventId);
     std::optional<CallFailure> Fail(const CallFailure& failure);

@@ -151,7 +151,8 @@ watch_warnings() {
     done
 }
 
-perl scripts/trace-entries.pl <"$work/trace" &
+# The locale of the caller may not exist here (a German LANG to show the German window).
+LC_ALL=C.UTF-8 perl scripts/trace-entries.pl <"$work/trace" &
 reader_pid=$!
 say "running dozewarden.exe ${options[*]} on display $DISPLAY (Ctrl+C ends it)"
 [ "$shots" -eq 0 ] || say "screenshots of the warning go to $shot_dir"

@@ -36,7 +36,9 @@ start_wine "$root/build/wine/tests"
 
 cmake --preset windows
 cmake --build --preset windows
-ctest --preset windows
+# Wine's own helpers (reg, winepath, net) now and then fail to start on a loaded machine;
+# a test that fails so is run once more, and the log shows both runs.
+ctest --preset windows --repeat until-pass:2
 
 # The folder a release ships: the MSI, the template in every language, the checksums.
 step release

@@ -46,7 +46,7 @@ bench_build() {
         local log="$BENCH_OUT/cmake-build.log"
         if ! { cmake -S "$DOZEWARDEN_ROOT" -B "$BENCH_OUT/cmake" -G Ninja \
                 --toolchain "$DOZEWARDEN_ROOT/cmake/mingw-w64.cmake" \
-                -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+                -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF &&
             cmake --build "$BENCH_OUT/cmake" --target dozewarden; } >"$log" 2>&1; then
             cat "$log" >&2
             echo "building dozewarden.exe failed" >&2
@@ -61,7 +61,7 @@ bench_build_locked_guard() {
     mkdir -p "$BENCH_OUT"
     if ! { cmake -S "$DOZEWARDEN_ROOT" -B "$BENCH_OUT/cmake" -G Ninja \
             --toolchain "$DOZEWARDEN_ROOT/cmake/mingw-w64.cmake" \
-            -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+            -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF &&
         cmake --build "$BENCH_OUT/cmake" --target locked-guard; } >"$log" 2>&1; then
         cat "$log" >&2
         echo "building locked-guard.exe failed" >&2
@@ -75,7 +75,7 @@ bench_build_soak() {
     mkdir -p "$BENCH_OUT"
     if ! { cmake -S "$DOZEWARDEN_ROOT" -B "$BENCH_OUT/cmake" -G Ninja \
             --toolchain "$DOZEWARDEN_ROOT/cmake/mingw-w64.cmake" \
-            -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF &&
+            -DCMAKE_BUILD_TYPE=MinSizeRel -DBUILD_TESTING=OFF &&
         cmake --build "$BENCH_OUT/cmake" --target soak; } >"$log" 2>&1; then
         cat "$log" >&2
         echo "building soak.exe failed" >&2

@@ -30,6 +30,7 @@ public:
     bool wheelTurned = false;
     std::vector<int> queriedKeys;
     int wheelQueries = 0;
+    int cursorQueries = 0;
 
     void Tap(int virtualKey) { keys[virtualKey] = 0x0001; }
 
@@ -44,7 +45,10 @@ public:
         key->second = static_cast<std::uint16_t>(word & ~0x0001u);
         return static_cast<std::int16_t>(word);
     }
-    std::optional<CursorPosition> Cursor() override { return cursor; }
+    std::optional<CursorPosition> Cursor() override {
+        ++cursorQueries;
+        return cursor;
+    }
     bool TakeWheelTurned() override {
         ++wheelQueries;
         const bool turned = wheelTurned;
@@ -490,14 +494,16 @@ TEST_F(IdleMonitorTest, AChangedLastInputTickIsActivityAndReplacesTheKeyScan) {
     EXPECT_TRUE(CheckSeesActivity());
     EXPECT_TRUE(input.queriedKeys.empty());
 
-    // Beside the tick, a cursor that moved is a program's move (SetCursorPos moves no
-    // input time): no activity, and the position it left is the one compared with next.
+    // Beside a still tick, a cursor that moved is a program's move (SetCursorPos moves no
+    // input time): no activity, and the cursor is not even asked.
+    const int cursorQueries = input.cursorQueries;
     input.cursor = CursorPosition{1, 1};
     EXPECT_FALSE(CheckSeesActivity());
-    EXPECT_EQ(monitor.State().LastCursorX, 1);
+    EXPECT_EQ(input.cursorQueries, cursorQueries);
     input.cursor = CursorPosition{2, 1};
     input.lastInputTick = 4;
     EXPECT_TRUE(CheckSeesActivity());
+    EXPECT_EQ(input.cursorQueries, cursorQueries + 1);
 
     // A tick that cannot be read brings back the scan on every check, and a check
     // after that has no earlier tick to compare with either.
@@ -534,6 +540,7 @@ TEST(IdleMonitorOwnWarning, ATickMovedByTheWarningShowingIsNotActivity) {
         bool cursorMoves;
         std::uint16_t keyWord;  // of one key at the check after the show
         bool active;
+        bool programMovesBefore = false;  // the cursor, at every check until the show
     };
     const Row rows[] = {
         {"pointer at rest under the new window", 20, false, 0, false},
@@ -542,6 +549,9 @@ TEST(IdleMonitorOwnWarning, ATickMovedByTheWarningShowingIsNotActivity) {
         {"the cursor moved too", 20, true, 0, true},
         {"a key is down", 20, false, 0x8000, true},
         {"a key was tapped", 20, false, 0x0001, true},
+        // While the tick stood still the cursor went unasked; the show takes its position.
+        {"a program moved the cursor before the show", 20, false, 0, false, true},
+        {"the same, then the user moved it", 20, true, 0, true, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -550,7 +560,11 @@ TEST(IdleMonitorOwnWarning, ATickMovedByTheWarningShowingIsNotActivity) {
         rig.settings.WarningSeconds = 5;
         rig.input.lastInputTick = 1;
         rig.ActiveCheck();
-        ASSERT_EQ(rig.ChecksUntil([&] { return rig.window.visible; }), 6);
+        const auto shown = [&] {
+            if (row.programMovesBefore && !rig.window.visible) rig.input.cursor->y += 7;
+            return rig.window.visible;
+        };
+        ASSERT_EQ(rig.ChecksUntil(shown), 6);
         const std::uint64_t shownAt = rig.clock.now - 1000;
         rig.input.lastInputTick =
             static_cast<std::uint32_t>(static_cast<std::int64_t>(shownAt) + row.tickAfterShow);
@@ -935,6 +949,26 @@ TEST(IdleMonitorSchedule, WaitingChecksWarnAndActInTheSameSecondAsOnceASecond) {
         everySecond.checks = waiting.checks = 0;
         EXPECT_EQ(waiting, everySecond);
     }
+}
+
+// A program moves the cursor while nobody is there; the check that finds the tick moved
+// next must still start the idle period from the tick, not from its own moment.
+TEST(IdleMonitorCursor, AProgramsMoveUnaskedLeavesTheTickToSayWhenTheInputCame) {
+    MonitorRig rig;
+    rig.settings.TimeoutSeconds = 600;
+    rig.input.lastInputTick = 1;
+    rig.Check();
+    rig.Check();
+    const int queries = rig.input.cursorQueries;
+    rig.input.cursor = CursorPosition{300, 200};
+    rig.clock.now += 30'000;  // the checks wait while the user is away
+    EXPECT_FALSE(rig.CheckSeesActivity());
+    EXPECT_EQ(rig.input.cursorQueries, queries);
+    const std::uint64_t previousCheck = rig.clock.now - 1000;
+    rig.input.lastInputTick = static_cast<std::uint32_t>(previousCheck + 4'200);
+    rig.clock.now += 30'000;
+    EXPECT_TRUE(rig.CheckSeesActivity());
+    EXPECT_EQ(rig.monitor.State().IdleStart, previousCheck + 5'000);
 }
 
 TEST(IdleMonitorSchedule, FarFromTheWarningOneCheckAMinuteIsEnough) {

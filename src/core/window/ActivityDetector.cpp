@@ -36,20 +36,26 @@ ActivityReading ActivityDetector::ReadInput(std::uint64_t now) {
     const std::optional<std::uint32_t> lastInputTick = input_.LastInputTick();
     reading.tickReadable = lastInputTick.has_value();
 
+    const std::optional<std::uint32_t> previous = baseline_.LastInputTick;
+    // Beside a tick that stood still a moved cursor is a program's move, so the cursor is
+    // not asked: the idle check, once a minute all night, makes one call fewer. The
+    // position kept is then no longer the one to compare with.
+    const bool tickStill = lastInputTick && previous && *lastInputTick == *previous;
     bool cursorMoved = false;
-    // A failed cursor query tells nothing about movement: keep the last position.
-    if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
-        if (cursor->x != baseline_.LastCursorX || cursor->y != baseline_.LastCursorY) {
-            cursorMoved = true;
-            baseline_.LastCursorX = cursor->x;
-            baseline_.LastCursorY = cursor->y;
-        }
+    if (tickStill) {
+        baseline_.CursorCurrent = false;
+    } else if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
+        // A failed cursor query tells nothing about movement: keep the last position.
+        cursorMoved = baseline_.CursorCurrent &&
+                      (cursor->x != baseline_.LastCursorX || cursor->y != baseline_.LastCursorY);
+        baseline_.LastCursorX = cursor->x;
+        baseline_.LastCursorY = cursor->y;
+        baseline_.CursorCurrent = true;
     }
     // Asked on every check so that a turn is reported only once.
     const bool wheelTurned = input_.TakeWheelTurned();
     const std::optional<std::uint64_t> shownAt = std::exchange(baseline_.ShownAt, std::nullopt);
-    const std::optional<std::uint32_t> previous =
-        std::exchange(baseline_.LastInputTick, lastInputTick);
+    baseline_.LastInputTick = lastInputTick;
 
     // Without two readings of the tick, only the keys' pressed-since bits, the cursor and
     // the wheel can tell.
@@ -62,7 +68,7 @@ ActivityReading ActivityDetector::ReadInput(std::uint64_t now) {
     }
     // Compared for change, not growth: injected input may carry an older tick. A tick
     // that stood still leaves only the wheel, which raw input reports from the device.
-    if (*lastInputTick == *previous) {
+    if (tickStill) {
         reading.active = wheelTurned;
         return reading;
     }
@@ -87,6 +93,9 @@ ActivityReading ActivityDetector::ReadInput(std::uint64_t now) {
 
 void ActivityDetector::WarningShown(std::uint64_t now) {
     baseline_.ShownAt = now;
+    // The check after the show tells a moved pointer from the show's own tick: it needs
+    // the position of this moment.
+    ReadCursorBaseline();
     // The next check asks the keys whether the show's tick was the user's; a press
     // long past, left unread while the tick told, must not answer for today.
     (void)KeyPressedSinceLastQuery();
@@ -100,9 +109,14 @@ void ActivityDetector::SourceChanged(std::optional<std::uint32_t> previousSource
         carriedInput_ = previousSourceTick;
     }
     baseline_.LastInputTick = input_.LastInputTick();
+    ReadCursorBaseline();
+}
+
+void ActivityDetector::ReadCursorBaseline() {
     if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
         baseline_.LastCursorX = cursor->x;
         baseline_.LastCursorY = cursor->y;
+        baseline_.CursorCurrent = true;
     }
 }
 

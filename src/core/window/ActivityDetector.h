@@ -19,6 +19,9 @@ struct ActivityReading {
 struct ActivityBaseline {
     std::int32_t LastCursorX = 0;
     std::int32_t LastCursorY = 0;
+    // Whether that position is the cursor's at the previous check (or at the warning's
+    // show): a check whose tick stood still does not ask, so what it left may be old.
+    bool CursorCurrent = true;
     // Last-input tick seen at the previous check; empty when it could not be read.
     std::optional<std::uint32_t> LastInputTick;
     // Clock reading of the check that showed the warning, while the next check has yet to run.
@@ -29,8 +32,8 @@ struct ActivityBaseline {
 // tick, the cursor, the wheel, and the keys' pressed-since bits where the tick cannot be
 // read. A cursor that moved while the tick stood still was moved by a program
 // (SetCursorPos moves no input time; every device does), so it counts only while the tick
-// cannot be read. The tick that the warning's own show causes under a resting pointer is
-// no input either.
+// cannot be read, and a check whose tick stood still does not even ask for it. The tick
+// that the warning's own show causes under a resting pointer is no input either.
 class ActivityDetector {
 public:
     explicit ActivityDetector(InputSource& input) : input_(input) {}
@@ -47,6 +50,7 @@ public:
 
 private:
     ActivityReading ReadInput(std::uint64_t now);
+    void ReadCursorBaseline();
     bool KeyPressedSinceLastQuery();
     bool AnyKeyDownOrPressed();
 

@@ -31,4 +31,7 @@ pass "entry 1060 at the first input"
 wait_for visible $(((timeout_s + 2) * 1000)) "the warning did not come after the first input"
 wait_for_trace 'Call user32.LockWorkStation' $(((timeout_s + 3) * 1000)) "no lock after the first input"
 locked_ms=$(now_ms)
-expect_between "lock after the first input" $((locked_ms - input_ms)) $((timeout_s * 1000)) $(((timeout_s + 2) * 1000 + 700))
+# Up to a second until a check sees the input, the limit, one check late at most, and Wine's
+# own lag under load (0.8 s more seen on a busy machine); a count that started at the
+# program's start locks at once, one that started later comes a minute late.
+expect_between "lock after the first input" $((locked_ms - input_ms)) $((timeout_s * 1000)) $(((timeout_s + 2) * 1000 + 1500))

@@ -506,8 +506,13 @@ TEST_F(IdleMonitorTest, AChangedLastInputTickIsActivityAndReplacesTheKeyScan) {
     EXPECT_EQ(input.cursorQueries, cursorQueries + 1);
 
     // A tick that cannot be read brings back the scan on every check, and a check
-    // after that has no earlier tick to compare with either.
+    // after that has no earlier tick to compare with either. The cursor, unasked while
+    // the tick stood still, tells again: a move since then counts.
+    EXPECT_FALSE(CheckSeesActivity());
     input.lastInputTick.reset();
+    input.cursor = CursorPosition{3, 1};
+    EXPECT_TRUE(CheckSeesActivity());
+    input.queriedKeys.clear();
     Checks(2);
     EXPECT_EQ(input.queriedKeys.size(), 512u);
     input.lastInputTick = 9;
@@ -899,8 +904,10 @@ struct RunRecord {
 };
 
 // Input that only the last-input tick reports, at the given milliseconds after start.
+// With mouse set, each input moves the cursor as well.
 RunRecord RunWithInputAt(const std::vector<std::uint64_t>& inputAt, bool waitAsAllowed,
-                         std::int64_t timeout, std::int64_t warning, std::uint64_t length) {
+                         std::int64_t timeout, std::int64_t warning, std::uint64_t length,
+                         bool mouse = false) {
     MonitorRig rig;
     rig.settings.TimeoutSeconds = timeout;
     rig.settings.WarningSeconds = warning;
@@ -909,8 +916,10 @@ RunRecord RunWithInputAt(const std::vector<std::uint64_t>& inputAt, bool waitAsA
     RunRecord record;
     while (rig.clock.now < start + length) {
         for (const std::uint64_t at : inputAt) {
-            if (start + at <= rig.clock.now) {
+            if (start + at <= rig.clock.now &&
+                rig.input.lastInputTick != static_cast<std::uint32_t>(start + at)) {
                 rig.input.lastInputTick = static_cast<std::uint32_t>(start + at);
+                if (mouse) rig.input.cursor->x += 1;
             }
         }
         rig.monitor.CheckIdle();
@@ -940,14 +949,20 @@ TEST(IdleMonitorSchedule, WaitingChecksWarnAndActInTheSameSecondAsOnceASecond) {
         {"a limit of zero", {3'000}, 0, 60},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.what);
-        const std::uint64_t length = static_cast<std::uint64_t>(row.timeout) * 1000 + 150'000;
-        RunRecord everySecond = RunWithInputAt(row.inputAt, false, row.timeout, row.warning, length);
-        RunRecord waiting = RunWithInputAt(row.inputAt, true, row.timeout, row.warning, length);
-        ASSERT_FALSE(everySecond.actions.empty());
-        EXPECT_LE(waiting.checks, everySecond.checks);
-        everySecond.checks = waiting.checks = 0;
-        EXPECT_EQ(waiting, everySecond);
+        // Keys and buttons move the tick alone; the mouse moves the cursor with it.
+        for (const bool mouse : {false, true}) {
+            SCOPED_TRACE(testing::Message() << row.what << (mouse ? ", with the mouse" : ""));
+            const std::uint64_t length =
+                static_cast<std::uint64_t>(row.timeout) * 1000 + 150'000;
+            RunRecord everySecond =
+                RunWithInputAt(row.inputAt, false, row.timeout, row.warning, length, mouse);
+            RunRecord waiting =
+                RunWithInputAt(row.inputAt, true, row.timeout, row.warning, length, mouse);
+            ASSERT_FALSE(everySecond.actions.empty());
+            EXPECT_LE(waiting.checks, everySecond.checks);
+            everySecond.checks = waiting.checks = 0;
+            EXPECT_EQ(waiting, everySecond);
+        }
     }
 }
 

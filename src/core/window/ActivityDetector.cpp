@@ -39,18 +39,17 @@ ActivityReading ActivityDetector::ReadInput(std::uint64_t now) {
     const std::optional<std::uint32_t> previous = baseline_.LastInputTick;
     // Beside a tick that stood still a moved cursor is a program's move, so the cursor is
     // not asked: the idle check, once a minute all night, makes one call fewer. The
-    // position kept is then no longer the one to compare with.
+    // position kept may then be old; where the tick cannot tell, a difference from it
+    // still counts (rather a program's move than a missed one of the user's).
     const bool tickStill = lastInputTick && previous && *lastInputTick == *previous;
     bool cursorMoved = false;
-    if (tickStill) {
-        baseline_.CursorCurrent = false;
-    } else if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
+    if (!tickStill) {
         // A failed cursor query tells nothing about movement: keep the last position.
-        cursorMoved = baseline_.CursorCurrent &&
-                      (cursor->x != baseline_.LastCursorX || cursor->y != baseline_.LastCursorY);
-        baseline_.LastCursorX = cursor->x;
-        baseline_.LastCursorY = cursor->y;
-        baseline_.CursorCurrent = true;
+        if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
+            cursorMoved = cursor->x != baseline_.LastCursorX || cursor->y != baseline_.LastCursorY;
+            baseline_.LastCursorX = cursor->x;
+            baseline_.LastCursorY = cursor->y;
+        }
     }
     // Asked on every check so that a turn is reported only once.
     const bool wheelTurned = input_.TakeWheelTurned();
@@ -84,10 +83,10 @@ ActivityReading ActivityDetector::ReadInput(std::uint64_t now) {
             return reading;
         }
     }
+    // The tick says when the input came, also when the cursor moved with it: the idle
+    // period starts then, not at this check, which may come a minute later.
     reading.active = true;
-    if (!moved) {
-        reading.tickOfInput = lastInputTick;
-    }
+    reading.tickOfInput = lastInputTick;
     return reading;
 }
 
@@ -116,7 +115,6 @@ void ActivityDetector::ReadCursorBaseline() {
     if (const std::optional<CursorPosition> cursor = input_.Cursor()) {
         baseline_.LastCursorX = cursor->x;
         baseline_.LastCursorY = cursor->y;
-        baseline_.CursorCurrent = true;
     }
 }
 

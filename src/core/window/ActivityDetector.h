@@ -17,11 +17,10 @@ struct ActivityReading {
 
 // The readings a check compares with: those of the previous check.
 struct ActivityBaseline {
+    // The cursor as last asked: at the last check whose tick moved or could not be read,
+    // or when the warning showed.
     std::int32_t LastCursorX = 0;
     std::int32_t LastCursorY = 0;
-    // Whether that position is the cursor's at the previous check (or at the warning's
-    // show): a check whose tick stood still does not ask, so what it left may be old.
-    bool CursorCurrent = true;
     // Last-input tick seen at the previous check; empty when it could not be read.
     std::optional<std::uint32_t> LastInputTick;
     // Clock reading of the check that showed the warning, while the next check has yet to run.

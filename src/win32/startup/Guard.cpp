@@ -5,6 +5,7 @@
 #include "common/Api.h"
 #include "eventlog/LanguageText.h"
 #include "session/SessionList.h"
+#include "window/CheckSchedule.h"
 #include "window/DisplayLanguage.h"
 
 namespace dozewarden::win32 {
@@ -85,6 +86,7 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     if (const auto timer = window_.StartCheckTimer()) {
         return Fail(*timer);
     }
+    backstop_.Expect(kCheckIntervalMs);
     return std::nullopt;
 }
 
@@ -261,6 +263,8 @@ void Guard::CheckNow() {
     if (const auto failure = window_.ScheduleCheck(delay)) {
         WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);
     }
+    // Also when the timer could not be set to it: the check comes a little late then.
+    backstop_.Expect(delay);
     // The tick the check just read: no second query.
     WatchWheelWhileNeeded(state.LastInputTick.has_value(), state.WarningShown);
     if (deviceInput_) {

@@ -14,6 +14,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsLayers.h"
 #include "settings/SettingsSources.h"
+#include "startup/CheckBackstop.h"
 #include "window/DeviceInput.h"
 #include "window/DisplayRequests.h"
 #include "window/HookWatch.h"
@@ -67,6 +68,8 @@ public:
     void SettingsChanged(const LayeredSettings& fresh);
 
     frmMain& Window() { return window_; }
+    // For the message loop: the check that comes when the timer's message does not.
+    LoopWaiter& Backstop() { return backstop_; }
     MonitorState State() const { return monitor_.State(); }
     bool Exempt() const { return monitor_.Exempt(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
@@ -141,6 +144,7 @@ private:
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;
     SettingsEntryPace entryPace_;
+    CheckBackstop backstop_{[this] { CheckNow(); }};
     bool actionSeen_ = false;  // the current idle period has taken its action
     // Warnings written once per run.
     bool hooksLostWritten_ = false;

@@ -128,7 +128,7 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
     if (const auto failure = guard.Start(instance, warnings)) {
         return StartupFailed(failure->error, byService);
     }
-    LoopWaiter* const waiters[] = {&watch};
+    LoopWaiter* const waiters[] = {&watch, &guard.Backstop()};
     return RunMessageLoop(waiters);
 }
 

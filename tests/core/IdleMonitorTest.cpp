@@ -705,6 +705,47 @@ TEST(IdleMonitorLock, BehindTheLockScreenNothingShowsAndTheChecksWait) {
     }
 }
 
+// Someone unlocks the session or connects to it without a key or a button (a face, a
+// saved connection) and leaves again: after a lock that worked, that is input, and the
+// next idle period warns and acts again. Before it, the notice (which any program can
+// send) holds nothing up.
+TEST(IdleMonitorLock, AReturnToTheLockedSessionBeginsANewIdlePeriod) {
+    struct Row {
+        const char* what;
+        int checksBeforeNotice;  // after the input that began the idle period
+        bool newPeriod;
+    };
+    const Row rows[] = {
+        {"after the lock", 15, true},
+        {"during the warning", 7, false},
+        {"before the warning", 2, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        MonitorRig rig;
+        rig.settings.TimeoutSeconds = 10;
+        rig.settings.WarningSeconds = 5;
+        rig.action.locks = true;
+        rig.input.lastInputTick = 1;
+        rig.ActiveCheck();
+        rig.Checks(row.checksBeforeNotice);
+        const std::size_t actions = rig.action.calls.size();
+        rig.monitor.SessionReturned();
+        rig.Check();
+        EXPECT_EQ(rig.monitor.State().SessionLocked, false);
+        if (row.newPeriod) {
+            EXPECT_EQ(actions, 1u);
+            EXPECT_FALSE(rig.monitor.State().ActionTaken);
+            EXPECT_EQ(rig.ChecksUntil([&] { return rig.action.calls.size() == 2; }), 11);
+        } else {
+            // The count runs on from the input: the action at its time, once.
+            EXPECT_EQ(actions, 0u);
+            EXPECT_EQ(rig.ChecksUntil([&] { return rig.action.calls.size() == 1; }),
+                      11 - row.checksBeforeNotice - 1);
+        }
+    }
+}
+
 // A change of the input's source (IgnoreInjectedInput turned on or off) reads other
 // ticks and another cursor; the change itself is no input, but input the old source
 // saw since the previous check still is.

@@ -678,6 +678,12 @@ TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);  // no reason to look
     EXPECT_EQ(guard_->State().Checks, checks + 1);
+    // Unlocked without a key or a button (a face) by someone who left again: the new
+    // idle period locks once more, at its limit.
+    const std::uint64_t unlockedAt = clock_.now;
+    while (desk.locks < 2 && clock_.now < unlockedAt + 700'000) ArmedCheck();
+    EXPECT_EQ(desk.locks, 2);
+    EXPECT_NEAR(static_cast<double>(clock_.now - unlockedAt), 600'000.0, 2'000.0);
 }
 
 // Wine's token holds Users (S-1-5-32-545) and not Guests (S-1-5-32-546).

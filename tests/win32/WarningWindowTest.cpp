@@ -39,6 +39,7 @@ public:
     void OnCheckTimer() override {}
     void OnWheelTurned() override {}
     void OnWake() override {}
+    void OnSessionReturn() override {}
     void OnSettingsEntryDue() override {}
     void OnTimerFailed(const CallFailure&) override {}
 };

@@ -45,6 +45,8 @@ public:
     // the old source's tick, read just before the change; input it had seen since the
     // previous check still counts at the next one.
     void SourceChanged(std::optional<std::uint32_t> previousSourceTick);
+    // Input that no source reports, at this tick: the next check counts it.
+    void NoteInput(std::uint32_t tick) { carriedInput_ = tick; }
     const ActivityBaseline& Baseline() const { return baseline_; }
 
 private:

@@ -94,6 +94,12 @@ std::uint32_t IdleMonitor::DelayToNextCheck(std::uint64_t now, bool tickReadable
     return std::min(NextCheckDelay(facts), longest);
 }
 
+void IdleMonitor::SessionReturned() {
+    if (period_.State().SessionLocked) {
+        detector_.NoteInput(static_cast<std::uint32_t>(clock_.NowMilliseconds()));
+    }
+}
+
 MonitorState IdleMonitor::State() const {
     const ActivityBaseline& seen = detector_.Baseline();
     const IdlePeriodState& period = period_.State();

@@ -58,6 +58,12 @@ public:
     void InputSourceChanged(std::optional<std::uint32_t> previousSourceTick) {
         detector_.SourceChanged(previousSourceTick);
     }
+    // The session was unlocked or connected to. After a lock or disconnect that worked this
+    // is input at this moment: whoever came back may not have touched a key (a face, a
+    // saved connection), and without it nothing would count again. Otherwise it changes
+    // nothing: the notice can come from any program, and then at most locks a locked
+    // session once more.
+    void SessionReturned();
     MonitorState State() const;
 
     // ExemptGroups: see IdlePeriod::SetExempt. Set between checks.

@@ -245,6 +245,11 @@ void Guard::OnCheckTimer() { CheckNow(); }
 
 void Guard::OnWake() { CheckNow(); }
 
+void Guard::OnSessionReturn() {
+    monitor_.SessionReturned();
+    CheckNow();
+}
+
 void Guard::OnTimerFailed(const CallFailure& failure) {
     WriteOnce(flashTimerWritten_, FlashTimerFailedText(failure), kEventTimerFailed);
 }

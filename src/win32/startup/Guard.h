@@ -93,6 +93,7 @@ private:
     void OnCheckTimer() override;
     void OnWheelTurned() override;
     void OnWake() override;
+    void OnSessionReturn() override;
     void OnSettingsEntryDue() override;
     void OnTimerFailed(const CallFailure& failure) override;
     // One check, and the timer set for the next one.

@@ -280,7 +280,7 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
             // Someone came back to the session: unlocked it or connected to it.
             if (wParam == WTS_SESSION_UNLOCK || wParam == WTS_CONSOLE_CONNECT ||
                 wParam == WTS_REMOTE_CONNECT || wParam == WTS_SESSION_LOGON) {
-                events_.OnWake();
+                events_.OnSessionReturn();
             }
             return 0;
         case WM_SETTINGCHANGE:

@@ -31,9 +31,11 @@ public:
     virtual ~WindowEvents() = default;
     virtual void OnCheckTimer() = 0;
     virtual void OnWheelTurned() = 0;
-    // The answer may have changed early: back from sleep, the session unlocked or
-    // reconnected, the displays changed.
+    // The answer may have changed early: back from sleep, the displays changed.
     virtual void OnWake() = 0;
+    // The session was unlocked or connected to: someone came back, perhaps without a key
+    // or a button (a face, a saved connection). Any program can send the message.
+    virtual void OnSessionReturn() = 0;
     // The entry about changed settings that was held back is due.
     virtual void OnSettingsEntryDue() = 0;
     // A timer could not be set; the window does without (the flashing, here).

@@ -312,9 +312,12 @@ void GuardService::StartDueGuards(ServiceTime now) {
         result.processId = start.processId;
         result.failedStep = start.failedStep;
         result.error = start.error;
+        if (start.outcome == StartOutcome::kNoUser) {
+            result.sessionState = system_.SessionStateOf(request.sessionId);
+        }
         WriteNotes(keeper_.StartDone(request.sessionId, result, now),
-                   start.outcome == StartOutcome::kFailed ? SystemMessage(start.error)
-                                                          : std::string());
+                   start.outcome == StartOutcome::kStarted ? std::string()
+                                                           : SystemMessage(start.error));
     }
 }
 

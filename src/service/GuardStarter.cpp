@@ -100,11 +100,13 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     UniqueToken userToken;
     if (!::WTSQueryUserToken(sessionId, userToken.Put())) {
         const DWORD error = ::GetLastError();
-        // No user is logged on to the session (or it is gone): nothing to guard there.
+        // No user is logged on to the session (or it is gone), or the token is not to be
+        // had just now: the keeper tells which from the session's state.
         if (error == ERROR_NO_TOKEN || error == ERROR_FILE_NOT_FOUND ||
             error == ERROR_CTX_WINSTATION_NOT_FOUND) {
             GuardStart start;
             start.outcome = StartOutcome::kNoUser;
+            start.failedStep = "WTSQueryUserToken";
             start.error = error;
             return start;
         }

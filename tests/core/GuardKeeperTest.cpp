@@ -88,7 +88,9 @@ struct SessionLife {
     void LogOn() { keeper_.SessionLoggedOn(kSession, now_); }
 
     // Waits for the next due start of the session and answers it.
-    StartRequest Start(StartOutcome outcome = StartOutcome::kStarted) {
+    // state: with kNoUser, the session's state as Windows then reports it (empty: gone).
+    StartRequest Start(StartOutcome outcome = StartOutcome::kStarted,
+                       std::optional<SessionState> state = std::nullopt) {
         StartRequest request = NextStart();
         StartResult result;
         result.outcome = outcome;
@@ -96,6 +98,11 @@ struct SessionLife {
         if (outcome == StartOutcome::kFailed) {
             result.failedStep = "CreateProcessAsUserW";
             result.error = 5;
+        }
+        if (outcome == StartOutcome::kNoUser) {
+            result.failedStep = "WTSQueryUserToken";
+            result.error = 1008;
+            result.sessionState = state;
         }
         Take(keeper_.StartDone(kSession, result, now_));
         return request;
@@ -243,6 +250,80 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start(StartOutcome::kNoUser);
          },
          {}},
+        {"a first start refused the user's token even though the state shows a user",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser, kActive);
+         },
+         {}},
+        {"a restart refused the user's token while the user is there: a failed start",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kActive);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventGuardBack}},
+        {"a restart refused the token in a disconnected session, until the log-off",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kDisconnected);
+             t.Start(StartOutcome::kNoUser, kDisconnected);
+             t.LogOff();
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
+        {"a restart that finds the session gone: the log-off came first",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStarted}},
+        {"a restart that finds the logon screen",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kConnected);
+         },
+         {kEventGuardStarted}},
+        {"a retry after a failed start refused the token while the user is there",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kFailed);
+             t.Start(StartOutcome::kNoUser, kActive);
+             t.Start();
+         },
+         {kEventGuardStartFailed, kEventGuardBack}},
+        {"a retry after a failed start finds the session gone: the gap ends",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kFailed);
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStartFailed, kEventLoggedOffUnguarded}},
+        {"a refused restart, then the session gone: the gap ends",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kActive);
+             t.Start(StartOutcome::kNoUser, kConnected);
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
+        {"a new logon after \"nothing\" without a log-off notice finds no user: the gap ends",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(300000, kExitCodeEndedByAction);
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStarted, kEventGuardNotRestarted, kEventLoggedOffUnguarded}},
         {"ends past three in an hour are summed at its end",
          [](T& t) {
              t.LogOn();
@@ -508,6 +589,30 @@ TEST_F(GuardKeeperTest, FailedStartsAreRetriedAndAStartThatFindsNoUserForgetsThe
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
     keeper_.SessionNeedsGuard(kSession, now_);
     EXPECT_EQ(Start().reason, StartReason::kNewSession);
+}
+
+TEST_F(GuardKeeperTest, ARefusedTokenAtARestartIsRetriedAndItsEntriesSayWhatAndHowLong) {
+    LogOn();
+    Start();
+    End(60000, kKilled);
+    const ServiceTime ended = now_;
+    Start(StartOutcome::kNoUser, kActive);
+    ASSERT_EQ(notes_.back().kind, NoteKind::kStartFailed);
+    EXPECT_EQ(ServiceEntryFor(notes_.back(), "LAB\\alice", timings_, "A specified logon session "
+                                                                      "does not exist.")
+                  .text,
+              "The guard in session 2 (LAB\\alice) ended after 1 minute with exit code 1, "
+              "and a new one could not be started: WTSQueryUserToken failed with error 1008: "
+              "A specified logon session does not exist. The session has no guard until a "
+              "start succeeds; the service keeps trying.");
+    EXPECT_EQ(NextStart().reason, StartReason::kRetry);
+    EXPECT_EQ(now_ - ended, timings_.restartDelay + timings_.failedStartRetry);
+    StartResult gone;
+    gone.outcome = StartOutcome::kNoUser;
+    Take(keeper_.StartDone(kSession, gone, now_));
+    ASSERT_EQ(notes_.back().kind, NoteKind::kLoggedOffUnguarded);
+    EXPECT_EQ(notes_.back().unguardedFor, now_ - ended);
+    EXPECT_FALSE(keeper_.KeepsAnySession());
 }
 
 TEST_F(GuardKeeperTest, AStartIsHandedOutOnceAndLogonsDoNotDoubleIt) {

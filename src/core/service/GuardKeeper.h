@@ -61,15 +61,18 @@ struct StartRequest {
 // What became of a start the keeper asked for.
 enum class StartOutcome {
     kStarted,
-    kNoUser,  // nobody is logged on to the session (WTSQueryUserToken fails): nothing to guard
+    kNoUser,  // the user's token cannot be had (WTSQueryUserToken): nobody may be logged on
     kFailed,  // any other failure (token, environment, process creation)
 };
 
 struct StartResult {
     StartOutcome outcome = StartOutcome::kFailed;
     std::uint32_t processId = 0;  // the new guard's, when started
-    std::string failedStep;       // the call that failed, when failed
+    std::string failedStep;       // the call that failed, when failed or no user
     std::uint32_t error = 0;
+    // With kNoUser: the session's state as Windows reports it then; empty when it knows no
+    // such session. Decides whether a restart or retry found the user gone.
+    std::optional<SessionState> sessionState;
 
     bool operator==(const StartResult&) const = default;
 };
@@ -123,6 +126,12 @@ struct KeeperNote {
 // 0xFFFFFFFF when no session is attached to the console.
 std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_t consoleSessionId);
 
+// Whether a user may be logged on to a session in this state (empty: Windows knows no such
+// session): active, disconnected, shadowed, or a state this program does not know. A
+// session that is connected (the logon screen), connecting, idle, listening, down, being
+// set up or reset has nobody logged on.
+bool UserMayBeLoggedOn(std::optional<SessionState> state);
+
 // Whether a guard can really have ended by the action "nothing", given the TimeOutAction
 // values of computer policy and of the session user's policy as read ("" when missing).
 // A policy sets the action by the stored values' rule (two characters or more once
@@ -169,7 +178,11 @@ public:
     std::vector<StartRequest> TakeDueStarts(ServiceTime now);
 
     // The result of a start that TakeDueStarts asked for. A start that keeps failing has one
-    // note, for its first failure.
+    // note, for its first failure. A start that finds no user forgets the session, but a
+    // restart or retry does so only when the session's state says nobody is logged on
+    // (UserMayBeLoggedOn): else the user's token was refused while the user is there, a
+    // failure as any other. Forgetting a session whose stretch without a guard an entry
+    // began ends it with a note, as a log-off does.
     std::vector<KeeperNote> StartDone(std::uint32_t sessionId, const StartResult& result,
                                       ServiceTime now);
 
@@ -232,6 +245,9 @@ private:
     };
 
     void Schedule(Session& session, StartReason reason, ServiceTime at);
+    // Forgets the session; the notes of SessionEnded.
+    std::vector<KeeperNote> Forget(std::map<std::uint32_t, Session>::iterator found,
+                                   ServiceTime now);
     // Counts an end in the summary period; false when it is to be counted in the summary.
     bool EndGetsEntry(std::uint32_t sessionId, Session& session, std::uint32_t exitCode,
                       ServiceTime now, std::vector<KeeperNote>& notes);

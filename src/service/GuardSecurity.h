@@ -29,8 +29,8 @@ inline constexpr DWORD kAllGuardRights = STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE 
 // TOKEN_ADJUST_PRIVILEGES it could remove the shutdown privilege (SE_PRIVILEGE_REMOVED) and
 // make every reboot and shutdown of the guard fail. The service turns that privilege on
 // before the start instead (MakeGuardToken).
-inline constexpr DWORD kUserTokenRights = READ_CONTROL | TOKEN_QUERY | TOKEN_QUERY_SOURCE |
-                                          TOKEN_DUPLICATE | TOKEN_IMPERSONATE;
+inline constexpr DWORD kUserTokenRights =
+    READ_CONTROL | TOKEN_QUERY | TOKEN_QUERY_SOURCE | TOKEN_DUPLICATE | TOKEN_IMPERSONATE;
 inline constexpr DWORD kAllTokenRights = TOKEN_ALL_ACCESS;
 
 // The permissions the service gives a guard: one for its process and one for its first

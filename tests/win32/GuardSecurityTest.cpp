@@ -90,10 +90,10 @@ TEST_F(GuardSecurityTest,
               Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
     // Nothing that changes the token's default permissions, groups or privileges (a
     // program of the user's could remove the shutdown privilege), its owner or its DACL.
-    EXPECT_EQ(
-        kUserTokenRights & (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS | TOKEN_ADJUST_PRIVILEGES |
-                            TOKEN_ADJUST_SESSIONID | TOKEN_ASSIGN_PRIMARY | WRITE_DAC | WRITE_OWNER),
-        0U);
+    EXPECT_EQ(kUserTokenRights &
+                  (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS | TOKEN_ADJUST_PRIVILEGES |
+                   TOKEN_ADJUST_SESSIONID | TOKEN_ASSIGN_PRIMARY | WRITE_DAC | WRITE_OWNER),
+              0U);
     // What the guard's own calls need: query it (its user, its groups, the privilege's
     // state), duplicate and impersonate it (the group check).
     EXPECT_EQ(kUserTokenRights & (TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_IMPERSONATE),
@@ -135,7 +135,8 @@ TEST_F(GuardSecurityTest, AProcessAndItsFirstThreadCreatedWithThemReadThemBack) 
 
 TEST_F(GuardSecurityTest, TheGuardsTokenKeepsThemTakesTheDefaultAndHasTheShutdownPrivilegeOn) {
     UniqueToken own;
-    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, own.Put()));
+    ASSERT_TRUE(
+        ::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, own.Put()));
     GuardTokenResult made = MakeGuardToken(own.Get(), security_);
     ASSERT_TRUE(made.token) << made.failedStep << " " << made.error;
     const HANDLE token = made.token.Get();

@@ -146,6 +146,29 @@ std::vector<KeeperNote> GuardKeeper::SessionEnded(std::uint32_t sessionId, Servi
     return Forget(found, now);
 }
 
+std::vector<KeeperNote> GuardKeeper::SessionsListed(const SessionList& list,
+                                                    std::uint32_t consoleSessionId,
+                                                    ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    for (const std::uint32_t sessionId : SessionsToGuard(list, consoleSessionId)) {
+        if (!sessions_.contains(sessionId)) SessionLoggedOn(sessionId, now);
+    }
+    if (list.listed) {
+        listDueAt_.reset();
+        failedLists_ = 0;
+        return notes;
+    }
+    ++failedLists_;
+    listDueAt_ = now + (failedLists_ == 1 ? timings_.relistDelay : timings_.longestWait);
+    if (failedLists_ == 1) {
+        KeeperNote& note = notes.emplace_back(Note(NoteKind::kSessionsUnlisted, 0));
+        note.failedStep = "WTSEnumerateSessionsW";  // the call that makes a SessionList
+        note.error = list.error;
+        for (const auto& [id, session] : sessions_) note.sessions.push_back(id);
+    }
+    return notes;
+}
+
 std::vector<StartRequest> GuardKeeper::TakeDueStarts(ServiceTime now) {
     std::vector<StartRequest> due;
     for (auto& [id, session] : sessions_) {
@@ -303,6 +326,7 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
         const ServiceTime wait = std::max<ServiceTime>(0, at - now);
         if (!next || wait < *next) next = wait;
     };
+    if (listDueAt_) consider(*listDueAt_);
     for (const auto& [id, session] : sessions_) {
         if (session.phase == Phase::kDue) consider(session.dueAt);
         if (session.phase == Phase::kRunning && !session.ending) consider(session.signDue);

@@ -36,6 +36,9 @@ struct KeeperTimings {
     // have an entry of their own; the further ones are counted in one summary at its end.
     int endsWithEntry = 3;
     ServiceTime summaryPeriod = 3600000;
+    // A list of the sessions that failed is asked for again this soon, then every longest
+    // wait, until one works: sessions that no notification names get their guards then.
+    ServiceTime relistDelay = 5000;
 };
 
 // Why the keeper asks for a guard to be started.
@@ -104,6 +107,10 @@ enum class NoteKind {
     kGuardBack,       // a guard runs again (processId) after unguardedFor without one
     kLoggedOffUnguarded,  // the user logged off after unguardedFor without a guard
     kEndsSummary,         // ends more ends in the summary period, exit codes counted in codes
+    // The sessions could not be listed (failedStep, error): of the sessions with a user only
+    // those in sessions (the console's) and those a notification names have a guard until a
+    // list works. About no one session: sessionId is 0.
+    kSessionsUnlisted,
 };
 
 struct KeeperNote {
@@ -116,6 +123,7 @@ struct KeeperNote {
     std::uint32_t error = 0;
     int ends = 0;
     std::map<std::uint32_t, int> codes;
+    std::vector<std::uint32_t> sessions;
 
     bool operator==(const KeeperNote&) const = default;
 };
@@ -174,6 +182,17 @@ public:
     // that an entry began.
     std::vector<KeeperNote> SessionEnded(std::uint32_t sessionId, ServiceTime now);
 
+    // The machine's sessions as listed at the service's start, or again when ListDue asks:
+    // a start for each of SessionsToGuard that the keeper does not keep yet (a kept one's
+    // own events decide, so a guard that ran "nothing" stays ended). A list that failed is
+    // asked for again, after relistDelay the first time and a longest wait after each
+    // further failure, until one works; only the first failure of a run has a note.
+    std::vector<KeeperNote> SessionsListed(const SessionList& list, std::uint32_t consoleSessionId,
+                                           ServiceTime now);
+
+    // True when the sessions are to be listed again (answered with SessionsListed).
+    bool ListDue(ServiceTime now) const { return listDueAt_ && *listDueAt_ <= now; }
+
     // The starts that are due, each handed out once; the caller answers each with StartDone.
     std::vector<StartRequest> TakeDueStarts(ServiceTime now);
 
@@ -207,7 +226,8 @@ public:
     std::vector<KeeperNote> TakeDueSummaries(ServiceTime now);
 
     // How long the service may sleep before something is due (a start, a look for a sign
-    // of life, a summary); empty when nothing is (sleep until an event).
+    // of life, a summary, a list of the sessions); empty when nothing is (sleep until an
+    // event).
     std::optional<ServiceTime> TimeUntilNextDue(ServiceTime now) const;
 
     // True while the keeper counts a guard of its own as running in the session.
@@ -255,6 +275,8 @@ private:
 
     KeeperTimings timings_;
     std::map<std::uint32_t, Session> sessions_;
+    std::optional<ServiceTime> listDueAt_;  // when the sessions are to be listed again
+    int failedLists_ = 0;                   // lists in a row that failed
 };
 
 }  // namespace dozewarden

@@ -22,13 +22,15 @@ inline constexpr DWORD kUserProcessRights = SYNCHRONIZE | PROCESS_QUERY_LIMITED_
 inline constexpr DWORD kUserThreadRights = SYNCHRONIZE | THREAD_QUERY_LIMITED_INFORMATION;
 // PROCESS_ALL_ACCESS and THREAD_ALL_ACCESS as Windows since Vista have them.
 inline constexpr DWORD kAllGuardRights = STANDARD_RIGHTS_REQUIRED | SYNCHRONIZE | 0xFFFF;
-// The guard's token: what a program needs of its own token (query it, turn a privilege
-// on for a shutdown, duplicate and impersonate it), never a change of its default
-// permissions or groups, which would open the guard's later threads again. Any program
-// of the user's that may query the guard's process can open its token with these.
-inline constexpr DWORD kUserTokenRights = READ_CONTROL | TOKEN_QUERY | TOKEN_QUERY_SOURCE |
-                                          TOKEN_DUPLICATE | TOKEN_IMPERSONATE |
-                                          TOKEN_ADJUST_PRIVILEGES;
+// The guard's token: what a program needs of its own token (query it, duplicate and
+// impersonate it), never a change of its default permissions or groups, which would open
+// the guard's later threads again, nor of its privileges. Any program of the user's that
+// may query the guard's process can open its token with these; with
+// TOKEN_ADJUST_PRIVILEGES it could remove the shutdown privilege (SE_PRIVILEGE_REMOVED) and
+// make every reboot and shutdown of the guard fail. The service turns that privilege on
+// before the start instead (MakeGuardToken).
+inline constexpr DWORD kUserTokenRights =
+    READ_CONTROL | TOKEN_QUERY | TOKEN_QUERY_SOURCE | TOKEN_DUPLICATE | TOKEN_IMPERSONATE;
 inline constexpr DWORD kAllTokenRights = TOKEN_ALL_ACCESS;
 
 // The permissions the service gives a guard: one for its process and one for its first

@@ -177,12 +177,12 @@ DWORD GuardService::Serve() {
     }
     const bool watching = policyWatch.Handle() != nullptr;
     // Under Wine the list is empty; the console session stands in for it.
-    for (const std::uint32_t sessionId : SessionsToGuard(found, system_.ConsoleSessionId())) {
-        keeper_.SessionLoggedOn(sessionId, start);
-    }
+    GuardListedSessions(found, start);
 
     DWORD result = NO_ERROR;
     while (true) {
+        // After a list that failed: the sessions that no notification names yet.
+        if (keeper_.ListDue(Now())) GuardListedSessions(system_.ListSessions(), Now());
         LookAtGuards(Now());
         StartDueGuards(Now());
         cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
@@ -211,13 +211,18 @@ DWORD GuardService::Serve() {
         if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds(Now());
         if (woke == WAIT_OBJECT_0 + 3) policyWatch.OnSignalled();
         if (watching && policyWatch.TimeoutMs() == std::optional<DWORD>(0)) policyWatch.OnTimeout();
-        // WAIT_TIMEOUT: a start, a look for a sign of life, a summary or a clean-up is due;
-        // the loop's top takes it.
+        // WAIT_TIMEOUT: a list of the sessions, a start, a look for a sign of life, a summary
+        // or a clean-up is due; the loop's top takes it.
     }
     const std::size_t ended = EndAllGuards();
     Write(ServiceStoppingText(ended), kEntryInformation, kEventServiceStopping);
     cleanup_.reset();
     return result;
+}
+
+void GuardService::GuardListedSessions(const SessionList& list, ServiceTime now) {
+    WriteNotes(keeper_.SessionsListed(list, system_.ConsoleSessionId(), now),
+               list.listed ? std::string() : SystemMessage(list.error));
 }
 
 void GuardService::TakeSessionChanges(ServiceTime now) {
@@ -269,6 +274,12 @@ void GuardService::ForgetGuard(std::uint32_t sessionId) {
 
 void GuardService::WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText) {
     for (const KeeperNote& note : notes) {
+        if (note.kind == NoteKind::kSessionsUnlisted) {
+            // About the machine, not one session: written as the service.
+            const ServiceEntry entry = ServiceEntryFor(note, {}, timings_, errorText);
+            Write(entry.text, entry.entryType, entry.eventId);
+            continue;
+        }
         auto user = users_.find(note.sessionId);
         if (user == users_.end()) {
             user = users_.emplace(note.sessionId, system_.SessionUserName(note.sessionId)).first;
@@ -312,9 +323,12 @@ void GuardService::StartDueGuards(ServiceTime now) {
         result.processId = start.processId;
         result.failedStep = start.failedStep;
         result.error = start.error;
+        if (start.outcome == StartOutcome::kNoUser) {
+            result.sessionState = system_.SessionStateOf(request.sessionId);
+        }
         WriteNotes(keeper_.StartDone(request.sessionId, result, now),
-                   start.outcome == StartOutcome::kFailed ? SystemMessage(start.error)
-                                                          : std::string());
+                   start.outcome == StartOutcome::kStarted ? std::string()
+                                                           : SystemMessage(start.error));
     }
 }
 

@@ -70,7 +70,8 @@ private:
     void WriteFor(std::uint32_t sessionId, const std::string& text, std::int32_t type,
                   std::int32_t id);
     bool NothingPossibleFor(std::uint32_t sessionId);
-    void GuardFoundSessions(ServiceTime now);
+    // Hands a list of the sessions to the keeper, with the entry of a failed one.
+    void GuardListedSessions(const SessionList& list, ServiceTime now);
     void TakeSessionChanges(ServiceTime now);
     void TakeGuardEnds(ServiceTime now);
     void StartDueGuards(ServiceTime now);

@@ -6,6 +6,7 @@
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "eventlog/UserSid.h"
+#include "session/clsExitWindows.h"
 
 // After <windows.h>, which they rely on.
 #include <userenv.h>
@@ -50,6 +51,31 @@ std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId) {
     return TokenUserSid(token.Get());
 }
 
+GuardTokenResult MakeGuardToken(HANDLE userToken, const GuardSecurity& security) {
+    GuardTokenResult result;
+    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.token.Get(), FALSE};
+    UniqueToken token;
+    if (!::DuplicateTokenEx(userToken, MAXIMUM_ALLOWED, &tokenSecurity, SecurityIdentification,
+                            TokenPrimary, token.Put())) {
+        result.failedStep = "DuplicateTokenEx";
+        result.error = ::GetLastError();
+        return result;
+    }
+    TOKEN_DEFAULT_DACL defaultDacl{security.defaultDacl};
+    if (!::SetTokenInformation(token.Get(), TokenDefaultDacl, &defaultDacl, sizeof(defaultDacl))) {
+        result.failedStep = "SetTokenInformation";
+        result.error = ::GetLastError();
+        return result;
+    }
+    // The guard cannot turn the privilege on itself: its token's permissions do not let it.
+    // A token that does not hold it (AdjustTokenPrivileges then says ERROR_NOT_ALL_ASSIGNED)
+    // starts a guard all the same, whose reboot or shutdown Windows refuses with its 1030;
+    // so does the improbable refusal of a token that the service made with every right.
+    (void)EnableShutdownPrivilegeIn(token.Get());
+    result.token = std::move(token);
+    return result;
+}
+
 std::wstring EnvironmentWith(const wchar_t* block, const std::wstring& name,
                              const std::wstring& value) {
     std::wstring result;
@@ -74,11 +100,13 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     UniqueToken userToken;
     if (!::WTSQueryUserToken(sessionId, userToken.Put())) {
         const DWORD error = ::GetLastError();
-        // No user is logged on to the session (or it is gone): nothing to guard there.
+        // No user is logged on to the session (or it is gone), or the token is not to be
+        // had just now: the keeper tells which from the session's state.
         if (error == ERROR_NO_TOKEN || error == ERROR_FILE_NOT_FOUND ||
             error == ERROR_CTX_WINSTATION_NOT_FOUND) {
             GuardStart start;
             start.outcome = StartOutcome::kNoUser;
+            start.failedStep = "WTSQueryUserToken";
             start.error = error;
             return start;
         }
@@ -88,16 +116,9 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     // the guard makes later, and which the user may not change.
     GuardSecurityResult security = MakeGuardSecurity(TokenUserSid(userToken.Get()));
     if (!security.security) return Failed(security.failedStep, security.error);
-    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.security->token.Get(), FALSE};
-    UniqueToken token;
-    if (!::DuplicateTokenEx(userToken.Get(), MAXIMUM_ALLOWED, &tokenSecurity,
-                            SecurityIdentification, TokenPrimary, token.Put())) {
-        return Failed("DuplicateTokenEx", ::GetLastError());
-    }
-    TOKEN_DEFAULT_DACL defaultDacl{security.security->defaultDacl};
-    if (!::SetTokenInformation(token.Get(), TokenDefaultDacl, &defaultDacl, sizeof(defaultDacl))) {
-        return Failed("SetTokenInformation", ::GetLastError());
-    }
+    GuardTokenResult guardToken = MakeGuardToken(userToken.Get(), *security.security);
+    if (!guardToken.token) return Failed(guardToken.failedStep, guardToken.error);
+    const UniqueToken token = std::move(guardToken.token);
 
     // The sign of life: an event without a name, inherited by the guard alone.
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "GuardSecurity.h"
 #include "common/Handles.h"
 #include "service/GuardChannel.h"
 #include "service/GuardKeeper.h"
@@ -23,6 +24,18 @@ struct GuardStart {
 // The SID of the session's logged-on user (as bytes), for the entries about the session;
 // empty when nobody is logged on or the token cannot be had.
 std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId);
+
+// The guard's primary token: a copy of userToken with the permissions of security (which
+// let the user neither change its privileges nor its default permissions), whose default
+// permissions are those of the guard's threads, and with the shutdown privilege turned on
+// where userToken holds it (a token without it goes on without). The failed call and its
+// error when one fails.
+struct GuardTokenResult {
+    UniqueToken token;
+    const char* failedStep = "";
+    DWORD error = 0;
+};
+GuardTokenResult MakeGuardToken(HANDLE userToken, const GuardSecurity& security);
 
 // The environment block text for the guard: every variable of block (a Windows
 // environment block: "name=value" texts, each ended by a NUL, then one more NUL) but any

@@ -88,7 +88,9 @@ struct SessionLife {
     void LogOn() { keeper_.SessionLoggedOn(kSession, now_); }
 
     // Waits for the next due start of the session and answers it.
-    StartRequest Start(StartOutcome outcome = StartOutcome::kStarted) {
+    // state: with kNoUser, the session's state as Windows then reports it (empty: gone).
+    StartRequest Start(StartOutcome outcome = StartOutcome::kStarted,
+                       std::optional<SessionState> state = std::nullopt) {
         StartRequest request = NextStart();
         StartResult result;
         result.outcome = outcome;
@@ -96,6 +98,11 @@ struct SessionLife {
         if (outcome == StartOutcome::kFailed) {
             result.failedStep = "CreateProcessAsUserW";
             result.error = 5;
+        }
+        if (outcome == StartOutcome::kNoUser) {
+            result.failedStep = "WTSQueryUserToken";
+            result.error = 1008;
+            result.sessionState = state;
         }
         Take(keeper_.StartDone(kSession, result, now_));
         return request;
@@ -243,6 +250,80 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start(StartOutcome::kNoUser);
          },
          {}},
+        {"a first start refused the user's token even though the state shows a user",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser, kActive);
+         },
+         {}},
+        {"a restart refused the user's token while the user is there: a failed start",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kActive);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventGuardBack}},
+        {"a restart refused the token in a disconnected session, until the log-off",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kDisconnected);
+             t.Start(StartOutcome::kNoUser, kDisconnected);
+             t.LogOff();
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
+        {"a restart that finds the session gone: the log-off came first",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStarted}},
+        {"a restart that finds the logon screen",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kConnected);
+         },
+         {kEventGuardStarted}},
+        {"a retry after a failed start refused the token while the user is there",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kFailed);
+             t.Start(StartOutcome::kNoUser, kActive);
+             t.Start();
+         },
+         {kEventGuardStartFailed, kEventGuardBack}},
+        {"a retry after a failed start finds the session gone: the gap ends",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kFailed);
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStartFailed, kEventLoggedOffUnguarded}},
+        {"a refused restart, then the session gone: the gap ends",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, kActive);
+             t.Start(StartOutcome::kNoUser, kConnected);
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
+        {"a new logon after \"nothing\" without a log-off notice finds no user: the gap ends",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(300000, kExitCodeEndedByAction);
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStarted, kEventGuardNotRestarted, kEventLoggedOffUnguarded}},
         {"ends past three in an hour are summed at its end",
          [](T& t) {
              t.LogOn();
@@ -508,6 +589,135 @@ TEST_F(GuardKeeperTest, FailedStartsAreRetriedAndAStartThatFindsNoUserForgetsThe
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
     keeper_.SessionNeedsGuard(kSession, now_);
     EXPECT_EQ(Start().reason, StartReason::kNewSession);
+}
+
+TEST_F(GuardKeeperTest, ARefusedTokenAtARestartIsRetriedAndItsEntriesSayWhatAndHowLong) {
+    LogOn();
+    Start();
+    End(60000, kKilled);
+    const ServiceTime ended = now_;
+    Start(StartOutcome::kNoUser, kActive);
+    ASSERT_EQ(notes_.back().kind, NoteKind::kStartFailed);
+    EXPECT_EQ(ServiceEntryFor(notes_.back(), "LAB\\alice", timings_,
+                              "A specified logon session "
+                              "does not exist.")
+                  .text,
+              "The guard in session 2 (LAB\\alice) ended after 1 minute with exit code 1, "
+              "and a new one could not be started: WTSQueryUserToken failed with error 1008: "
+              "A specified logon session does not exist. The session has no guard until a "
+              "start succeeds; the service keeps trying.");
+    EXPECT_EQ(NextStart().reason, StartReason::kRetry);
+    EXPECT_EQ(now_ - ended, timings_.restartDelay + timings_.failedStartRetry);
+    StartResult gone;
+    gone.outcome = StartOutcome::kNoUser;
+    Take(keeper_.StartDone(kSession, gone, now_));
+    ASSERT_EQ(notes_.back().kind, NoteKind::kLoggedOffUnguarded);
+    EXPECT_EQ(notes_.back().unguardedFor, now_ - ended);
+    EXPECT_FALSE(keeper_.KeepsAnySession());
+}
+
+// The sessions listed at the service's start, and again while the list fails.
+TEST(GuardKeeperLists, AFailedListIsWarnedOfOnceAndAskedForAgainUntilOneWorks) {
+    struct Row {
+        std::string what;
+        std::uint32_t console;
+        std::vector<SessionList> lists;                  // each list's outcome, in turn
+        std::vector<std::vector<std::uint32_t>> starts;  // the starts due after each
+        std::vector<ServiceTime> waits;                  // between a list and the next
+        std::vector<std::int32_t> ids;
+    };
+    const SessionList failed{false, 1722, {}};
+    const SessionList both{
+        true, 0, {{1, kActive, "alice", "LAB", false}, {3, kActive, "bob", "LAB", true}}};
+    const SessionList remoteOnly{true, 0, {{3, kActive, "bob", "LAB", true}}};
+    const Row rows[] = {
+        {"a list that works: every session with a user, and no list again",
+         1,
+         {both},
+         {{1, 3}},
+         {},
+         {}},
+        {"a failed list: the console at once, one warning, lists again after 5 s, then a minute "
+         "apart, until one works",
+         1,
+         {failed, failed, failed, both},
+         {{1}, {}, {}, {3}},
+         {5000, 60000, 60000},
+         {kEventSessionsUnlisted}},
+        {"a failed list with nobody at the console",
+         0xFFFFFFFFU,
+         {failed, remoteOnly},
+         {{}, {3}},
+         {5000},
+         {kEventSessionsUnlisted}},
+        {"an empty list that works is no failure (as under Wine)",
+         1,
+         {SessionList{true, 0, {}}},
+         {{1}},
+         {},
+         {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KeeperTimings timings;
+        GuardKeeper keeper(timings);
+        ServiceTime now = 1000;
+        std::vector<std::int32_t> ids;
+        for (std::size_t i = 0; i < row.lists.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i > 0) {
+                const ServiceTime wait = row.waits[i - 1];
+                EXPECT_FALSE(keeper.ListDue(now + wait - 1));
+                ASSERT_TRUE(keeper.ListDue(now + wait));
+                EXPECT_LE(keeper.TimeUntilNextDue(now), wait);
+                now += wait;
+            }
+            for (const KeeperNote& note : keeper.SessionsListed(row.lists[i], row.console, now)) {
+                ids.push_back(ServiceEntryFor(note, "", timings).eventId);
+            }
+            std::vector<std::uint32_t> started;
+            for (const StartRequest& request : keeper.TakeDueStarts(now)) {
+                started.push_back(request.sessionId);
+                StartResult result;
+                result.outcome = StartOutcome::kStarted;
+                keeper.StartDone(request.sessionId, result, now);
+            }
+            EXPECT_EQ(started, row.starts[i]);
+        }
+        EXPECT_FALSE(keeper.ListDue(now + 86'400'000));
+        EXPECT_EQ(ids, row.ids);
+    }
+}
+
+TEST(GuardKeeperLists, TheWarningNamesTheCallAndWhoIsGuardedAndAListedSessionKeepsItsState) {
+    KeeperTimings timings;
+    GuardKeeper keeper(timings);
+    ServiceTime now = 1000;
+    const std::vector<KeeperNote> notes =
+        keeper.SessionsListed(SessionList{false, 1722, {}}, 1, now);
+    ASSERT_EQ(notes.size(), 1U);
+    const ServiceEntry entry =
+        ServiceEntryFor(notes.front(), "", timings, "The RPC server is unavailable.");
+    EXPECT_EQ(entry.entryType, kEntryWarning);
+    EXPECT_EQ(entry.text,
+              "The Dozewarden service could not list the sessions: WTSEnumerateSessionsW failed "
+              "with error 1722: The RPC server is unavailable. Until it can, a guard runs in "
+              "session 1 and in a session whose user logs on, connects or unlocks it; others "
+              "have none. It lists them again in 5 seconds, then 1 minute apart, until a list "
+              "works.");
+    // The console's guard runs "nothing" before the list works: it stays ended.
+    ASSERT_EQ(keeper.TakeDueStarts(now).size(), 1U);
+    StartResult started;
+    started.outcome = StartOutcome::kStarted;
+    keeper.StartDone(1, started, now);
+    now += 3000;
+    keeper.GuardEnded(1, kExitCodeEndedByAction, now);
+    now += 2000;
+    ASSERT_TRUE(keeper.ListDue(now));
+    EXPECT_TRUE(
+        keeper.SessionsListed(SessionList{true, 0, {{1, kActive, "alice", "LAB", false}}}, 1, now)
+            .empty());
+    EXPECT_TRUE(keeper.TakeDueStarts(now + 100000).empty());
 }
 
 TEST_F(GuardKeeperTest, AStartIsHandedOutOnceAndLogonsDoNotDoubleIt) {

@@ -37,6 +37,9 @@ public:
         sessions_.erase(sessionId);
     }
     void SetConsole(std::uint32_t sessionId) { console_ = sessionId; }
+    // The next count lists of the sessions fail (as WTSEnumerateSessionsW with error 1722).
+    void FailLists(int count) { failingLists_ = count; }
+    std::size_t Lists() const { return lists_; }
     void SetComputerPolicy(std::map<std::string, std::string> values) {
         const std::lock_guard lock(mutex_);
         computerPolicy_ = std::move(values);
@@ -132,6 +135,11 @@ public:
     // CleanupSystem.
     SessionList ListSessions() override {
         const std::lock_guard lock(mutex_);
+        ++lists_;
+        if (failingLists_ > 0) {
+            --failingLists_;
+            return SessionList{false, 1722, {}};
+        }
         SessionList list{true, 0, {}};
         for (const auto& [id, session] : sessions_) list.sessions.push_back(session);
         return list;
@@ -195,6 +203,8 @@ private:
     std::vector<Entry> entries_;
     std::map<std::int32_t, std::size_t> counts_;
     std::atomic<bool> keepTexts_ = true;
+    std::atomic<int> failingLists_ = 0;
+    std::atomic<std::size_t> lists_ = 0;
 };
 
 }  // namespace dozewarden::win32

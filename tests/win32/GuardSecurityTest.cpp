@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "GuardStarter.h"
 #include "common/Handles.h"
 #include "eventlog/UserSid.h"
+#include "session/clsExitWindows.h"
 
 // After <windows.h>, which they rely on.
 #include <aclapi.h>
@@ -86,11 +88,16 @@ TEST_F(GuardSecurityTest,
     EXPECT_EQ(AllowedAces(security_.defaultDacl), Expected(user_, kUserThreadRights));
     EXPECT_EQ(DaclOf(security_.token.Get()),
               Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
-    // Nothing that changes the token's default permissions or groups, its owner or its DACL.
-    EXPECT_EQ(
-        kUserTokenRights & (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS | TOKEN_ADJUST_SESSIONID |
-                            TOKEN_ASSIGN_PRIMARY | WRITE_DAC | WRITE_OWNER),
-        0U);
+    // Nothing that changes the token's default permissions, groups or privileges (a
+    // program of the user's could remove the shutdown privilege), its owner or its DACL.
+    EXPECT_EQ(kUserTokenRights &
+                  (TOKEN_ADJUST_DEFAULT | TOKEN_ADJUST_GROUPS | TOKEN_ADJUST_PRIVILEGES |
+                   TOKEN_ADJUST_SESSIONID | TOKEN_ASSIGN_PRIMARY | WRITE_DAC | WRITE_OWNER),
+              0U);
+    // What the guard's own calls need: query it (its user, its groups, the privilege's
+    // state), duplicate and impersonate it (the group check).
+    EXPECT_EQ(kUserTokenRights & (TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_IMPERSONATE),
+              static_cast<DWORD>(TOKEN_QUERY | TOKEN_DUPLICATE | TOKEN_IMPERSONATE));
     // Protected: nothing is inherited from elsewhere.
     SECURITY_DESCRIPTOR_CONTROL control = 0;
     DWORD revision = 0;
@@ -126,30 +133,49 @@ TEST_F(GuardSecurityTest, AProcessAndItsFirstThreadCreatedWithThemReadThemBack) 
     ::TerminateProcess(created.hProcess, 0);
 }
 
-TEST_F(GuardSecurityTest, ATokenMadeWithThemKeepsThemAndTakesTheDefaultForLaterThreads) {
+TEST_F(GuardSecurityTest, TheGuardsTokenKeepsThemTakesTheDefaultAndHasTheShutdownPrivilegeOn) {
     UniqueToken own;
-    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE, own.Put()));
-    UniqueToken token;
-    SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security_.token.Get(), FALSE};
-    ASSERT_TRUE(::DuplicateTokenEx(own.Get(), MAXIMUM_ALLOWED, &tokenSecurity,
-                                   SecurityIdentification, TokenPrimary, token.Put()));
+    ASSERT_TRUE(
+        ::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, own.Put()));
+    GuardTokenResult made = MakeGuardToken(own.Get(), security_);
+    ASSERT_TRUE(made.token) << made.failedStep << " " << made.error;
+    const HANDLE token = made.token.Get();
     PACL tokenDacl = nullptr;
     PSECURITY_DESCRIPTOR tokenDescriptor = nullptr;
-    ASSERT_EQ(::GetSecurityInfo(token.Get(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+    ASSERT_EQ(::GetSecurityInfo(token, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
                                 nullptr, &tokenDacl, nullptr, &tokenDescriptor),
               static_cast<DWORD>(ERROR_SUCCESS));
     EXPECT_EQ(AllowedAces(tokenDacl),
               Expected(user_, kUserTokenRights, static_cast<DWORD>(TOKEN_ALL_ACCESS)));
     ::LocalFree(tokenDescriptor);
-    TOKEN_DEFAULT_DACL set{security_.defaultDacl};
-    ASSERT_TRUE(::SetTokenInformation(token.Get(), TokenDefaultDacl, &set, sizeof(set)))
-        << ::GetLastError();
     DWORD size = 0;
-    ::GetTokenInformation(token.Get(), TokenDefaultDacl, nullptr, 0, &size);
+    ::GetTokenInformation(token, TokenDefaultDacl, nullptr, 0, &size);
     std::vector<std::uint8_t> buffer(size);
-    ASSERT_TRUE(::GetTokenInformation(token.Get(), TokenDefaultDacl, buffer.data(), size, &size));
+    ASSERT_TRUE(::GetTokenInformation(token, TokenDefaultDacl, buffer.data(), size, &size));
     EXPECT_EQ(AllowedAces(reinterpret_cast<TOKEN_DEFAULT_DACL*>(buffer.data())->DefaultDacl),
               Expected(user_, kUserThreadRights));
+    // The guard cannot turn the privilege on itself, so the service has; this process's
+    // own token keeps it as it was.
+    ASSERT_EQ(ShutdownPrivilegeEnabled(own.Get()), std::optional<bool>(false))
+        << "the test needs a token that holds the privilege, disabled";
+    EXPECT_EQ(ShutdownPrivilegeEnabled(token), std::optional<bool>(true));
+}
+
+TEST_F(GuardSecurityTest, AUserTokenWithoutTheShutdownPrivilegeStartsAGuardWithoutIt) {
+    UniqueToken own;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE, own.Put()));
+    UniqueToken without;
+    ASSERT_TRUE(::DuplicateTokenEx(own.Get(), MAXIMUM_ALLOWED, nullptr, SecurityIdentification,
+                                   TokenPrimary, without.Put()));
+    TOKEN_PRIVILEGES remove{};
+    remove.PrivilegeCount = 1;
+    ASSERT_TRUE(::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &remove.Privileges[0].Luid));
+    remove.Privileges[0].Attributes = SE_PRIVILEGE_REMOVED;
+    ASSERT_TRUE(::AdjustTokenPrivileges(without.Get(), FALSE, &remove, 0, nullptr, nullptr));
+    ASSERT_EQ(ShutdownPrivilegeEnabled(without.Get()), std::optional<bool>(false));
+    GuardTokenResult made = MakeGuardToken(without.Get(), security_);
+    ASSERT_TRUE(made.token) << made.failedStep << " " << made.error;
+    EXPECT_EQ(ShutdownPrivilegeEnabled(made.token.Get()), std::optional<bool>(false));
 }
 
 TEST(EnvironmentWith, ReplacesAnyVariableOfTheNameWhateverItsCase) {

@@ -22,8 +22,8 @@ constexpr DWORD kRemoteDisconnect = 4;
 
 class ServedService {
 public:
-    explicit ServedService(FakeServiceSystem& system)
-        : service_(system, L"C:\\dw\\dozewarden.exe", L"L:lock T:600"),
+    explicit ServedService(FakeServiceSystem& system, KeeperTimings timings = {})
+        : service_(system, L"C:\\dw\\dozewarden.exe", L"L:lock T:600", timings),
           thread_([this] { result_ = service_.Serve(); }) {}
     ~ServedService() {
         service_.Stop();
@@ -104,6 +104,38 @@ TEST(GuardService, LogsOffASessionLeftDisconnectedNamingItsUser) {
         }
     }
     EXPECT_TRUE(named);
+}
+
+TEST(GuardService, AFailedListOfTheSessionsIsWarnedOfAndListedAgainUntilEveryUserHasAGuard) {
+    FakeServiceSystem system;
+    system.SetConsole(1);
+    system.SetSession(1, kActive, "alice");
+    system.SetSession(3, kActive, "bob");  // remote: no notification names it
+    system.FailLists(2);
+    KeeperTimings timings;
+    timings.relistDelay = 300;
+    timings.longestWait = 600;
+    const auto started = std::chrono::steady_clock::now();
+    ServedService service(system, timings);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return service->GuardCount() == 1; }, 5s));
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return service->GuardCount() == 2; }, 5s));
+    // The start's list, one after 300 ms that fails too, one 600 ms later that works.
+    EXPECT_GE(std::chrono::steady_clock::now() - started, 850ms);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_EQ(system.Lists(), 3U);
+    EXPECT_EQ(system.EntryCount(kEventSessionsUnlisted), 1U);
+    EXPECT_EQ(system.EntryCount(kEventGuardStarted), 2U);
+    for (const auto& entry : system.Entries()) {
+        if (entry.id == kEventSessionsUnlisted) {
+            EXPECT_EQ(entry.text.find("The Dozewarden service could not list the sessions: "
+                                      "WTSEnumerateSessionsW failed with error 1722"),
+                      0U)
+                << entry.text;
+            EXPECT_NE(entry.text.find("a guard runs in session 1 and in a session"),
+                      std::string::npos)
+                << entry.text;
+        }
+    }
 }
 
 TEST(GuardService, WatchesFarMoreGuardsThanOneWaitCanHold) {

@@ -280,6 +280,60 @@ TEST_F(GuardTest, ARefusedLogOffNamesExitWindowsExAndAMissingPrivilege) {
     EXPECT_EQ(desk.exits, 2);
 }
 
+// A guard that the service started may not open its own token to change its privileges;
+// the service turned the shutdown privilege on before. The guard still asks Windows for
+// the session end, and a refusal's 1030 blames the privilege only when it is really off.
+TEST_F(GuardTest, ATokenThatMayNotBeAdjustedStillEndsTheSessionAndBlamesOnlyAPrivilegeThatIsOff) {
+    settings_.TimeoutAction = "logout";
+    desk.exitError = ERROR_ACCESS_DENIED;
+    Api().OpenProcessToken = [](HANDLE process, DWORD access, PHANDLE token) -> BOOL {
+        if ((access & TOKEN_ADJUST_PRIVILEGES) != 0) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        return ::OpenProcessToken(process, access, token);
+    };
+    UniqueToken own;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                                   own.Put()));
+    const auto setPrivilege = [&](DWORD attributes) {
+        TOKEN_PRIVILEGES change{};
+        change.PrivilegeCount = 1;
+        ASSERT_TRUE(::LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &change.Privileges[0].Luid));
+        change.Privileges[0].Attributes = attributes;
+        ASSERT_TRUE(::AdjustTokenPrivileges(own.Get(), FALSE, &change, 0, nullptr, nullptr));
+        ASSERT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
+    };
+    struct Row {
+        const char* what;
+        DWORD attributes;
+        bool blamesPrivilege;
+    };
+    const Row rows[] = {
+        {"the privilege is on, as the service left it", SE_PRIVILEGE_ENABLED, false},
+        {"the privilege is off", 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        setPrivilege(row.attributes);
+        desk.exits = 0;
+        log_.entries.clear();
+        ASSERT_FALSE(Start());
+        Activity();
+        Checks(5);
+        EXPECT_EQ(desk.exits, 1);
+        const Entry* failed = log_.Find(kEventActionFailed);
+        ASSERT_NE(failed, nullptr);
+        EXPECT_NE(failed->text.find("ExitWindowsEx returned error 5"), std::string::npos);
+        EXPECT_EQ(failed->text.find("The shutdown privilege could not be enabled: "
+                                    "OpenProcessToken returned error 5") != std::string::npos,
+                  row.blamesPrivilege)
+            << failed->text;
+        guard_.reset();
+    }
+    setPrivilege(0);
+}
+
 // Each call that may fail while the program runs: the program goes on checking, and
 // every idle period still ends in the action.
 TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {

@@ -53,6 +53,9 @@ inline constexpr std::int32_t kEventLoggedOffUnguarded = 1052;
 // The service could not set part of its own configuration (privileges, service SID,
 // recovery actions, recovery on every failure) and runs on without it.
 inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
+// The sessions could not be listed: only the console's and those a notification names
+// have guards until a later list works.
+inline constexpr std::int32_t kEventSessionsUnlisted = 1054;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
@@ -75,7 +78,7 @@ inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 43> kEventIds = {
+inline constexpr std::array<std::int32_t, 44> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
@@ -83,7 +86,8 @@ inline constexpr std::array<std::int32_t, 43> kEventIds = {
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
     kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardEndsSummary,
     kEventGuardStartFailed, kEventServiceFailed, kEventGuardBack, kEventGuardReplaced,
-    kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventCountingBegan, kEventDisplayHold,
+    kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventSessionsUnlisted,
+    kEventCountingBegan, kEventDisplayHold,
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,

@@ -47,6 +47,19 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list,
     return ids;
 }
 
+bool UserMayBeLoggedOn(std::optional<SessionState> state) {
+    if (!state) return false;
+    switch (*state) {
+        case SessionState::kActive:
+        case SessionState::kDisconnected:
+        case SessionState::kShadow:
+        case SessionState::kUnknown:
+            return true;
+        default:
+            return false;
+    }
+}
+
 bool NothingActionPossible(std::string_view computerPolicyAction,
                            std::string_view userPolicyAction) {
     for (const std::string_view action : {computerPolicyAction, userPolicyAction}) {
@@ -113,10 +126,10 @@ std::optional<KeeperNote> GuardKeeper::Summary(std::uint32_t sessionId, Session&
     return note;
 }
 
-std::vector<KeeperNote> GuardKeeper::SessionEnded(std::uint32_t sessionId, ServiceTime now) {
+std::vector<KeeperNote> GuardKeeper::Forget(std::map<std::uint32_t, Session>::iterator found,
+                                            ServiceTime now) {
     std::vector<KeeperNote> notes;
-    const auto found = sessions_.find(sessionId);
-    if (found == sessions_.end()) return notes;
+    const std::uint32_t sessionId = found->first;
     Session& session = found->second;
     if (auto summary = Summary(sessionId, session)) notes.push_back(std::move(*summary));
     if (session.gapReported && session.unguardedSince) {
@@ -124,6 +137,35 @@ std::vector<KeeperNote> GuardKeeper::SessionEnded(std::uint32_t sessionId, Servi
         notes.back().unguardedFor = now - *session.unguardedSince;
     }
     sessions_.erase(found);
+    return notes;
+}
+
+std::vector<KeeperNote> GuardKeeper::SessionEnded(std::uint32_t sessionId, ServiceTime now) {
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end()) return {};
+    return Forget(found, now);
+}
+
+std::vector<KeeperNote> GuardKeeper::SessionsListed(const SessionList& list,
+                                                    std::uint32_t consoleSessionId,
+                                                    ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    for (const std::uint32_t sessionId : SessionsToGuard(list, consoleSessionId)) {
+        if (!sessions_.contains(sessionId)) SessionLoggedOn(sessionId, now);
+    }
+    if (list.listed) {
+        listDueAt_.reset();
+        failedLists_ = 0;
+        return notes;
+    }
+    ++failedLists_;
+    listDueAt_ = now + (failedLists_ == 1 ? timings_.relistDelay : timings_.longestWait);
+    if (failedLists_ == 1) {
+        KeeperNote& note = notes.emplace_back(Note(NoteKind::kSessionsUnlisted, 0));
+        note.failedStep = "WTSEnumerateSessionsW";  // the call that makes a SessionList
+        note.error = list.error;
+        for (const auto& [id, session] : sessions_) note.sessions.push_back(id);
+    }
     return notes;
 }
 
@@ -174,9 +216,14 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             return notes;
         }
         case StartOutcome::kNoUser:
-            if (auto summary = Summary(sessionId, session)) notes.push_back(std::move(*summary));
-            sessions_.erase(found);
-            return notes;
+            // A restart or retry happens while the user is logged on as far as the keeper
+            // knows; WTSQueryUserToken may still refuse now and then. Only the session's
+            // state tells that the user is gone (and the log-off notice went missing).
+            if (session.reason == StartReason::kNewSession ||
+                !UserMayBeLoggedOn(result.sessionState)) {
+                return Forget(found, now);
+            }
+            break;
         case StartOutcome::kFailed:
             break;
     }
@@ -279,6 +326,7 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
         const ServiceTime wait = std::max<ServiceTime>(0, at - now);
         if (!next || wait < *next) next = wait;
     };
+    if (listDueAt_) consider(*listDueAt_);
     for (const auto& [id, session] : sessions_) {
         if (session.phase == Phase::kDue) consider(session.dueAt);
         if (session.phase == Phase::kRunning && !session.ending) consider(session.signDue);

@@ -36,6 +36,9 @@ struct KeeperTimings {
     // have an entry of their own; the further ones are counted in one summary at its end.
     int endsWithEntry = 3;
     ServiceTime summaryPeriod = 3600000;
+    // A list of the sessions that failed is asked for again this soon, then every longest
+    // wait, until one works: sessions that no notification names get their guards then.
+    ServiceTime relistDelay = 5000;
 };
 
 // Why the keeper asks for a guard to be started.
@@ -61,15 +64,18 @@ struct StartRequest {
 // What became of a start the keeper asked for.
 enum class StartOutcome {
     kStarted,
-    kNoUser,  // nobody is logged on to the session (WTSQueryUserToken fails): nothing to guard
+    kNoUser,  // the user's token cannot be had (WTSQueryUserToken): nobody may be logged on
     kFailed,  // any other failure (token, environment, process creation)
 };
 
 struct StartResult {
     StartOutcome outcome = StartOutcome::kFailed;
     std::uint32_t processId = 0;  // the new guard's, when started
-    std::string failedStep;       // the call that failed, when failed
+    std::string failedStep;       // the call that failed, when failed or no user
     std::uint32_t error = 0;
+    // With kNoUser: the session's state as Windows reports it then; empty when it knows no
+    // such session. Decides whether a restart or retry found the user gone.
+    std::optional<SessionState> sessionState;
 
     bool operator==(const StartResult&) const = default;
 };
@@ -101,6 +107,10 @@ enum class NoteKind {
     kGuardBack,       // a guard runs again (processId) after unguardedFor without one
     kLoggedOffUnguarded,  // the user logged off after unguardedFor without a guard
     kEndsSummary,         // ends more ends in the summary period, exit codes counted in codes
+    // The sessions could not be listed (failedStep, error): of the sessions with a user only
+    // those in sessions (the console's) and those a notification names have a guard until a
+    // list works. About no one session: sessionId is 0.
+    kSessionsUnlisted,
 };
 
 struct KeeperNote {
@@ -113,6 +123,7 @@ struct KeeperNote {
     std::uint32_t error = 0;
     int ends = 0;
     std::map<std::uint32_t, int> codes;
+    std::vector<std::uint32_t> sessions;
 
     bool operator==(const KeeperNote&) const = default;
 };
@@ -122,6 +133,12 @@ struct KeeperNote {
 // name it at all (under some systems the list comes back empty). consoleSessionId is
 // 0xFFFFFFFF when no session is attached to the console.
 std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_t consoleSessionId);
+
+// Whether a user may be logged on to a session in this state (empty: Windows knows no such
+// session): active, disconnected, shadowed, or a state this program does not know. A
+// session that is connected (the logon screen), connecting, idle, listening, down, being
+// set up or reset has nobody logged on.
+bool UserMayBeLoggedOn(std::optional<SessionState> state);
 
 // Whether a guard can really have ended by the action "nothing", given the TimeOutAction
 // values of computer policy and of the session user's policy as read ("" when missing).
@@ -165,11 +182,26 @@ public:
     // that an entry began.
     std::vector<KeeperNote> SessionEnded(std::uint32_t sessionId, ServiceTime now);
 
+    // The machine's sessions as listed at the service's start, or again when ListDue asks:
+    // a start for each of SessionsToGuard that the keeper does not keep yet (a kept one's
+    // own events decide, so a guard that ran "nothing" stays ended). A list that failed is
+    // asked for again, after relistDelay the first time and a longest wait after each
+    // further failure, until one works; only the first failure of a run has a note.
+    std::vector<KeeperNote> SessionsListed(const SessionList& list, std::uint32_t consoleSessionId,
+                                           ServiceTime now);
+
+    // True when the sessions are to be listed again (answered with SessionsListed).
+    bool ListDue(ServiceTime now) const { return listDueAt_ && *listDueAt_ <= now; }
+
     // The starts that are due, each handed out once; the caller answers each with StartDone.
     std::vector<StartRequest> TakeDueStarts(ServiceTime now);
 
     // The result of a start that TakeDueStarts asked for. A start that keeps failing has one
-    // note, for its first failure.
+    // note, for its first failure. A start that finds no user forgets the session, but a
+    // restart or retry does so only when the session's state says nobody is logged on
+    // (UserMayBeLoggedOn): else the user's token was refused while the user is there, a
+    // failure as any other. Forgetting a session whose stretch without a guard an entry
+    // began ends it with a note, as a log-off does.
     std::vector<KeeperNote> StartDone(std::uint32_t sessionId, const StartResult& result,
                                       ServiceTime now);
 
@@ -194,7 +226,8 @@ public:
     std::vector<KeeperNote> TakeDueSummaries(ServiceTime now);
 
     // How long the service may sleep before something is due (a start, a look for a sign
-    // of life, a summary); empty when nothing is (sleep until an event).
+    // of life, a summary, a list of the sessions); empty when nothing is (sleep until an
+    // event).
     std::optional<ServiceTime> TimeUntilNextDue(ServiceTime now) const;
 
     // True while the keeper counts a guard of its own as running in the session.
@@ -232,6 +265,9 @@ private:
     };
 
     void Schedule(Session& session, StartReason reason, ServiceTime at);
+    // Forgets the session; the notes of SessionEnded.
+    std::vector<KeeperNote> Forget(std::map<std::uint32_t, Session>::iterator found,
+                                   ServiceTime now);
     // Counts an end in the summary period; false when it is to be counted in the summary.
     bool EndGetsEntry(std::uint32_t sessionId, Session& session, std::uint32_t exitCode,
                       ServiceTime now, std::vector<KeeperNote>& notes);
@@ -239,6 +275,8 @@ private:
 
     KeeperTimings timings_;
     std::map<std::uint32_t, Session> sessions_;
+    std::optional<ServiceTime> listDueAt_;  // when the sessions are to be listed again
+    int failedLists_ = 0;                   // lists in a row that failed
 };
 
 }  // namespace dozewarden

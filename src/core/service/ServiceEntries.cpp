@@ -38,6 +38,10 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
             return {
                 kEventGuardEndsSummary, kEntryWarning,
                 GuardEndsSummaryText(session, user, note.ends, note.codes, timings.summaryPeriod)};
+        case NoteKind::kSessionsUnlisted:
+            return {kEventSessionsUnlisted, kEntryWarning,
+                    SessionsUnlistedText(note.failedStep, note.error, errorText, note.sessions,
+                                         timings.relistDelay, timings.longestWait)};
     }
     return {};
 }

@@ -18,8 +18,9 @@ struct ServiceEntry {
     bool operator==(const ServiceEntry&) const = default;
 };
 
-// The entry for one of the keeper's notes about a session; user is the session user's
-// "DOMAIN\name", errorText the system's message for a failed start's error (may be empty).
+// The entry for one of the keeper's notes; user is the session user's "DOMAIN\name" (unused
+// for kSessionsUnlisted, which is about no one session), errorText the system's message
+// for a failed call's error (may be empty).
 ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
                              const KeeperTimings& timings, std::string_view errorText = {});
 

@@ -205,6 +205,26 @@ std::string ServiceConfigWeakenedText(const std::vector<ConfigShortfall>& shortf
     return text + ". It runs on without.";
 }
 
+std::string SessionsUnlistedText(std::string_view step, std::uint32_t errorCode,
+                                 std::string_view errorText,
+                                 const std::vector<std::uint32_t>& guarded,
+                                 ServiceTime firstRetry, ServiceTime laterRetries) {
+    std::string text = "The Dozewarden service could not list the sessions: " + std::string(step) +
+                       " failed with " + ErrorWithText(errorCode, errorText) +
+                       ". Until it can, a guard runs ";
+    if (!guarded.empty()) {
+        text += guarded.size() == 1 ? "in session " : "in sessions ";
+        for (std::size_t i = 0; i < guarded.size(); ++i) {
+            if (i > 0) text += i + 1 == guarded.size() ? " and " : ", ";
+            text += NumberText(guarded[i]);
+        }
+        text += " and ";
+    }
+    return text + "in a session whose user logs on, connects or unlocks it; others have none. " +
+           "It lists them again in " + DurationText(firstRetry) + ", then " +
+           DurationText(laterRetries) + " apart, until a list works.";
+}
+
 std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,
                               std::string_view errorText) {
     return "The Dozewarden service cannot run: " + std::string(step) + " failed with " +

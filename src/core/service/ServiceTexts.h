@@ -93,6 +93,14 @@ std::string GuardStartFailedText(std::uint32_t sessionId, std::string_view user,
                                  const std::optional<GuardEnd>& end, std::string_view step,
                                  std::uint32_t errorCode, std::string_view errorText);
 
+// The sessions could not be listed (step failed with errorCode): guarded are the sessions
+// named (the console's) and those a notification names; the list is tried again after
+// firstRetry, then laterRetries apart.
+std::string SessionsUnlistedText(std::string_view step, std::uint32_t errorCode,
+                                 std::string_view errorText,
+                                 const std::vector<std::uint32_t>& guarded,
+                                 ServiceTime firstRetry, ServiceTime laterRetries);
+
 std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,
                               std::string_view errorText);
 

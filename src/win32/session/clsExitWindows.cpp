@@ -1,5 +1,7 @@
 #include "session/clsExitWindows.h"
 
+#include <vector>
+
 #include "common/Api.h"
 #include "common/Handles.h"
 #include "common/SystemMessage.h"
@@ -18,12 +20,7 @@ SessionResult clsExitWindows::ExitWindows(std::int32_t aOption) {
     return result;
 }
 
-std::optional<CallFailure> EnableShutdownPrivilege() {
-    UniqueToken token;
-    if (!Api().OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
-                                token.Put())) {
-        return LastFailureOf("OpenProcessToken");
-    }
+std::optional<CallFailure> EnableShutdownPrivilegeIn(HANDLE token) {
     LUID shutdownPrivilege{};
     if (!Api().LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdownPrivilege)) {
         return LastFailureOf("LookupPrivilegeValueW");
@@ -34,7 +31,7 @@ std::optional<CallFailure> EnableShutdownPrivilege() {
     enable.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     TOKEN_PRIVILEGES previous{};
     DWORD returnedLength = 0;
-    if (!Api().AdjustTokenPrivileges(token.Get(), FALSE, &enable, sizeof(previous), &previous,
+    if (!Api().AdjustTokenPrivileges(token, FALSE, &enable, sizeof(previous), &previous,
                                      &returnedLength)) {
         return LastFailureOf("AdjustTokenPrivileges");
     }
@@ -43,6 +40,47 @@ std::optional<CallFailure> EnableShutdownPrivilege() {
         return FailureOf("AdjustTokenPrivileges", error);
     }
     return std::nullopt;
+}
+
+std::optional<bool> ShutdownPrivilegeEnabled(HANDLE token) {
+    LUID shutdownPrivilege{};
+    if (!Api().LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &shutdownPrivilege)) {
+        return std::nullopt;
+    }
+    DWORD size = 0;
+    ::GetTokenInformation(token, TokenPrivileges, nullptr, 0, &size);
+    if (size < sizeof(TOKEN_PRIVILEGES)) return std::nullopt;
+    std::vector<std::uint8_t> buffer(size);
+    if (!::GetTokenInformation(token, TokenPrivileges, buffer.data(), size, &size)) {
+        return std::nullopt;
+    }
+    const auto* privileges = reinterpret_cast<const TOKEN_PRIVILEGES*>(buffer.data());
+    const LUID_AND_ATTRIBUTES* entries = privileges->Privileges;
+    for (DWORD i = 0; i < privileges->PrivilegeCount; ++i) {
+        if (entries[i].Luid.LowPart == shutdownPrivilege.LowPart &&
+            entries[i].Luid.HighPart == shutdownPrivilege.HighPart) {
+            return (entries[i].Attributes & SE_PRIVILEGE_ENABLED) != 0;
+        }
+    }
+    return false;
+}
+
+std::optional<CallFailure> EnableShutdownPrivilege() {
+    UniqueToken token;
+    if (!Api().OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                                token.Put())) {
+        const CallFailure failure = LastFailureOf("OpenProcessToken");
+        // A guard that the service started may not change its own token's privileges (so
+        // that no other program of the user's can take this one away); the service turned
+        // it on before the start. Then nothing is missing.
+        UniqueToken query;
+        if (Api().OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, query.Put()) &&
+            ShutdownPrivilegeEnabled(query.Get()) == true) {
+            return std::nullopt;
+        }
+        return failure;
+    }
+    return EnableShutdownPrivilegeIn(token.Get());
 }
 
 SessionResult LockComputer() {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "common/WindowsApi.h"
 #include "session/SessionControl.h"
 
 namespace dozewarden::win32 {
@@ -17,8 +18,18 @@ public:
 
 };
 
-// Enables the shutdown privilege in this process's token; the failed step, if any.
+// Enables the shutdown privilege in this process's token; the failed step, if any. A token
+// that may not be opened to change its privileges (a guard's, whose privilege the service
+// turned on) is no failure while the privilege is enabled.
 std::optional<CallFailure> EnableShutdownPrivilege();
+
+// Enables the shutdown privilege in token (opened with TOKEN_ADJUST_PRIVILEGES); the failed
+// step, if any, ERROR_NOT_ALL_ASSIGNED when the token does not hold the privilege.
+std::optional<CallFailure> EnableShutdownPrivilegeIn(HANDLE token);
+
+// Whether the shutdown privilege is enabled in token (opened with TOKEN_QUERY): false when
+// disabled or not held, empty when the token cannot be read.
+std::optional<bool> ShutdownPrivilegeEnabled(HANDLE token);
 
 // Locks the workstation.
 SessionResult LockComputer();

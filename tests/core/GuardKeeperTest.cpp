@@ -250,10 +250,17 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start(StartOutcome::kNoUser);
          },
          {}},
-        {"a first start refused the user's token even though the state shows a user",
+        {"a first start refused the user's token while the state shows a user: a failed start",
          [](T& t) {
              t.LogOn();
              t.Start(StartOutcome::kNoUser, kActive);
+             t.Start();
+         },
+         {kEventGuardStartFailed, kEventGuardBack}},
+        {"a first start at the logon screen",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser, kConnected);
          },
          {}},
         {"a restart refused the user's token while the user is there: a failed start",

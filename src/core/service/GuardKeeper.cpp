@@ -216,11 +216,10 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             return notes;
         }
         case StartOutcome::kNoUser:
-            // A restart or retry happens while the user is logged on as far as the keeper
-            // knows; WTSQueryUserToken may still refuse now and then. Only the session's
-            // state tells that the user is gone (and the log-off notice went missing).
-            if (session.reason == StartReason::kNewSession ||
-                !UserMayBeLoggedOn(result.sessionState)) {
+            // WTSQueryUserToken may refuse now and then while the user is logged on (also
+            // right at the logon). Only the session's state tells that nobody is there: the
+            // logon screen, or a user gone whose log-off notice went missing.
+            if (!UserMayBeLoggedOn(result.sessionState)) {
                 return Forget(found, now);
             }
             break;

@@ -74,7 +74,7 @@ struct StartResult {
     std::string failedStep;       // the call that failed, when failed or no user
     std::uint32_t error = 0;
     // With kNoUser: the session's state as Windows reports it then; empty when it knows no
-    // such session. Decides whether a restart or retry found the user gone.
+    // such session. Decides whether the start found the user gone.
     std::optional<SessionState> sessionState;
 
     bool operator==(const StartResult&) const = default;
@@ -197,10 +197,9 @@ public:
     std::vector<StartRequest> TakeDueStarts(ServiceTime now);
 
     // The result of a start that TakeDueStarts asked for. A start that keeps failing has one
-    // note, for its first failure. A start that finds no user forgets the session, but a
-    // restart or retry does so only when the session's state says nobody is logged on
-    // (UserMayBeLoggedOn): else the user's token was refused while the user is there, a
-    // failure as any other. Forgetting a session whose stretch without a guard an entry
+    // note, for its first failure. A start that finds no user forgets the session only when
+    // the session's state says nobody is logged on (UserMayBeLoggedOn): else the user's
+    // token was refused while the user is there, a failure as any other. Forgetting a session whose stretch without a guard an entry
     // began ends it with a note, as a log-off does.
     std::vector<KeeperNote> StartDone(std::uint32_t sessionId, const StartResult& result,
                                       ServiceTime now);

@@ -16,6 +16,7 @@ namespace dozewarden {
 // The monitor's state as one record: the readings the next check compares with, the
 // idle period's state and the schedule of the checks.
 struct MonitorState {
+    // The cursor as last asked (see ActivityBaseline).
     std::int32_t LastCursorX = 0;
     std::int32_t LastCursorY = 0;
     bool IdleThisTick = false;

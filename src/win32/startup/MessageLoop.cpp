@@ -13,17 +13,16 @@ namespace {
 // with it.
 constexpr int kMessagesPerTurn = 64;
 
-enum class Dispatched { kAll, kSome, kQuit };
-
-Dispatched DispatchQueued() {
+// Dispatches what is queued, up to kMessagesPerTurn; false once WM_QUIT came.
+bool DispatchQueued() {
     MSG message{};
     for (int i = 0; i < kMessagesPerTurn; ++i) {
-        if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return Dispatched::kAll;
-        if (message.message == WM_QUIT) return Dispatched::kQuit;
+        if (!::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return true;
+        if (message.message == WM_QUIT) return false;
         ::TranslateMessage(&message);
         ::DispatchMessageW(&message);
     }
-    return Dispatched::kSome;
+    return true;
 }
 
 // The plain loop, for when waiting on the objects fails.
@@ -60,7 +59,7 @@ int RunMessageLoop(std::span<LoopWaiter* const> waiters) {
         if (woke < WAIT_OBJECT_0 + count) {
             owners[woke - WAIT_OBJECT_0]->OnSignalled();
         } else if (woke == WAIT_OBJECT_0 + count) {
-            if (DispatchQueued() == Dispatched::kQuit) return 0;
+            if (!DispatchQueued()) return 0;
         } else if (woke != WAIT_TIMEOUT) {
             // WAIT_FAILED: the window and its timers still need their messages.
             return RunPlainLoop();

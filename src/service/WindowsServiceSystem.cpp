@@ -20,8 +20,6 @@ namespace dozewarden::win32 {
 
 namespace {
 
-inline void FreeLocalText(wchar_t* text) { ::LocalFree(text); }
-
 CallFailure FailureOf(const char* call, DWORD error) {
     return CallFailure{call, error, SystemMessage(error)};
 }
@@ -36,7 +34,7 @@ std::string UserPolicySubkey(const std::vector<std::uint8_t>& userSid) {
         ::GetLengthSid(static_cast<PSID>(sid.data())) > sid.size()) {
         return {};
     }
-    UniqueHandle<wchar_t*, FreeLocalText> text;
+    UniqueLocalText text;
     if (!::ConvertSidToStringSidW(static_cast<PSID>(sid.data()), text.Put())) return {};
     return FromWide(text.Get()) + "\\" + std::string(kPolicySubkey);
 }

@@ -56,8 +56,13 @@ std::uint32_t WindowsServiceSystem::GuardExitCode(HANDLE process) {
     return exitCode;
 }
 
-bool WindowsServiceSystem::EndGuard(HANDLE process, std::uint32_t exitCode) {
-    return ::TerminateProcess(process, exitCode) != FALSE;
+std::optional<CallFailure> WindowsServiceSystem::EndGuard(HANDLE process,
+                                                          std::uint32_t exitCode) {
+    if (::TerminateProcess(process, exitCode)) return std::nullopt;
+    const DWORD error = ::GetLastError();
+    // A process that is ending already refuses; its end is on its way.
+    if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return std::nullopt;
+    return FailureOf("TerminateProcess", error);
 }
 
 SessionList WindowsServiceSystem::ListSessions() { return win32::ListSessions(); }

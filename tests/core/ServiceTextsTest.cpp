@@ -71,6 +71,12 @@ TEST(ServiceTexts, NameTheSessionTheUserAndWhatHappened) {
               "A guard could not be started in session 4 (LAB\\carol): WTSQueryUserToken failed "
               "with error 1314. The session has no guard until a start succeeds; the service "
               "keeps trying.");
+    EXPECT_EQ(GuardEndFailedText(4, "LAB\\carol", 90000, "TerminateProcess", 5,
+                                 "Access is denied.", 10000),
+              "The guard in session 4 (LAB\\carol) gave no sign of life for 1 minute 30 seconds "
+              "or more, and the service could not end it: TerminateProcess failed with error 5: "
+              "Access is denied. The session is not guarded while that guard hangs. The service "
+              "tries again every 10 seconds and starts a new guard once the old one has ended.");
     EXPECT_EQ(GuardBackText(4, "bob", 9, 95000),
               "A guard runs again in session 4 (bob), process 9, after 1 minute 35 seconds "
               "without one.");

@@ -208,6 +208,7 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             session.signDue = now + timings_.startAllowance + timings_.longestWait / 2;
             session.missedLooks = 0;
             session.ending = false;
+            session.failedEnds = 0;
             if (!session.guardedSince) session.guardedSince = now;
             session.lastEnd.reset();
             session.unguardedSince.reset();
@@ -265,6 +266,7 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
     end.ranFor = now - session.startedAt;
     end.silent = session.ending;
     session.ending = false;
+    session.failedEnds = 0;
     session.unguardedSince = now;
 
     if (exitCode == kExitCodeEndedByAction && !end.silent) {
@@ -305,7 +307,42 @@ bool GuardKeeper::SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime
     session.missedLooks = gaveSign ? 0 : session.missedLooks + 1;
     if (session.missedLooks < timings_.silentLooks) return false;
     session.ending = true;
+    // Until EndTried: a caller that never answers still has the end tried again.
+    session.endDue = now + timings_.endRetry;
     return true;
+}
+
+std::vector<std::uint32_t> GuardKeeper::EndsDue(ServiceTime now) const {
+    std::vector<std::uint32_t> due;
+    for (const auto& [id, session] : sessions_) {
+        if (session.phase == Phase::kRunning && session.ending && session.endDue <= now) {
+            due.push_back(id);
+        }
+    }
+    return due;
+}
+
+std::vector<KeeperNote> GuardKeeper::EndTried(std::uint32_t sessionId, bool ended,
+                                              const std::string& failedStep, std::uint32_t error,
+                                              ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning ||
+        !found->second.ending) {
+        return notes;
+    }
+    Session& session = found->second;
+    session.endDue = now + timings_.endRetry;
+    if (ended) {
+        session.failedEnds = 0;
+        return notes;
+    }
+    if (++session.failedEnds == 1) {
+        KeeperNote& note = notes.emplace_back(Note(NoteKind::kEndFailed, sessionId));
+        note.failedStep = failedStep;
+        note.error = error;
+    }
+    return notes;
 }
 
 std::vector<KeeperNote> GuardKeeper::TakeDueSummaries(ServiceTime now) {
@@ -328,7 +365,9 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
     if (listDueAt_) consider(*listDueAt_);
     for (const auto& [id, session] : sessions_) {
         if (session.phase == Phase::kDue) consider(session.dueAt);
-        if (session.phase == Phase::kRunning && !session.ending) consider(session.signDue);
+        if (session.phase == Phase::kRunning) {
+            consider(session.ending ? session.endDue : session.signDue);
+        }
         if (session.countedEnds > 0 && session.periodStart) {
             consider(*session.periodStart + timings_.summaryPeriod);
         }

@@ -145,6 +145,17 @@ std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, co
            "; it counts the idle time from the session's last input.";
 }
 
+std::string GuardEndFailedText(std::uint32_t sessionId, std::string_view user,
+                               ServiceTime silentFor, std::string_view step,
+                               std::uint32_t errorCode, std::string_view errorText,
+                               ServiceTime retry) {
+    return "The guard in " + SessionOf(sessionId, user) + " gave no sign of life for " +
+           DurationText(silentFor) + " or more, and the service could not end it: " +
+           std::string(step) + " failed with " + ErrorWithText(errorCode, errorText) +
+           ". The session is not guarded while that guard hangs. The service tries again every " +
+           DurationText(retry) + " and starts a new guard once the old one has ended.";
+}
+
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor) {
     return "The guard in " + SessionOf(sessionId, user) + " ran the action \"nothing\" after " +

@@ -64,6 +64,13 @@ std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
 std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
                               ServiceTime silentFor, std::uint32_t processId);
 
+// A guard that gave no sign of life for silentFor or more could not be ended: step failed
+// with errorCode (errorText, the system's message); tried again every retry.
+std::string GuardEndFailedText(std::uint32_t sessionId, std::string_view user,
+                               ServiceTime silentFor, std::string_view step,
+                               std::uint32_t errorCode, std::string_view errorText,
+                               ServiceTime retry);
+
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor);
 

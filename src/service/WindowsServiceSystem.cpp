@@ -67,7 +67,7 @@ std::optional<CallFailure> WindowsServiceSystem::EndGuard(HANDLE process,
 
 SessionList WindowsServiceSystem::ListSessions() { return win32::ListSessions(); }
 
-std::optional<SessionState> WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {
+SessionStateQuery WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {
     return win32::SessionStateOf(sessionId);
 }
 

@@ -17,7 +17,7 @@ public:
     std::optional<CallFailure> EndGuard(HANDLE process, std::uint32_t exitCode) override;
 
     SessionList ListSessions() override;
-    std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) override;
+    SessionStateQuery SessionStateOf(std::uint32_t sessionId) override;
     std::string SessionUserName(std::uint32_t sessionId) override;
     std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId) override;
     std::string ReadPolicyValue(const std::vector<std::uint8_t>& userSid,

@@ -91,6 +91,9 @@ struct SessionLife {
     // state: with kNoUser, the session's state as Windows then reports it (empty: gone).
     StartRequest Start(StartOutcome outcome = StartOutcome::kStarted,
                        std::optional<SessionState> state = std::nullopt) {
+        return Start(outcome, state ? SessionStateQuery::Known(*state) : SessionStateQuery::Gone());
+    }
+    StartRequest Start(StartOutcome outcome, const SessionStateQuery& state) {
         StartRequest request = NextStart();
         StartResult result;
         result.outcome = outcome;
@@ -354,6 +357,22 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start();
          },
          {kEventGuardStartFailed, kEventGuardBack}},
+        {"a start that found no user and could not ask for the session's state: retried",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser, SessionStateQuery::Failed(1722));
+             t.Start();
+         },
+         {kEventGuardStartFailed, kEventGuardBack}},
+        {"a restart whose state query fails, then finds the session gone",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, SessionStateQuery::Failed(1722));
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
         {"a first start at the logon screen",
          [](T& t) {
              t.LogOn();
@@ -715,6 +734,7 @@ TEST_F(GuardKeeperTest, ARefusedTokenAtARestartIsRetriedAndItsEntriesSayWhatAndH
     EXPECT_EQ(now_ - ended, timings_.restartDelay + timings_.failedStartRetry);
     StartResult gone;
     gone.outcome = StartOutcome::kNoUser;
+    gone.sessionState = SessionStateQuery::Gone();
     Take(keeper_.StartDone(kSession, gone, now_));
     ASSERT_EQ(notes_.back().kind, NoteKind::kLoggedOffUnguarded);
     EXPECT_EQ(notes_.back().unguardedFor, now_ - ended);

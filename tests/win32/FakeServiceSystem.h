@@ -164,10 +164,11 @@ public:
         for (const auto& [id, session] : sessions_) list.sessions.push_back(session);
         return list;
     }
-    std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) override {
+    SessionStateQuery SessionStateOf(std::uint32_t sessionId) override {
         const std::lock_guard lock(mutex_);
         const auto found = sessions_.find(sessionId);
-        return found == sessions_.end() ? std::nullopt : std::optional(found->second.state);
+        return found == sessions_.end() ? SessionStateQuery::Gone()
+                                        : SessionStateQuery::Known(found->second.state);
     }
     std::string SessionUserName(std::uint32_t sessionId) override {
         const std::lock_guard lock(mutex_);

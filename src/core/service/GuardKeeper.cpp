@@ -47,9 +47,9 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list,
     return ids;
 }
 
-bool UserMayBeLoggedOn(std::optional<SessionState> state) {
-    if (!state) return false;
-    switch (*state) {
+bool UserMayBeLoggedOn(const SessionStateQuery& query) {
+    if (!query.state) return !query.noSuchSession;
+    switch (*query.state) {
         case SessionState::kActive:
         case SessionState::kDisconnected:
         case SessionState::kShadow:
@@ -219,7 +219,8 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
         case StartOutcome::kNoUser:
             // WTSQueryUserToken may refuse now and then while the user is logged on (also
             // right at the logon). Only the session's state tells that nobody is there: the
-            // logon screen, or a user gone whose log-off notice went missing.
+            // logon screen, or a user gone whose log-off notice went missing. A state that
+            // could not be asked for tells nothing: a failed start, tried again.
             if (!UserMayBeLoggedOn(result.sessionState)) {
                 return Forget(found, now);
             }

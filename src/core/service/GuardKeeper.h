@@ -76,9 +76,10 @@ struct StartResult {
     std::uint32_t processId = 0;  // the new guard's, when started
     std::string failedStep;       // the call that failed, when failed or no user
     std::uint32_t error = 0;
-    // With kNoUser: the session's state as Windows reports it then; empty when it knows no
-    // such session. Decides whether the start found the user gone.
-    std::optional<SessionState> sessionState;
+    // With kNoUser: the session's state as Windows reports it then, or that it knows no
+    // such session, or that the question failed. Decides whether the start found the user
+    // gone.
+    SessionStateQuery sessionState;
 
     bool operator==(const StartResult&) const = default;
 };
@@ -140,11 +141,12 @@ struct KeeperNote {
 // 0xFFFFFFFF when no session is attached to the console.
 std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_t consoleSessionId);
 
-// Whether a user may be logged on to a session in this state (empty: Windows knows no such
-// session): active, disconnected, shadowed, or a state this program does not know. A
-// session that is connected (the logon screen), connecting, idle, listening, down, being
-// set up or reset has nobody logged on.
-bool UserMayBeLoggedOn(std::optional<SessionState> state);
+// Whether a user may be logged on to a session in this state: active, disconnected,
+// shadowed, or a state this program does not know; also when the question failed, since
+// then nobody can say the user is gone. A session that Windows knows no more, or that is
+// connected (the logon screen), connecting, idle, listening, down, being set up or reset
+// has nobody logged on.
+bool UserMayBeLoggedOn(const SessionStateQuery& query);
 
 // Whether a guard can really have ended by the action "nothing", given the TimeOutAction
 // values of computer policy and of the session user's policy as read ("" when missing).

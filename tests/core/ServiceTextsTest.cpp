@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "service/ServiceTexts.h"
@@ -22,6 +23,33 @@ TEST(ArgumentsAfterProgram, DropsTheProgramNameAsWindowsSplitsIt) {
         SCOPED_TRACE(line);
         EXPECT_EQ(ArgumentsAfterProgram(line), arguments);
     }
+}
+
+// The service's own path, unquoted with a blank in it, is quoted; anything else stays.
+TEST(QuotedImagePath, QuotesOnlyTheProgramsOwnUnquotedPathWithABlank) {
+    const std::string path = "C:\\Program Files\\Dozewarden\\dozewarden-service.exe";
+    struct Row {
+        std::string imagePath;
+        std::optional<std::string> quoted;
+    };
+    const Row rows[] = {
+        {path, "\"" + path + "\""},
+        {"c:\\program files\\dozewarden\\DOZEWARDEN-SERVICE.EXE",
+         "\"c:\\program files\\dozewarden\\DOZEWARDEN-SERVICE.EXE\""},
+        {path + " -x", "\"" + path + "\" -x"},
+        {"\"" + path + "\"", std::nullopt},            // quoted already
+        {"\"" + path + "\" -x", std::nullopt},
+        {path + "x", std::nullopt},                     // another file
+        {"C:\\Other\\service.exe", std::nullopt},      // another program: left alone
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.imagePath);
+        EXPECT_EQ(QuotedImagePath(row.imagePath, path), row.quoted);
+    }
+    // A path without a blank needs no quotes.
+    EXPECT_EQ(QuotedImagePath("C:\\dw\\dozewarden-service.exe", "C:\\dw\\dozewarden-service.exe"),
+              std::nullopt);
 }
 
 TEST(ArgumentsAfterProgram, DropsTheWholeUnquotedPathOfTheProgramItself) {

@@ -661,7 +661,9 @@ TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
         {"nothing", "", true},  {"  nothing ", "lock", true},  // computer policy first, trimmed
         {"lock", "", false},    {"lock", "nothing", false},
         {"", "logout", false},  // user policy when computer policy is silent
-        {"", "nothing", true},  {"x", "reboot", false},  // one character sets nothing
+        {"", "nothing", true},  {"x", "reboot", false},  // one character sets nothing:
+        {"x", "", true},        {"", " y ", true},       // the user's key may
+        {"x", "nothing", true},
         {"Nothing", "", false},                          // compared exactly, as the guard does
         {" ", " ", true},
     };

@@ -86,6 +86,11 @@ constexpr ServiceTime kHour = 3600000;
 // Drives a keeper through the life of one session and collects the entries it asks for.
 struct SessionLife {
     void LogOn() { keeper_.SessionLoggedOn(kSession, now_); }
+    // A user came back to the session (a connect or an unlock).
+    void Return() { keeper_.SessionNeedsGuard(kSession, now_); }
+    void ExpectNoStart() {
+        EXPECT_TRUE(keeper_.TakeDueStarts(now_ + kHour).empty());
+    }
 
     // Waits for the next due start of the session and answers it.
     // state: with kNoUser, the session's state as Windows then reports it (empty: gone).
@@ -203,6 +208,29 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start();
          },
          {kEventGuardStarted}},
+        {"a connect to a session it did not keep: its first guard",
+         [](T& t) {
+             t.Return();
+             t.Start();
+         },
+         {kEventGuardStarted}},
+        {"an unlock while the guard runs starts nothing more",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.Return();
+             t.ExpectNoStart();
+         },
+         {kEventGuardStarted}},
+        {"an unlock after \"nothing\": the session stays without a guard",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(300000, kExitCodeEndedByAction);
+             t.Return();
+             t.ExpectNoStart();
+         },
+         {kEventGuardStarted, kEventGuardNotRestarted}},
         {"ended by force and restarted",
          [](T& t) {
              t.LogOn();

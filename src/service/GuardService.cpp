@@ -347,14 +347,23 @@ void GuardService::LookAtGuards(ServiceTime now) {
         const auto found = guards_.find(sessionId);
         if (found == guards_.end()) continue;
         const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
-        if (keeper_.SignLooked(sessionId, gaveSign, now)) {
-            // Its end arrives through the wait on its process, and a new guard follows. The
-            // service's handle has every right, so only a process that is ending already
-            // can refuse.
-            system_.EndGuard(found->second.process.Get(), kExitCodeNoSignOfLife);
-        }
+        if (keeper_.SignLooked(sessionId, gaveSign, now)) EndSilentGuard(sessionId, now);
     }
+    // Silent guards that could not be ended, or whose end has not come.
+    for (const std::uint32_t sessionId : keeper_.EndsDue(now)) EndSilentGuard(sessionId, now);
     WriteNotes(keeper_.TakeDueSummaries(now));
+}
+
+void GuardService::EndSilentGuard(std::uint32_t sessionId, ServiceTime now) {
+    const auto found = guards_.find(sessionId);
+    if (found == guards_.end()) return;
+    // Its end arrives through the wait on its process, and a new guard follows. A refusal
+    // is written and the keeper has it tried again.
+    const std::optional<CallFailure> failure =
+        system_.EndGuard(found->second.process.Get(), kExitCodeNoSignOfLife);
+    WriteNotes(keeper_.EndTried(sessionId, !failure, failure ? failure->call : std::string(),
+                                failure ? failure->error : 0, now),
+               failure ? failure->message : std::string());
 }
 
 std::size_t GuardService::EndAllGuards() {
@@ -363,7 +372,7 @@ std::size_t GuardService::EndAllGuards() {
     std::size_t ended = 0;
     for (auto& [sessionId, guard] : guards_) {
         guard.watch.reset();  // their ends are no news now
-        if (system_.EndGuard(guard.process.Get(), kExitCodeEndedByService)) ++ended;
+        if (!system_.EndGuard(guard.process.Get(), kExitCodeEndedByService)) ++ended;
     }
     guards_.clear();
     guardCount_ = 0;

@@ -78,6 +78,8 @@ private:
     void OnGuardEnded(std::uint32_t sessionId, ServiceTime now);
     // Ends the guards that gave no sign of life, and writes the summaries that are due.
     void LookAtGuards(ServiceTime now);
+    // Ends the session's silent guard and tells the keeper how that went.
+    void EndSilentGuard(std::uint32_t sessionId, ServiceTime now);
     void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     void ForgetGuard(std::uint32_t sessionId);
     std::size_t EndAllGuards();

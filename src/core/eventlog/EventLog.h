@@ -56,6 +56,10 @@ inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
 // The sessions could not be listed: only the console's and those a notification names
 // have guards until a later list works.
 inline constexpr std::int32_t kEventSessionsUnlisted = 1054;
+// A guard that gave no sign of life could not be ended; it is tried again.
+inline constexpr std::int32_t kEventGuardEndFailed = 1057;
+// The state of a disconnected session could not be asked for: kept, asked again.
+inline constexpr std::int32_t kEventSessionStateUnknown = 1058;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
@@ -78,7 +82,7 @@ inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 44> kEventIds = {
+inline constexpr std::array<std::int32_t, 46> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
@@ -87,7 +91,7 @@ inline constexpr std::array<std::int32_t, 44> kEventIds = {
     kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardEndsSummary,
     kEventGuardStartFailed, kEventServiceFailed, kEventGuardBack, kEventGuardReplaced,
     kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventSessionsUnlisted,
-    kEventCountingBegan, kEventDisplayHold,
+    kEventGuardEndFailed, kEventSessionStateUnknown, kEventCountingBegan, kEventDisplayHold,
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,

@@ -47,9 +47,9 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list,
     return ids;
 }
 
-bool UserMayBeLoggedOn(std::optional<SessionState> state) {
-    if (!state) return false;
-    switch (*state) {
+bool UserMayBeLoggedOn(const SessionStateQuery& query) {
+    if (!query.state) return !query.noSuchSession;
+    switch (*query.state) {
         case SessionState::kActive:
         case SessionState::kDisconnected:
         case SessionState::kShadow:
@@ -208,6 +208,7 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             session.signDue = now + timings_.startAllowance + timings_.longestWait / 2;
             session.missedLooks = 0;
             session.ending = false;
+            session.failedEnds = 0;
             if (!session.guardedSince) session.guardedSince = now;
             session.lastEnd.reset();
             session.unguardedSince.reset();
@@ -218,7 +219,8 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
         case StartOutcome::kNoUser:
             // WTSQueryUserToken may refuse now and then while the user is logged on (also
             // right at the logon). Only the session's state tells that nobody is there: the
-            // logon screen, or a user gone whose log-off notice went missing.
+            // logon screen, or a user gone whose log-off notice went missing. A state that
+            // could not be asked for tells nothing: a failed start, tried again.
             if (!UserMayBeLoggedOn(result.sessionState)) {
                 return Forget(found, now);
             }
@@ -265,6 +267,7 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
     end.ranFor = now - session.startedAt;
     end.silent = session.ending;
     session.ending = false;
+    session.failedEnds = 0;
     session.unguardedSince = now;
 
     if (exitCode == kExitCodeEndedByAction && !end.silent) {
@@ -305,7 +308,42 @@ bool GuardKeeper::SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime
     session.missedLooks = gaveSign ? 0 : session.missedLooks + 1;
     if (session.missedLooks < timings_.silentLooks) return false;
     session.ending = true;
+    // Until EndTried: a caller that never answers still has the end tried again.
+    session.endDue = now + timings_.endRetry;
     return true;
+}
+
+std::vector<std::uint32_t> GuardKeeper::EndsDue(ServiceTime now) const {
+    std::vector<std::uint32_t> due;
+    for (const auto& [id, session] : sessions_) {
+        if (session.phase == Phase::kRunning && session.ending && session.endDue <= now) {
+            due.push_back(id);
+        }
+    }
+    return due;
+}
+
+std::vector<KeeperNote> GuardKeeper::EndTried(std::uint32_t sessionId, bool ended,
+                                              const std::string& failedStep, std::uint32_t error,
+                                              ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning ||
+        !found->second.ending) {
+        return notes;
+    }
+    Session& session = found->second;
+    session.endDue = now + timings_.endRetry;
+    if (ended) {
+        session.failedEnds = 0;
+        return notes;
+    }
+    if (++session.failedEnds == 1) {
+        KeeperNote& note = notes.emplace_back(Note(NoteKind::kEndFailed, sessionId));
+        note.failedStep = failedStep;
+        note.error = error;
+    }
+    return notes;
 }
 
 std::vector<KeeperNote> GuardKeeper::TakeDueSummaries(ServiceTime now) {
@@ -328,7 +366,9 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
     if (listDueAt_) consider(*listDueAt_);
     for (const auto& [id, session] : sessions_) {
         if (session.phase == Phase::kDue) consider(session.dueAt);
-        if (session.phase == Phase::kRunning && !session.ending) consider(session.signDue);
+        if (session.phase == Phase::kRunning) {
+            consider(session.ending ? session.endDue : session.signDue);
+        }
         if (session.countedEnds > 0 && session.periodStart) {
             consider(*session.periodStart + timings_.summaryPeriod);
         }

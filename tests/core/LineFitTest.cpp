@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "language/TextScript.h"
 #include "window/LineFit.h"
 
 namespace dozewarden {
@@ -196,6 +197,17 @@ TEST(LineFit, TextAreasLieBetweenTheNeighboursAndWithinTheWindow) {
     }
     const WarningGeometry at96 = WarningGeometryFor({.workArea = {0, 0, 1280, 800}, .dpi = 96});
     EXPECT_EQ(TextAreasOf(at96), (TextAreas{{0, 0, 401, 48}, {0, 1, 401, 128}, {0, 1, 401, 48}}));
+}
+
+TEST(TextScript, RightToLeftLanguagesByTheirTags) {
+    for (const char* tag : {"ar", "ar-SA", "AR_eg", "he", "he-IL", "fa-IR", "ur"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_TRUE(IsRightToLeft(tag));
+    }
+    for (const char* tag : {"", "en", "en-US", "de", "zh-Hant-TW", "a", "arn", "her", "-ar", "ja"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_FALSE(IsRightToLeft(tag));
+    }
 }
 
 }  // namespace

@@ -57,6 +57,12 @@ TEST(LineFit, BreakKindsFollowEachScript) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Kinds(BreakKindsOf(row.text, EveryBreak(row.text))), row.kinds);
     }
+    // Where runs of other scripts meet the system says nothing of the break: one after a
+    // blank or between East Asian letters, none before closing punctuation or small kana.
+    const std::u16string runs = u"を保存。コンピュ ab";
+    auto perRun = SoftBreaksAt(runs, {});
+    for (const std::size_t first : {1u, 3u, 4u, 6u, 8u}) perRun[first].runStart = true;
+    EXPECT_EQ(Kinds(BreakKindsOf(runs, perRun)), ".lcclccclcc");
     // The second half of a surrogate pair, and a unit the system calls no character.
     const std::u16string pair = u"a\U00020000b";
     auto system = SoftBreaksAt(pair, {});

@@ -39,6 +39,23 @@ Letter LetterOf(char16_t c) {
     return Letter::kOther;
 }
 
+// Characters a line never starts with (closing punctuation, small kana, the prolonged
+// sound mark) or ends with (opening punctuation).
+bool NeverStartsALine(char16_t c) {
+    return std::u16string_view(u"、。，．：；！？）］｝〕〉》」』】〙〗ゝゞーァィゥェォッャュョヮヵヶぁぃぅぇぉっゃゅょゎ・).,;:!?]}%")
+               .find(c) != std::u16string_view::npos;
+}
+bool NeverEndsALine(char16_t c) {
+    return std::u16string_view(u"（［｛〔〈《「『【〘〖([{").find(c) != std::u16string_view::npos;
+}
+
+// Whether a line may start at the first character of a run of another script.
+bool RunStartBreaks(char16_t before, char16_t after) {
+    if (IsBlank(before)) return true;
+    if (NeverStartsALine(after) || NeverEndsALine(before)) return false;
+    return LetterOf(before) != Letter::kOther || LetterOf(after) != Letter::kOther;
+}
+
 // The kind of a soft break the system allows between before and after.
 BreakKind SoftBreakKind(char16_t before, char16_t after) {
     if (IsBlank(before)) return BreakKind::kWord;
@@ -84,7 +101,8 @@ std::vector<BreakKind> BreakKindsOf(std::u16string_view text,
             kinds[i] = BreakKind::kLine;
         } else if (text[i - 1] == u'\r' && text[i] != u'\n') {
             kinds[i] = BreakKind::kLine;
-        } else if (said.softBreak) {
+        } else if (said.softBreak ||
+                   (said.runStart && RunStartBreaks(text[i - 1], text[i]))) {
             kinds[i] = SoftBreakKind(text[i - 1], text[i]);
         } else if (said.charStop && !(text[i] >= 0xDC00 && text[i] <= 0xDFFF)) {
             kinds[i] = BreakKind::kCharacter;

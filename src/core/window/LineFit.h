@@ -27,11 +27,14 @@ int FittingFontHeight(int largest, int smallest, const std::function<bool(int)>&
 
 // What the system's text library says of each UTF-16 unit of a text: whether a line may
 // start there (a soft break before it), whether a character starts there (not the second
-// half of a surrogate pair, not a combining mark), and whether it is white space.
+// half of a surrogate pair, not a combining mark), and whether it is white space. The
+// library judges each run of one script on its own, so of the first unit of a run
+// (runStart) it cannot say whether a line may start there.
 struct SystemBreak {
     bool softBreak = false;
     bool charStop = true;
     bool whiteSpace = false;
+    bool runStart = false;
     bool operator==(const SystemBreak&) const = default;
 };
 
@@ -49,7 +52,9 @@ enum class BreakKind : std::uint8_t {
 // spaces between them, so the syllables of one word stay together; a word in katakana
 // (with its prolonged sound marks and small kana) stays together; between Han characters,
 // and between kana of one run, a line may end, but preferably after punctuation or
-// where hiragana give way to Han or katakana. system has one entry per unit.
+// where hiragana give way to Han or katakana. Where a run of another script starts, a
+// line may start after a blank, and between East Asian characters unless punctuation
+// holds them together. system has one entry per unit.
 std::vector<BreakKind> BreakKindsOf(std::u16string_view text, std::span<const SystemBreak> system);
 
 // One laid-out line: the units [start, end) of the text that it draws, trailing white

@@ -195,7 +195,10 @@ TEST(LineFont, ALineTakesTheFaceAndWeightOfItsText) {
     const LOGFONTW top = FontOf(panel.Handle(), kLabel1Id);
     EXPECT_EQ(top.lfWeight, FW_BOLD);
     EXPECT_EQ(top.lfHeight, -kAt96.topLine.fontHeight);
-    EXPECT_EQ(std::wstring(top.lfFaceName), MessageFontFace(96));
+    // Wine's Tahoma Bold draws regular strokes at a bold's advances: a bold line passes
+    // over it for a face with a true bold.
+    EXPECT_EQ(MessageFontFace(96), L"Tahoma");
+    EXPECT_NE(std::wstring(top.lfFaceName), L"Tahoma");
     const LOGFONTW body = FontOf(panel.Handle(), kStatusId);
     EXPECT_EQ(body.lfWeight, FW_NORMAL);
     EXPECT_EQ(body.lfHeight, -kAt96.body.fontHeight);

@@ -1,5 +1,6 @@
 #include "window/LineFont.h"
 
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -18,6 +19,7 @@ constexpr int kProbeHeight = 24;
 
 void DeleteDc(HDC dc) { ::DeleteDC(dc); }
 using UniqueDc = UniqueHandle<HDC, DeleteDc>;
+using UniqueBitmap = UniqueHandle<HBITMAP, detail::DeleteGdiObject>;
 
 // A font selected into a DC for as long as this lives.
 class Selected {
@@ -55,6 +57,49 @@ bool HasEveryGlyph(HDC dc, const LineFace& face, const std::wstring& text, bool 
     return true;
 }
 
+// How much ink the start of the text leaves drawn in the face: the darkness of every
+// pixel summed, black on white. 0 when it cannot be drawn.
+std::uint64_t InkOf(HDC dc, const LineFace& face, std::wstring_view text, bool bold) {
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 2 * kProbeHeight;
+    const UniqueFont font = CreateFaceFont(face, kProbeHeight, bold);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = kWidth;
+    info.bmiHeader.biHeight = -kHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const UniqueBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!font || !bitmap || !bits) return 0;
+    const Selected selectedBitmap(dc, bitmap.Get());
+    const Selected selectedFont(dc, font.Get());
+    const RECT all{0, 0, kWidth, kHeight};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetTextColor(dc, RGB(0, 0, 0));
+    ::SetBkMode(dc, TRANSPARENT);
+    const std::wstring_view sample = text.substr(0, 32);
+    ::TextOutW(dc, 4, kProbeHeight / 4, sample.data(), static_cast<int>(sample.size()));
+    ::GdiFlush();
+    std::uint64_t ink = 0;
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < std::size_t{kWidth} * kHeight; ++i) {
+        ink += 255u - (pixels[i] & 0xFFu);
+    }
+    return ink;
+}
+
+// True when the face's bold draws its letters heavier than its regular does. Not every
+// one does: Wine's Tahoma Bold takes a bold's wider advances but draws regular strokes,
+// so its lines look thin and letter-spaced. Such a face is passed over for bold lines.
+bool BoldIsHeavier(HDC dc, const LineFace& face, std::wstring_view text) {
+    const std::uint64_t regular = InkOf(dc, face, text, false);
+    const std::uint64_t bold = InkOf(dc, face, text, true);
+    // A true bold has strokes about half as thick again; blanks alone have no ink.
+    return regular == 0 || bold * 10 >= regular * 12;
+}
+
 }  // namespace
 
 bool ClassicFaceIsScalable() {
@@ -89,7 +134,10 @@ LineFace FaceForText(const std::wstring& text, int dpi, bool bold) {
     const std::wstring message = MessageFontFace(dpi);
     const LineFace messageFace{message, DEFAULT_CHARSET, rightToLeft};
     if (!dc) return messageFace;
-    const auto covers = [&](const LineFace& face) { return HasEveryGlyph(dc.Get(), face, text, bold); };
+    const auto covers = [&](const LineFace& face) {
+        return HasEveryGlyph(dc.Get(), face, text, bold) &&
+               (!bold || BoldIsHeavier(dc.Get(), face, text));
+    };
 
     if (IsWesternText(utf8) && ClassicFaceIsScalable()) {
         const LineFace classic{kClassicFace, DEFAULT_CHARSET, rightToLeft};
@@ -105,6 +153,9 @@ LineFace FaceForText(const std::wstring& text, int dpi, bool bold) {
         const LineFace face{L"", static_cast<BYTE>(fonts.charSet), rightToLeft};
         if (covers(face)) return face;
     }
+    // A bold line with no face that draws a true bold for it takes the first that has
+    // every glyph.
+    if (bold) return FaceForText(text, dpi, false);
     return messageFace;
 }
 
@@ -153,39 +204,124 @@ std::vector<BreakKind> LineBreaksOf(const std::wstring& text) {
 
 namespace {
 
-// The system's analysis of one line of text in the font selected into dc, freed with it.
-class AnalysedLine {
+// One line of text shaped and placed by the system's text library in the font selected
+// into a DC: its runs of one script and direction, each with its glyphs and their
+// advances, and the order they stand in from the left. A text the library cannot shape
+// has no runs (Shaped() false).
+class ShapedLine {
 public:
-    AnalysedLine(HDC dc, std::wstring_view text, bool rightToLeft) {
+    ShapedLine(HDC dc, std::wstring_view text, bool rightToLeft) {
         if (text.empty() || text.size() > 10000) return;
-        DWORD flags = SSA_GLYPHS | SSA_FALLBACK;
-        if (rightToLeft) flags |= SSA_RTL;
-        if (FAILED(::ScriptStringAnalyse(dc, text.data(), static_cast<int>(text.size()),
-                                         static_cast<int>(text.size() * 3 / 2 + 16), -1, flags, 0,
-                                         nullptr, nullptr, nullptr, nullptr, nullptr,
-                                         &analysis_))) {
-            analysis_ = nullptr;
+        const int length = static_cast<int>(text.size());
+        SCRIPT_CONTROL control{};
+        SCRIPT_STATE state{};
+        // A paragraph read from the right has the base level 1: its numbers and Latin
+        // names stand as a right-to-left language places them.
+        state.uBidiLevel = rightToLeft ? 1 : 0;
+        std::vector<SCRIPT_ITEM> items(text.size() + 1);
+        int count = 0;
+        if (FAILED(::ScriptItemize(text.data(), length, length + 1, &control, &state,
+                                   items.data(), &count)) ||
+            count <= 0) {
+            return;
+        }
+        std::vector<BYTE> levels;
+        for (int item = 0; item < count; ++item) {
+            const int first = items[static_cast<std::size_t>(item)].iCharPos;
+            const int last = items[static_cast<std::size_t>(item) + 1].iCharPos;
+            Run run;
+            run.analysis = items[static_cast<std::size_t>(item)].a;
+            if (last > first && !Shape(dc, text.substr(static_cast<std::size_t>(first),
+                                                       static_cast<std::size_t>(last - first)),
+                                       run)) {
+                runs_.clear();
+                return;
+            }
+            width_ += run.width;
+            levels.push_back(static_cast<BYTE>(run.analysis.s.uBidiLevel));
+            runs_.push_back(std::move(run));
+        }
+        order_.assign(runs_.size(), 0);
+        if (FAILED(::ScriptLayout(count, levels.data(), order_.data(), nullptr))) {
+            runs_.clear();
         }
     }
-    AnalysedLine(const AnalysedLine&) = delete;
-    AnalysedLine& operator=(const AnalysedLine&) = delete;
-    ~AnalysedLine() {
-        if (analysis_) ::ScriptStringFree(&analysis_);
+    ShapedLine(const ShapedLine&) = delete;
+    ShapedLine& operator=(const ShapedLine&) = delete;
+    ~ShapedLine() { ::ScriptFreeCache(&cache_); }
+
+    bool Shaped() const { return !runs_.empty(); }
+    int Width() const { return width_; }
+
+    bool Draw(HDC dc, int x, int y) {
+        for (const int index : order_) {
+            Run& run = runs_[static_cast<std::size_t>(index)];
+            if (!run.glyphs.empty() &&
+                FAILED(::ScriptTextOut(dc, &cache_, x, y, 0, nullptr, &run.analysis, nullptr, 0,
+                                       run.glyphs.data(), static_cast<int>(run.glyphs.size()),
+                                       run.advances.data(), nullptr, run.offsets.data()))) {
+                return false;
+            }
+            x += run.width;
+        }
+        return true;
     }
-    SCRIPT_STRING_ANALYSIS Get() const { return analysis_; }
 
 private:
-    SCRIPT_STRING_ANALYSIS analysis_ = nullptr;
+    struct Run {
+        SCRIPT_ANALYSIS analysis{};
+        std::vector<WORD> glyphs;
+        std::vector<int> advances;
+        std::vector<GOFFSET> offsets;
+        int width = 0;
+    };
+
+    bool Shape(HDC dc, std::wstring_view text, Run& run) {
+        const int length = static_cast<int>(text.size());
+        std::vector<WORD> clusters(text.size());
+        std::vector<SCRIPT_VISATTR> attributes;
+        int glyphs = 0;
+        HRESULT result = E_OUTOFMEMORY;
+        for (int room = length * 3 / 2 + 16; room <= length * 8 + 64; room *= 2) {
+            run.glyphs.resize(static_cast<std::size_t>(room));
+            attributes.resize(static_cast<std::size_t>(room));
+            result = ::ScriptShape(dc, &cache_, text.data(), length, room, &run.analysis,
+                                   run.glyphs.data(), clusters.data(), attributes.data(), &glyphs);
+            if (result == USP_E_SCRIPT_NOT_IN_FONT) {
+                // Drawn as the font's own glyphs, unshaped, rather than not at all.
+                run.analysis.eScript = SCRIPT_UNDEFINED;
+                result = ::ScriptShape(dc, &cache_, text.data(), length, room, &run.analysis,
+                                       run.glyphs.data(), clusters.data(), attributes.data(),
+                                       &glyphs);
+            }
+            if (result != E_OUTOFMEMORY) break;
+        }
+        if (FAILED(result) || glyphs < 0) return false;
+        run.glyphs.resize(static_cast<std::size_t>(glyphs));
+        run.advances.resize(static_cast<std::size_t>(glyphs));
+        run.offsets.resize(static_cast<std::size_t>(glyphs));
+        ABC abc{};
+        if (glyphs > 0 &&
+            FAILED(::ScriptPlace(dc, &cache_, run.glyphs.data(), glyphs, attributes.data(),
+                                 &run.analysis, run.advances.data(), run.offsets.data(), &abc))) {
+            return false;
+        }
+        for (const int advance : run.advances) run.width += advance;
+        return true;
+    }
+
+    SCRIPT_CACHE cache_ = nullptr;
+    std::vector<Run> runs_;
+    std::vector<int> order_;
+    int width_ = 0;
 };
 
 }  // namespace
 
 int LineTextWidth(HDC dc, std::wstring_view text, bool rightToLeft) {
     if (text.empty()) return 0;
-    const AnalysedLine line(dc, text, rightToLeft);
-    if (line.Get()) {
-        if (const SIZE* size = ::ScriptString_pSize(line.Get())) return size->cx;
-    }
+    const ShapedLine line(dc, text, rightToLeft);
+    if (line.Shaped()) return line.Width();
     SIZE size{};
     ::GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
     return size.cx;
@@ -193,10 +329,8 @@ int LineTextWidth(HDC dc, std::wstring_view text, bool rightToLeft) {
 
 bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft) {
     if (text.empty()) return true;
-    const AnalysedLine line(dc, text, rightToLeft);
-    if (line.Get() && SUCCEEDED(::ScriptStringOut(line.Get(), x, y, 0, nullptr, 0, 0, FALSE))) {
-        return true;
-    }
+    ShapedLine line(dc, text, rightToLeft);
+    if (line.Shaped() && line.Draw(dc, x, y)) return true;
     ::ExtTextOutW(dc, x, y, rightToLeft ? ETO_RTLREADING : 0, nullptr, text.data(),
                   static_cast<UINT>(text.size()), nullptr);
     return false;

@@ -119,6 +119,8 @@ TEST(LineFit, FillsEachLineWithWhatFits) {
          {u"一二三。", u"四五六七八九"}, true, false},
         {"and between ideographs of a phrase too long for a line", u"一二三。四五六七八九", 50,
          false, {u"一二三。", u"四五六七八", u"九"}, true, false},
+        {"or of one that would leave the line less than half full", u"一。二三四五六七八九", 80,
+         false, {u"一。二三四五六七", u"八九"}, true, false},
         {"a katakana word moves whole", u"データをコンピューター", 80, false,
          {u"データを", u"コンピューター"}, true, false},
         {"empty", u"", 100, false, {}, true, false},

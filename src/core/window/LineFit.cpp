@@ -129,6 +129,7 @@ FilledLines FillLines(std::u16string_view text, std::span<const BreakKind> break
         while (hardEnd < size && kindAt(hardEnd) != BreakKind::kLine) ++hardEnd;
 
         std::optional<std::size_t> word;
+        int wordWidth = 0;
         std::optional<std::size_t> ideograph;
         std::optional<std::size_t> first;
         for (std::size_t end = start + 1; end <= hardEnd; ++end) {
@@ -139,12 +140,14 @@ FilledLines FillLines(std::u16string_view text, std::span<const BreakKind> break
             if (shown > width) break;
             if (kind >= BreakKind::kWord) {
                 word = end;
+                wordWidth = shown;
             } else {
                 ideograph = end;
             }
         }
         std::size_t end = 0;
-        if (word) {
+        if (word && (!ideograph || *ideograph < *word ||
+                     std::int64_t{wordWidth} * 2 >= std::int64_t{width})) {
             end = *word;
         } else if (ideograph) {
             end = *ideograph;

@@ -75,9 +75,9 @@ struct FilledLines {
 };
 
 // The text's lines at most width wide, each filled with as much as fits. A line ends at
-// the last word break that fits, or where none does at the last ideograph break that
-// fits (a phrase of East Asian characters too long for a line); white space after a
-// line's end starts no line. A word
+// the last word break that fits, unless that leaves it less than half full and an
+// ideograph break further on fits (a phrase of East Asian characters too long for what
+// the line has left); white space after a line's end starts no line. A word
 // wider than the whole line is broken between its characters when breakWords is set,
 // else it stands alone on a line too wide (fits false). Lines after a line feed keep the
 // blanks they start with.

@@ -176,11 +176,12 @@ TEST(LineFit, PlacesTheLinesCentredInTheirArea) {
     EXPECT_EQ(PlaceLines({0, 0, 10, 10}, one, 30).front(), (PixelRect{0, -10, 10, 20}));
 }
 
-TEST(LineFit, MnemonicMarksAreNotShown) {
-    EXPECT_EQ(WithoutMnemonics(u"&Save && go"), u"Save & go");
-    EXPECT_EQ(WithoutMnemonics(u"a&&&b"), u"a&b");
-    EXPECT_EQ(WithoutMnemonics(u"end&"), u"end");
-    EXPECT_EQ(WithoutMnemonics(u""), u"");
+TEST(LineFit, MnemonicMarksAreNotShownAndUnderlineTheirCharacter) {
+    using Underlined = std::vector<std::size_t>;
+    EXPECT_EQ(WithoutMnemonics(u"&Save && go"), (ShownText{u"Save & go", Underlined{0}}));
+    EXPECT_EQ(WithoutMnemonics(u"a&&&b&c"), (ShownText{u"a&bc", Underlined{2, 3}}));
+    EXPECT_EQ(WithoutMnemonics(u"end&"), (ShownText{u"end", {}}));
+    EXPECT_EQ(WithoutMnemonics(u""), (ShownText{u"", {}}));
 }
 
 TEST(LineFit, TextAreasLieBetweenTheNeighboursAndWithinTheWindow) {

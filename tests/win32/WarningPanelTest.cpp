@@ -166,6 +166,21 @@ TEST(WarningPanel, ReadsFromTheRightWhenItsLanguageDoes) {
     }
 }
 
+// "&" marks a mnemonic as the labels always did: not shown, its character underlined;
+// "&&" shows one. The line still answers with the text as set.
+TEST(WarningPanel, ShowsMnemonicMarksAsTheLabelsDid) {
+    WarningPanel panel(Instance(), WarningGeometryFor({.workArea = {0, 0, 1280, 800}}));
+    ASSERT_TRUE(panel.Loaded());
+    panel.SetColours(ColoursFromSettings(Settings{}));
+    panel.SetText(WarningLine::top, "&Save && go");
+    panel.Show();
+    const LineLayout& layout = panel.Layout(WarningLine::top);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(FromWide(layout.lines[0].text), "Save & go");
+    EXPECT_EQ(layout.lines[0].underlined, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(TextOf(::GetDlgItem(panel.Handle(), kLabel1Id)), "&Save && go");
+}
+
 // Painted, a line's text stands where its layout says: the body's ink lies within the
 // laid-out lines and is centred in the body's area, the bottom line's in its band.
 TEST(WarningPanel, DrawsItsTextWhereItLaidItOut) {

@@ -226,15 +226,16 @@ std::vector<PixelRect> PlaceLines(const PixelRect& area, std::span<const int> wi
     return placed;
 }
 
-std::u16string WithoutMnemonics(std::u16string_view text) {
-    std::u16string shown;
-    shown.reserve(text.size());
+ShownText WithoutMnemonics(std::u16string_view text) {
+    ShownText shown;
+    shown.text.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == u'&') {
-            if (i + 1 >= text.size()) break;  // a last "&" marks nothing and is not shown
+            if (i + 1 >= text.size()) break;
             ++i;
+            if (text[i] != u'&') shown.underlined.push_back(shown.text.size());
         }
-        shown.push_back(text[i]);
+        shown.text.push_back(text[i]);
     }
     return shown;
 }

@@ -110,9 +110,13 @@ FittedText FitText(std::u16string_view text, std::span<const BreakKind> breaks, 
 std::vector<PixelRect> PlaceLines(const PixelRect& area, std::span<const int> widths,
                                   int lineHeight);
 
-// The text as a label shows it: a single "&" marks the next character as a mnemonic and
-// is not shown, "&&" shows one "&". The window is never active, so the underline a
-// mnemonic gets only while keyboard cues show is never drawn.
-std::u16string WithoutMnemonics(std::u16string_view text);
+// The text as a label shows it: a single "&" is not shown and underlines the character
+// after it, "&&" shows one "&"; a last single "&" marks nothing and is not shown.
+struct ShownText {
+    std::u16string text;
+    std::vector<std::size_t> underlined;  // positions in text, in order
+    bool operator==(const ShownText&) const = default;
+};
+ShownText WithoutMnemonics(std::u16string_view text);
 
 }  // namespace dozewarden

@@ -1,5 +1,6 @@
 #include "window/LineFont.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -231,6 +232,7 @@ public:
             const int last = items[static_cast<std::size_t>(item) + 1].iCharPos;
             Run run;
             run.analysis = items[static_cast<std::size_t>(item)].a;
+            run.first = first;
             if (last > first && !Shape(dc, text.substr(static_cast<std::size_t>(first),
                                                        static_cast<std::size_t>(last - first)),
                                        run)) {
@@ -253,6 +255,35 @@ public:
     bool Shaped() const { return !runs_.empty(); }
     int Width() const { return width_; }
 
+    // Where the character at a position of the line stands, from the line's left edge.
+    bool CharacterSpan(std::size_t position, int& from, int& to) const {
+        int x = 0;
+        for (const int index : order_) {
+            const Run& run = runs_[static_cast<std::size_t>(index)];
+            const auto first = static_cast<std::size_t>(run.first);
+            if (position >= first && position < first + run.clusters.size()) {
+                const int cp = static_cast<int>(position - first);
+                int leading = 0;
+                int trailing = 0;
+                const int chars = static_cast<int>(run.clusters.size());
+                const int glyphs = static_cast<int>(run.glyphs.size());
+                if (FAILED(::ScriptCPtoX(cp, FALSE, chars, glyphs, run.clusters.data(),
+                                         run.attributes.data(), run.advances.data(),
+                                         &run.analysis, &leading)) ||
+                    FAILED(::ScriptCPtoX(cp, TRUE, chars, glyphs, run.clusters.data(),
+                                         run.attributes.data(), run.advances.data(),
+                                         &run.analysis, &trailing))) {
+                    return false;
+                }
+                from = x + std::min(leading, trailing);
+                to = x + std::max(leading, trailing);
+                return true;
+            }
+            x += run.width;
+        }
+        return false;
+    }
+
     bool Draw(HDC dc, int x, int y) {
         for (const int index : order_) {
             Run& run = runs_[static_cast<std::size_t>(index)];
@@ -270,6 +301,9 @@ public:
 private:
     struct Run {
         SCRIPT_ANALYSIS analysis{};
+        int first = 0;  // of the run's characters in the line
+        std::vector<WORD> clusters;
+        std::vector<SCRIPT_VISATTR> attributes;
         std::vector<WORD> glyphs;
         std::vector<int> advances;
         std::vector<GOFFSET> offsets;
@@ -278,8 +312,9 @@ private:
 
     bool Shape(HDC dc, std::wstring_view text, Run& run) {
         const int length = static_cast<int>(text.size());
-        std::vector<WORD> clusters(text.size());
-        std::vector<SCRIPT_VISATTR> attributes;
+        std::vector<WORD>& clusters = run.clusters;
+        std::vector<SCRIPT_VISATTR>& attributes = run.attributes;
+        clusters.resize(text.size());
         int glyphs = 0;
         HRESULT result = E_OUTOFMEMORY;
         for (int room = length * 3 / 2 + 16; room <= length * 8 + 64; room *= 2) {
@@ -298,6 +333,7 @@ private:
         }
         if (FAILED(result) || glyphs < 0) return false;
         run.glyphs.resize(static_cast<std::size_t>(glyphs));
+        attributes.resize(static_cast<std::size_t>(glyphs));
         run.advances.resize(static_cast<std::size_t>(glyphs));
         run.offsets.resize(static_cast<std::size_t>(glyphs));
         ABC abc{};
@@ -327,10 +363,27 @@ int LineTextWidth(HDC dc, std::wstring_view text, bool rightToLeft) {
     return size.cx;
 }
 
-bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft) {
+bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft,
+                  std::span<const std::size_t> underlined) {
     if (text.empty()) return true;
     ShapedLine line(dc, text, rightToLeft);
-    if (line.Shaped() && line.Draw(dc, x, y)) return true;
+    if (line.Shaped() && line.Draw(dc, x, y)) {
+        TEXTMETRICW metrics{};
+        const UniqueBrush ink(::CreateSolidBrush(::GetTextColor(dc)));
+        if (!underlined.empty() && ink && ::GetTextMetricsW(dc, &metrics)) {
+            const int thickness = std::max(1, static_cast<int>(metrics.tmHeight / 16));
+            const int top = y + metrics.tmAscent + std::max(1, static_cast<int>(metrics.tmDescent / 3));
+            for (const std::size_t position : underlined) {
+                int from = 0;
+                int to = 0;
+                if (line.CharacterSpan(position, from, to)) {
+                    const RECT under{x + from, top, x + to, top + thickness};
+                    ::FillRect(dc, &under, ink.Get());
+                }
+            }
+        }
+        return true;
+    }
     ::ExtTextOutW(dc, x, y, rightToLeft ? ETO_RTLREADING : 0, nullptr, text.data(),
                   static_cast<UINT>(text.size()), nullptr);
     return false;
@@ -338,7 +391,7 @@ bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft
 
 LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
                           const LabelGeometry& geometry, const PixelRect& area, int dpi,
-                          bool rightToLeft) {
+                          bool rightToLeft, std::span<const std::size_t> underlined) {
     const auto units = std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
     const std::vector<BreakKind> breaks = LineBreaksOf(text);
     const UniqueDc dc = MeasuringDc();
@@ -378,7 +431,12 @@ LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
         const std::vector<PixelRect> placed = PlaceLines(area, widths, final.lineHeight);
         for (std::size_t i = 0; i < fitted.lines.size(); ++i) {
             const TextLine& line = fitted.lines[i];
-            layout.lines.push_back({text.substr(line.start, line.end - line.start), placed[i]});
+            std::vector<std::size_t> marks;
+            for (const std::size_t mark : underlined) {
+                if (mark >= line.start && mark < line.end) marks.push_back(mark - line.start);
+            }
+            layout.lines.push_back(
+                {text.substr(line.start, line.end - line.start), placed[i], std::move(marks)});
         }
         ::SelectObject(dc.Get(), ::GetStockObject(DEFAULT_GUI_FONT));
         return layout;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,14 +47,17 @@ std::vector<BreakKind> LineBreaksOf(const std::wstring& text);
 int LineTextWidth(HDC dc, std::wstring_view text, bool rightToLeft);
 
 // Draws a line of text with its left edge at x and its top at y, as LineTextWidth
-// measured it. Returns false when it could not be drawn so (and draws it plainly).
-bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft);
+// measured it, the characters at the positions underlined given a line under them in the
+// text's colour. Returns false when it could not be drawn so (and draws it plainly).
+bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft,
+                  std::span<const std::size_t> underlined = {});
 
 // A line's text laid out in its area: the size it is drawn in, and each line with where
 // it goes in the line's own coordinates.
 struct LaidOutLine {
     std::wstring text;
     PixelRect rect;
+    std::vector<std::size_t> underlined;  // positions in text of mnemonic characters
     bool operator==(const LaidOutLine&) const = default;
 };
 struct LineLayout {
@@ -63,12 +67,13 @@ struct LineLayout {
     std::vector<LaidOutLine> lines;
 };
 
-// Lays out the text (mnemonic marks already taken out) in the face: the largest size up to
+// Lays out the text (mnemonic marks already taken out; underlined, the positions of the
+// characters they marked) in the face: the largest size up to
 // the line's own at which all of it fits the area without breaking a word, down to about
 // 8 points at the line's DPI, then with long words broken, then smaller still; the lines
 // centred in the area. Each width is measured as DrawLineText draws it, in the very font.
 LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
                           const LabelGeometry& geometry, const PixelRect& area, int dpi,
-                          bool rightToLeft);
+                          bool rightToLeft, std::span<const std::size_t> underlined = {});
 
 }  // namespace dozewarden::win32

@@ -56,12 +56,12 @@ WarningPanel::WarningPanel(HINSTANCE instance, const WarningGeometry& geometry, 
 
 void WarningPanel::FitFont(Line& line, const std::wstring& text) {
     const int dpi = geometry_.dpi;
-    const std::u16string shown = WithoutMnemonics(
+    const ShownText shown = WithoutMnemonics(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
-    const std::wstring drawn(shown.begin(), shown.end());
+    const std::wstring drawn(shown.text.begin(), shown.text.end());
     const LineFace face = FaceForText(drawn, dpi, line.geometry.bold);
     line.layout = LayOutLineText(face, drawn, line.geometry, line.area, dpi,
-                                 rightToLeft_ || face.rightToLeft);
+                                 rightToLeft_ || face.rightToLeft, shown.underlined);
     const int height = line.layout.fontHeight;
     if (line.font && face == line.face && height == line.fontHeight) {
         return;
@@ -281,7 +281,8 @@ void WarningPanel::PaintLine(Line& line) {
     ::SetBkMode(dc, TRANSPARENT);
     const HGDIOBJ old = line.font ? ::SelectObject(dc, line.font.Get()) : nullptr;
     for (const LaidOutLine& laid : line.layout.lines) {
-        DrawLineText(dc, laid.text, laid.rect.left, laid.rect.top, line.layout.rightToLeft);
+        DrawLineText(dc, laid.text, laid.rect.left, laid.rect.top, line.layout.rightToLeft,
+                     laid.underlined);
     }
     if (old) {
         ::SelectObject(dc, old);

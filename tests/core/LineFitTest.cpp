@@ -109,20 +109,55 @@ TEST(LineFit, FillsEachLineWithWhatFits) {
         {"a word too long stands alone", u"aaaaaa b", 40, false, {u"aaaaaa", u"b"}, false, false},
         {"or is broken", u"aaaaaaaaaa b", 40, true, {u"aaaa", u"aaaa", u"aa b"}, true, true},
         {"a line narrower than a character takes one", u"ab", 5, true, {u"a", u"b"}, false, true},
-        {"line feeds keep empty lines and leading blanks", u"a\n\n  b", 100, false,
-         {u"a", u"", u"  b"}, true, false},
-        {"Korean wraps between words only", u"가나다라 마바", 50, false, {u"가나다라", u"마바"},
-         true, false},
-        {"a Korean word too long for the line", u"가나다라", 30, false, {u"가나다라"}, false,
+        {"line feeds keep empty lines and leading blanks",
+         u"a\n\n  b",
+         100,
+         false,
+         {u"a", u"", u"  b"},
+         true,
          false},
-        {"Chinese ends a line after a phrase's punctuation", u"一二三。四五六七八九", 80, false,
-         {u"一二三。", u"四五六七八九"}, true, false},
-        {"and between ideographs of a phrase too long for a line", u"一二三。四五六七八九", 50,
-         false, {u"一二三。", u"四五六七八", u"九"}, true, false},
-        {"or of one that would leave the line less than half full", u"一。二三四五六七八九", 80,
-         false, {u"一。二三四五六七", u"八九"}, true, false},
-        {"a katakana word moves whole", u"データをコンピューター", 80, false,
-         {u"データを", u"コンピューター"}, true, false},
+        {"Korean wraps between words only",
+         u"가나다라 마바",
+         50,
+         false,
+         {u"가나다라", u"마바"},
+         true,
+         false},
+        {"a Korean word too long for the line",
+         u"가나다라",
+         30,
+         false,
+         {u"가나다라"},
+         false,
+         false},
+        {"Chinese ends a line after a phrase's punctuation",
+         u"一二三。四五六七八九",
+         80,
+         false,
+         {u"一二三。", u"四五六七八九"},
+         true,
+         false},
+        {"and between ideographs of a phrase too long for a line",
+         u"一二三。四五六七八九",
+         50,
+         false,
+         {u"一二三。", u"四五六七八", u"九"},
+         true,
+         false},
+        {"or of one that would leave the line less than half full",
+         u"一。二三四五六七八九",
+         80,
+         false,
+         {u"一。二三四五六七", u"八九"},
+         true,
+         false},
+        {"a katakana word moves whole",
+         u"データをコンピューター",
+         80,
+         false,
+         {u"データを", u"コンピューター"},
+         true,
+         false},
         {"empty", u"", 100, false, {}, true, false},
     };
     for (const auto& row : cases) {
@@ -170,7 +205,8 @@ TEST(LineFit, PlacesTheLinesCentredInTheirArea) {
     const PixelRect area{0, 10, 101, 110};
     const std::vector<int> widths{40, 101, 0};
     const std::vector<PixelRect> placed = PlaceLines(area, widths, 20);
-    EXPECT_EQ(placed, (std::vector<PixelRect>{{30, 30, 70, 50}, {0, 50, 101, 70}, {50, 70, 50, 90}}));
+    EXPECT_EQ(placed,
+              (std::vector<PixelRect>{{30, 30, 70, 50}, {0, 50, 101, 70}, {50, 70, 50, 90}}));
     // A block taller than the area overhangs it evenly.
     const std::vector<int> one{10};
     EXPECT_EQ(PlaceLines({0, 0, 10, 10}, one, 30).front(), (PixelRect{0, -10, 10, 20}));
@@ -187,7 +223,8 @@ TEST(LineFit, MnemonicMarksAreNotShownAndUnderlineTheirCharacter) {
 TEST(LineFit, TextAreasLieBetweenTheNeighboursAndWithinTheWindow) {
     for (const int dpi : {96, 120, 144, 192}) {
         SCOPED_TRACE(dpi);
-        const WarningGeometry geometry = WarningGeometryFor({.workArea = {0, 0, 4000, 3000}, .dpi = dpi});
+        const WarningGeometry geometry =
+            WarningGeometryFor({.workArea = {0, 0, 4000, 3000}, .dpi = dpi});
         const TextAreas areas = TextAreasOf(geometry);
         const auto inWindow = [&](const LabelGeometry& line, const PixelRect& area) {
             return PixelRect{area.left, area.top + line.rect.top, area.right,
@@ -213,7 +250,8 @@ TEST(TextScript, RightToLeftLanguagesByTheirTags) {
         SCOPED_TRACE(tag);
         EXPECT_TRUE(IsRightToLeft(tag));
     }
-    for (const char* tag : {"", "en", "en-US", "de", "zh-Hant-TW", "a", "arn", "her", "-ar", "ja"}) {
+    for (const char* tag :
+         {"", "en", "en-US", "de", "zh-Hant-TW", "a", "arn", "her", "-ar", "ja"}) {
         SCOPED_TRACE(tag);
         EXPECT_FALSE(IsRightToLeft(tag));
     }

@@ -29,12 +29,15 @@ const WarningGeometry kAt96 = WarningGeometryFor({.workArea = {0, 0, 1280, 800},
 // The line of a geometry a filled text goes to.
 enum class Which { top, body, bottom };
 const LabelGeometry& LineOf(const WarningGeometry& geometry, Which which) {
-    return which == Which::top ? geometry.topLine
-                               : which == Which::body ? geometry.body : geometry.bottomLine;
+    return which == Which::top    ? geometry.topLine
+           : which == Which::body ? geometry.body
+                                  : geometry.bottomLine;
 }
 PixelRect AreaOf(const WarningGeometry& geometry, Which which) {
     const TextAreas areas = TextAreasOf(geometry);
-    return which == Which::top ? areas.topLine : which == Which::body ? areas.body : areas.bottomLine;
+    return which == Which::top    ? areas.topLine
+           : which == Which::body ? areas.body
+                                  : areas.bottomLine;
 }
 
 // The longest texts the program fills in: a 15-character computer name of wide letters,
@@ -109,8 +112,9 @@ TEST(LineFont, EveryBuiltInTextFitsItsLineInItsOwnSizeWholeWordsCentred) {
                     const LabelGeometry& line = LineOf(geometry, which);
                     const std::wstring wide = ToWide(text);
                     const LineFace face = FaceForText(wide, dpi, line.bold);
-                    const LineLayout layout = LayOutLineText(
-                        face, wide, line, AreaOf(geometry, which), dpi, rightToLeft || face.rightToLeft);
+                    const LineLayout layout =
+                        LayOutLineText(face, wide, line, AreaOf(geometry, which), dpi,
+                                       rightToLeft || face.rightToLeft);
                     EXPECT_EQ(layout.fontHeight, line.fontHeight)
                         << "face " << FromWide(face.name) << " charset " << int{face.charSet};
                     ExpectWholeAndCentred(layout, wide, AreaOf(geometry, which));
@@ -165,8 +169,8 @@ TEST(LineFont, EachScriptGetsAFaceThatCoversIt) {
     EXPECT_FALSE(ClassicFaceIsScalable()) << "Wine's MS Sans Serif is a bitmap face";
     const std::wstring message = MessageFontFace(96);
     EXPECT_EQ(FaceForText(L"!!! WARNING !!!", 96).name, message);
-    for (const wchar_t* text : {L"ΠΡΟΣΟΧΗ", L"ВНИМАНИЕ", L"警告 計時", L"時間切れ", L"경고",
-                                L"תשומת לב", L"تحذير"}) {
+    for (const wchar_t* text :
+         {L"ΠΡΟΣΟΧΗ", L"ВНИМАНИЕ", L"警告 計時", L"時間切れ", L"경고", L"תשומת לב", L"تحذير"}) {
         SCOPED_TRACE(FromWide(text));
         const LineFace face = FaceForText(text, 96);
         const UniqueFont font = CreateFaceFont(face, 24, false);
@@ -229,7 +233,8 @@ TEST(LineFont, ALongConfiguredTextInAnyScriptShowsCompletelyAt144Dpi) {
          "استخدام لفترة طويلة، وستفقد كل المستندات التي لم يتم حفظها.",
          true},
         {"Chinese", "警告：即将注销所有空闲的会话",
-         "请立即保存你的工作。本实验室的计算机将注销所有长时间没有操作的用户，所有尚未保存的文档都会"
+         "请立即保存你的工作。本实验室的计算机将注销所有长时间没有操作的用户，所有尚未保存的文档都"
+         "会"
          "丢失，请注意保存。",
          false},
     };

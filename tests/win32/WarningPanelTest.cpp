@@ -132,7 +132,8 @@ TEST(WarningPanel, ReadsFromTheRightWhenItsLanguageDoes) {
         ASSERT_TRUE(panel.Loaded());
         panel.SetRightToLeft(true);
         panel.SetText(WarningLine::top, "אזהרה");
-        panel.SetText(WarningLine::body, "שמרו את העבודה שלכם עכשיו. המחשב PC-7 יינעל אחרי 5 דקות.");
+        panel.SetText(WarningLine::body,
+                      "שמרו את העבודה שלכם עכשיו. המחשב PC-7 יינעל אחרי 5 דקות.");
         panel.SetText(WarningLine::bottom, "21 seconds remaining on PC-7");
         panel.WriteTexts();
         EXPECT_TRUE(panel.RightToLeft());

@@ -42,7 +42,9 @@ Letter LetterOf(char16_t c) {
 // Characters a line never starts with (closing punctuation, small kana, the prolonged
 // sound mark) or ends with (opening punctuation).
 bool NeverStartsALine(char16_t c) {
-    return std::u16string_view(u"、。，．：；！？）］｝〕〉》」』】〙〗ゝゞーァィゥェォッャュョヮヵヶぁぃぅぇぉっゃゅょゎ・).,;:!?]}%")
+    return std::u16string_view(
+               u"、。，．：；！？）］｝〕〉》」』】〙〗ゝゞーァィゥェォッャュョヮヵヶぁぃぅぇぉっゃ"
+               u"ゅょゎ・).,;:!?]}%")
                .find(c) != std::u16string_view::npos;
 }
 bool NeverEndsALine(char16_t c) {
@@ -92,8 +94,7 @@ int FittingFontHeight(int largest, int smallest, const std::function<bool(int)>&
     return low;
 }
 
-std::vector<BreakKind> BreakKindsOf(std::u16string_view text,
-                                    std::span<const SystemBreak> system) {
+std::vector<BreakKind> BreakKindsOf(std::u16string_view text, std::span<const SystemBreak> system) {
     std::vector<BreakKind> kinds(text.size(), BreakKind::kNone);
     for (std::size_t i = 1; i < text.size(); ++i) {
         const SystemBreak said = i < system.size() ? system[i] : SystemBreak{};
@@ -101,8 +102,7 @@ std::vector<BreakKind> BreakKindsOf(std::u16string_view text,
             kinds[i] = BreakKind::kLine;
         } else if (text[i - 1] == u'\r' && text[i] != u'\n') {
             kinds[i] = BreakKind::kLine;
-        } else if (said.softBreak ||
-                   (said.runStart && RunStartBreaks(text[i - 1], text[i]))) {
+        } else if (said.softBreak || (said.runStart && RunStartBreaks(text[i - 1], text[i]))) {
             kinds[i] = SoftBreakKind(text[i - 1], text[i]);
         } else if (said.charStop && !(text[i] >= 0xDC00 && text[i] <= 0xDFFF)) {
             kinds[i] = BreakKind::kCharacter;
@@ -185,10 +185,9 @@ FittedText FitText(std::u16string_view text, std::span<const BreakKind> breaks, 
     const auto lay = [&](int fontHeight, bool breakWords) {
         const LineMeasure measure = measureAt(fontHeight);
         FilledLines filled = FillLines(text, breaks, width, measure.width, breakWords);
-        const bool fits =
-            filled.fits && std::int64_t{measure.lineHeight} *
-                                   static_cast<std::int64_t>(filled.lines.size()) <=
-                               height;
+        const bool fits = filled.fits && std::int64_t{measure.lineHeight} *
+                                                 static_cast<std::int64_t>(filled.lines.size()) <=
+                                             height;
         return std::pair{FittedText{.fontHeight = fontHeight,
                                     .lines = std::move(filled.lines),
                                     .lineHeight = measure.lineHeight,
@@ -196,8 +195,8 @@ FittedText FitText(std::u16string_view text, std::span<const BreakKind> breaks, 
                          fits};
     };
     smallest = std::min(smallest, largest);
-    const int whole = FittingFontHeight(largest, smallest,
-                                        [&](int candidate) { return lay(candidate, false).second; });
+    const int whole = FittingFontHeight(
+        largest, smallest, [&](int candidate) { return lay(candidate, false).second; });
     auto [fitted, fits] = lay(whole, false);
     if (fits) return fitted;
     const int least = std::min(kLeastFontPixels, smallest);
@@ -220,7 +219,8 @@ std::vector<PixelRect> PlaceLines(const PixelRect& area, std::span<const int> wi
     int top = centred(area.top, area.Height(), block);
     for (const int width : widths) {
         const int left = centred(area.left, area.Width(), width);
-        placed.push_back({.left = left, .top = top, .right = left + width, .bottom = top + lineHeight});
+        placed.push_back(
+            {.left = left, .top = top, .right = left + width, .bottom = top + lineHeight});
         top += lineHeight;
     }
     return placed;

@@ -97,7 +97,8 @@ TextAreas TextAreasOf(const WarningGeometry& geometry) {
             if (rect.top > own.top && rect.top < bottom) bottom = rect.top;
         }
         bottom = std::max(bottom, top);
-        areas[i] = {.left = 0, .top = top - own.top, .right = own.Width(), .bottom = bottom - own.top};
+        areas[i] = {
+            .left = 0, .top = top - own.top, .right = own.Width(), .bottom = bottom - own.top};
     }
     return {areas[0], areas[1], areas[2]};
 }

@@ -1,11 +1,11 @@
 #include "window/LineFont.h"
 
+#include <usp10.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
-
-#include <usp10.h>
 
 #include "common/Api.h"
 #include "common/WideText.h"
@@ -168,9 +168,11 @@ UniqueFont CreateFaceFont(const LineFace& face, int heightPixels, bool bold) {
 }
 
 std::vector<BreakKind> LineBreaksOf(const std::wstring& text) {
-    const auto units = std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
+    const auto units =
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
     std::vector<SystemBreak> system(text.size());
-    if (text.empty() || text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
+    if (text.empty() ||
+        text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max() / 2)) {
         return BreakKindsOf(units, system);
     }
     const int length = static_cast<int>(text.size());
@@ -221,8 +223,8 @@ public:
         state.uBidiLevel = rightToLeft ? 1 : 0;
         std::vector<SCRIPT_ITEM> items(text.size() + 1);
         int count = 0;
-        if (FAILED(::ScriptItemize(text.data(), length, length + 1, &control, &state,
-                                   items.data(), &count)) ||
+        if (FAILED(::ScriptItemize(text.data(), length, length + 1, &control, &state, items.data(),
+                                   &count)) ||
             count <= 0) {
             return;
         }
@@ -233,8 +235,9 @@ public:
             Run run;
             run.analysis = items[static_cast<std::size_t>(item)].a;
             run.first = first;
-            if (last > first && !Shape(dc, text.substr(static_cast<std::size_t>(first),
-                                                       static_cast<std::size_t>(last - first)),
+            if (last > first && !Shape(dc,
+                                       text.substr(static_cast<std::size_t>(first),
+                                                   static_cast<std::size_t>(last - first)),
                                        run)) {
                 runs_.clear();
                 return;
@@ -268,11 +271,11 @@ public:
                 const int chars = static_cast<int>(run.clusters.size());
                 const int glyphs = static_cast<int>(run.glyphs.size());
                 if (FAILED(::ScriptCPtoX(cp, FALSE, chars, glyphs, run.clusters.data(),
-                                         run.attributes.data(), run.advances.data(),
-                                         &run.analysis, &leading)) ||
+                                         run.attributes.data(), run.advances.data(), &run.analysis,
+                                         &leading)) ||
                     FAILED(::ScriptCPtoX(cp, TRUE, chars, glyphs, run.clusters.data(),
-                                         run.attributes.data(), run.advances.data(),
-                                         &run.analysis, &trailing))) {
+                                         run.attributes.data(), run.advances.data(), &run.analysis,
+                                         &trailing))) {
                     return false;
                 }
                 from = x + std::min(leading, trailing);
@@ -325,9 +328,9 @@ private:
             if (result == USP_E_SCRIPT_NOT_IN_FONT) {
                 // Drawn as the font's own glyphs, unshaped, rather than not at all.
                 run.analysis.eScript = SCRIPT_UNDEFINED;
-                result = ::ScriptShape(dc, &cache_, text.data(), length, room, &run.analysis,
-                                       run.glyphs.data(), clusters.data(), attributes.data(),
-                                       &glyphs);
+                result =
+                    ::ScriptShape(dc, &cache_, text.data(), length, room, &run.analysis,
+                                  run.glyphs.data(), clusters.data(), attributes.data(), &glyphs);
             }
             if (result != E_OUTOFMEMORY) break;
         }
@@ -372,7 +375,8 @@ bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft
         const UniqueBrush ink(::CreateSolidBrush(::GetTextColor(dc)));
         if (!underlined.empty() && ink && ::GetTextMetricsW(dc, &metrics)) {
             const int thickness = std::max(1, static_cast<int>(metrics.tmHeight / 16));
-            const int top = y + metrics.tmAscent + std::max(1, static_cast<int>(metrics.tmDescent / 3));
+            const int top =
+                y + metrics.tmAscent + std::max(1, static_cast<int>(metrics.tmDescent / 3));
             for (const std::size_t position : underlined) {
                 int from = 0;
                 int to = 0;
@@ -392,11 +396,12 @@ bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft
 LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
                           const LabelGeometry& geometry, const PixelRect& area, int dpi,
                           bool rightToLeft, std::span<const std::size_t> underlined) {
-    const auto units = std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
+    const auto units =
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size());
     const std::vector<BreakKind> breaks = LineBreaksOf(text);
     const UniqueDc dc = MeasuringDc();
     const int smallest = (kSmallestFontPointTenths * dpi + 360) / 720;
-    // The font of the last size measured: its widths stay valid while FitText uses them.
+    // The fonts of the sizes measured, kept while their measures are in use.
     std::vector<UniqueFont> fonts;
     const auto measureAt = [&](int height) -> LineMeasure {
         UniqueFont font = CreateFaceFont(face, height, geometry.bold);
@@ -408,39 +413,43 @@ LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
         TEXTMETRICW metrics{};
         ::GetTextMetricsW(dc.Get(), &metrics);
         fonts.push_back(std::move(font));
-        return {metrics.tmHeight, [&, hdc = dc.Get(), font = fonts.back().Get()](std::size_t start, std::size_t end) {
+        return {metrics.tmHeight,
+                [&, hdc = dc.Get(), font = fonts.back().Get()](std::size_t start, std::size_t end) {
                     ::SelectObject(hdc, font);
                     return LineTextWidth(hdc, std::wstring_view(text).substr(start, end - start),
                                          rightToLeft);
                 }};
     };
-    FittedText fitted;
-    {
-        const Selected keep(dc.Get(), dc ? ::GetStockObject(DEFAULT_GUI_FONT) : nullptr);
-        fitted = FitText(units, breaks, area.Width(), area.Height(), geometry.fontHeight,
-                         smallest, measureAt);
-        if (!dc || fitted.lineHeight == 0) fitted.fontHeight = geometry.fontHeight;
-        LineLayout layout{.fontHeight = fitted.fontHeight,
-                          .rightToLeft = rightToLeft,
-                          .wordsBroken = fitted.wordsBroken,
-                          .lines = {}};
-        if (!dc) return layout;
-        const LineMeasure final = measureAt(fitted.fontHeight);
-        std::vector<int> widths;
-        for (const TextLine& line : fitted.lines) widths.push_back(final.width(line.start, line.end));
-        const std::vector<PixelRect> placed = PlaceLines(area, widths, final.lineHeight);
-        for (std::size_t i = 0; i < fitted.lines.size(); ++i) {
-            const TextLine& line = fitted.lines[i];
-            std::vector<std::size_t> marks;
-            for (const std::size_t mark : underlined) {
-                if (mark >= line.start && mark < line.end) marks.push_back(mark - line.start);
-            }
-            layout.lines.push_back(
-                {text.substr(line.start, line.end - line.start), placed[i], std::move(marks)});
-        }
-        ::SelectObject(dc.Get(), ::GetStockObject(DEFAULT_GUI_FONT));
-        return layout;
+    if (!dc) {
+        // Nothing to measure with: the text in one line, in the line's own size.
+        return {.fontHeight = geometry.fontHeight,
+                .rightToLeft = rightToLeft,
+                .wordsBroken = false,
+                .lines = {{text, area, {underlined.begin(), underlined.end()}}}};
     }
+    // The DC's own font comes back into it before the measuring fonts are deleted.
+    const Selected keep(dc.Get(), ::GetStockObject(DEFAULT_GUI_FONT));
+    const FittedText fitted = FitText(units, breaks, area.Width(), area.Height(),
+                                      geometry.fontHeight, smallest, measureAt);
+    LineLayout layout{
+        .fontHeight = fitted.lineHeight == 0 ? geometry.fontHeight : fitted.fontHeight,
+        .rightToLeft = rightToLeft,
+        .wordsBroken = fitted.wordsBroken,
+        .lines = {}};
+    const LineMeasure final = measureAt(fitted.fontHeight);
+    std::vector<int> widths;
+    for (const TextLine& line : fitted.lines) widths.push_back(final.width(line.start, line.end));
+    const std::vector<PixelRect> placed = PlaceLines(area, widths, final.lineHeight);
+    for (std::size_t i = 0; i < fitted.lines.size(); ++i) {
+        const TextLine& line = fitted.lines[i];
+        std::vector<std::size_t> marks;
+        for (const std::size_t mark : underlined) {
+            if (mark >= line.start && mark < line.end) marks.push_back(mark - line.start);
+        }
+        layout.lines.push_back(
+            {text.substr(line.start, line.end - line.start), placed[i], std::move(marks)});
+    }
+    return layout;
 }
 
 }  // namespace dozewarden::win32

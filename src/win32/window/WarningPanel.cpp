@@ -100,9 +100,9 @@ void WarningPanel::SetRightToLeft(bool rightToLeft) {
     for (Line* line : {&topLine_, &body_, &bottomLine_}) {
         if (line->handle) {
             const LONG_PTR lineStyle = ::GetWindowLongPtrW(line->handle, GWL_EXSTYLE);
-            ::SetWindowLongPtrW(line->handle, GWL_EXSTYLE,
-                                rightToLeft ? (lineStyle | WS_EX_LAYOUTRTL)
-                                            : (lineStyle & ~WS_EX_LAYOUTRTL));
+            ::SetWindowLongPtrW(
+                line->handle, GWL_EXSTYLE,
+                rightToLeft ? (lineStyle | WS_EX_LAYOUTRTL) : (lineStyle & ~WS_EX_LAYOUTRTL));
             FitFont(*line, line->shown);
             ::InvalidateRect(line->handle, nullptr, TRUE);
         }
@@ -122,8 +122,8 @@ void WarningPanel::CreateLines(HINSTANCE instance) {
     const auto create = [&](Line& line, const LabelGeometry& geometry, const PixelRect& area,
                             int id) {
         const PixelRect& rect = geometry.rect;
-        // SS_CENTER wraps long text and shows "&&" as "&" and a single "&" as an
-        // underline of the next character, as the program's labels always did.
+        // A static control, so that tools find the lines as the labels they always were;
+        // each draws its text itself (PaintLine), centred and wrapped as laid out.
         line.handle =
             ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER, rect.left,
                               rect.top, rect.Width(), rect.Height(), window_.Get(),

@@ -80,7 +80,7 @@ private:
         WarningPanel* panel = nullptr;
         HWND handle = nullptr;
         LabelGeometry geometry;
-        PixelRect area;       // where its text is centred
+        PixelRect area;  // where its text is centred
         LabelColours colours;
         std::string text;
         bool written = true;  // the control holds text
@@ -89,7 +89,7 @@ private:
         UniqueFont font;
         LineFace face;        // of font, and its height
         int fontHeight = 0;
-        LineLayout layout;    // of shown
+        LineLayout layout;  // of shown, as it draws
     };
 
     friend LRESULT CALLBACK OwnerWindowProc<WarningPanel>(HWND, UINT, WPARAM, LPARAM) noexcept;

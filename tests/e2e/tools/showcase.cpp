@@ -4,14 +4,13 @@
 // writes FOLDER\warning-TAG-DPI.bmp for every language, and for two texts an
 // administrator may type: Arabic in an English window ("ar-typed") and Hebrew in a window
 // read from the right ("he-typed"). Prints each file's name as it is written.
-#include "common/WindowsApi.h"
-
 #include <cstdio>
 #include <cwchar>
 #include <string>
 #include <vector>
 
 #include "common/WideText.h"
+#include "common/WindowsApi.h"
 #include "language/ShownTexts.h"
 #include "language/TextScript.h"
 #include "language/WindowTexts.h"
@@ -92,15 +91,13 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring folder = argv[1];
     std::vector<Case> cases;
     for (const WindowLanguage& language : WindowLanguages()) {
-        cases.push_back({std::string(language.tag), &language, "", "",
-                         IsRightToLeft(language.tag)});
+        cases.push_back(
+            {std::string(language.tag), &language, "", "", IsRightToLeft(language.tag)});
     }
     cases.push_back({"ar-typed", &EnglishTexts(), "تحذير: سيتم قفل الجهاز",
-                     "احفظ عملك الآن. سيتم قفل هذا الحاسوب بعد 5 دقائق من عدم الاستخدام.",
-                     false});
+                     "احفظ عملك الآن. سيتم قفل هذا الحاسوب بعد 5 دقائق من عدم الاستخدام.", false});
     cases.push_back({"he-typed", &EnglishTexts(), "אזהרה: המחשב יינעל",
-                     "שמרו את העבודה שלכם עכשיו. המחשב PC-7 יינעל אחרי 5 דקות ללא שימוש.",
-                     true});
+                     "שמרו את העבודה שלכם עכשיו. המחשב PC-7 יינעל אחרי 5 דקות ללא שימוש.", true});
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
     for (int i = 2; i < argc; ++i) {
         const int dpi = static_cast<int>(std::wcstol(argv[i], nullptr, 10));

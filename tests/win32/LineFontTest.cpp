@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -66,25 +67,28 @@ std::wstring WithoutBlanks(std::wstring text) {
 }
 
 // What a laid-out text must be: all of it shown, in lines that end between words, each
-// within the area and centred in it, the block centred too (within a pixel: an odd one
-// left over goes below or to the right).
+// line's ink within the area and centred across it, the block's ink centred from top to
+// bottom (within a pixel each way: an odd one left over goes below or to the right).
 void ExpectWholeAndCentred(const LineLayout& layout, const std::wstring& text,
                            const PixelRect& area) {
     std::wstring joined;
+    int top = area.bottom;
+    int bottom = area.top;
     for (const LaidOutLine& line : layout.lines) {
         SCOPED_TRACE(FromWide(line.text));
         joined += line.text;
-        EXPECT_GE(line.rect.left, area.left);
-        EXPECT_LE(line.rect.right, area.right);
-        EXPECT_LE(std::abs((line.rect.left + line.rect.right) - (area.left + area.right)), 2);
+        if (line.ink.Height() <= 0) continue;
+        EXPECT_GE(line.ink.left, area.left);
+        EXPECT_LE(line.ink.right, area.right);
+        EXPECT_GE(line.ink.top, area.top);
+        EXPECT_LE(line.ink.bottom, area.bottom);
+        EXPECT_LE(std::abs((line.ink.left + line.ink.right) - (area.left + area.right)), 2);
+        top = std::min(top, line.ink.top);
+        bottom = std::max(bottom, line.ink.bottom);
     }
     EXPECT_FALSE(layout.wordsBroken);
     EXPECT_EQ(FromWide(WithoutBlanks(joined)), FromWide(WithoutBlanks(text)));
-    if (!layout.lines.empty()) {
-        const int top = layout.lines.front().rect.top;
-        const int bottom = layout.lines.back().rect.bottom;
-        EXPECT_GE(top, area.top);
-        EXPECT_LE(bottom, area.bottom);
+    if (!WithoutBlanks(text).empty()) {
         EXPECT_LE(std::abs((top + bottom) - (area.top + area.bottom)), 2);
     }
 }
@@ -285,10 +289,10 @@ TEST(LineFont, ALongConfiguredTextInAnyScriptShowsCompletelyAt144Dpi) {
     std::wstring joined;
     for (const LaidOutLine& line : layout.lines) {
         joined += line.text;
-        EXPECT_GE(line.rect.left, 0);
-        EXPECT_LE(line.rect.right, areas.body.right);
-        EXPECT_GE(line.rect.top, areas.body.top);
-        EXPECT_LE(line.rect.bottom, areas.body.bottom);
+        EXPECT_GE(line.ink.left, 0);
+        EXPECT_LE(line.ink.right, areas.body.right);
+        EXPECT_GE(line.ink.top, areas.body.top);
+        EXPECT_LE(line.ink.bottom, areas.body.bottom);
     }
     EXPECT_EQ(FromWide(joined), word);
 }

@@ -148,10 +148,10 @@ TEST(WarningPanel, ReadsFromTheRightWhenItsLanguageDoes) {
             EXPECT_TRUE(layout.rightToLeft);
             ASSERT_FALSE(layout.lines.empty());
             for (const LaidOutLine& laid : layout.lines) {
-                EXPECT_LE(std::abs(laid.rect.left + laid.rect.right - area.Width()), 1);
+                EXPECT_LE(std::abs(laid.ink.left + laid.ink.right - area.Width()), 1);
             }
-            const int top = layout.lines.front().rect.top;
-            const int bottom = layout.lines.back().rect.bottom;
+            const int top = layout.lines.front().ink.top;
+            const int bottom = layout.lines.back().ink.bottom;
             EXPECT_LE(std::abs(top + bottom - (area.top + area.bottom)), 1);
         }
         for (const int id : kLineIds) {
@@ -182,8 +182,8 @@ TEST(WarningPanel, ShowsMnemonicMarksAsTheLabelsDid) {
     EXPECT_EQ(TextOf(::GetDlgItem(panel.Handle(), kLabel1Id)), "&Save && go");
 }
 
-// Painted, a line's text stands where its layout says: the body's ink lies within the
-// laid-out lines and is centred in the body's area, the bottom line's in its band.
+// Painted, a line's text stands where its layout says: the body's ink where the layout
+// found it and centred in the body's area, the bottom line's in its band.
 TEST(WarningPanel, DrawsItsTextWhereItLaidItOut) {
     const WarningGeometry geometry = WarningGeometryFor({.workArea = {0, 0, 1280, 800}, .dpi = 96});
     WarningPanel panel(Instance(), geometry);
@@ -227,14 +227,22 @@ TEST(WarningPanel, DrawsItsTextWhereItLaidItOut) {
         ::DeleteDC(memory);
         ::ReleaseDC(control, screen);
         ASSERT_GE(right, 0) << "no text drawn";
+        // The ink on the screen is the ink the layout found (within the faintest pixel
+        // of an antialiased edge), and it is centred in the area.
         const LineLayout& layout = panel.Layout(line);
-        // The ink spans the widest laid-out line within a few pixels (side bearings).
-        int widest = 0;
-        for (const LaidOutLine& laid : layout.lines) widest = std::max(widest, laid.rect.Width());
-        EXPECT_LE(std::abs((right + 1 - left) - widest), 4);
-        EXPECT_LE(std::abs((left + right + 1) - area.Width()), 4);
-        EXPECT_GE(top, layout.lines.front().rect.top);
-        EXPECT_LE(bottom, layout.lines.back().rect.bottom);
+        PixelRect inked{client.right, client.bottom, 0, 0};
+        for (const LaidOutLine& laid : layout.lines) {
+            inked.left = std::min(inked.left, laid.ink.left);
+            inked.top = std::min(inked.top, laid.ink.top);
+            inked.right = std::max(inked.right, laid.ink.right);
+            inked.bottom = std::max(inked.bottom, laid.ink.bottom);
+        }
+        EXPECT_LE(std::abs(left - inked.left), 1);
+        EXPECT_LE(std::abs(right + 1 - inked.right), 1);
+        EXPECT_LE(std::abs(top - inked.top), 1);
+        EXPECT_LE(std::abs(bottom + 1 - inked.bottom), 1);
+        EXPECT_LE(std::abs((left + right + 1) - (area.left + area.right)), 2);
+        EXPECT_LE(std::abs((top + bottom + 1) - (area.top + area.bottom)), 2);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "common/Api.h"
@@ -393,6 +394,101 @@ bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft
     return false;
 }
 
+namespace {
+
+// Where a line's letters leave ink when it is drawn at (0, 0) in the font selected into
+// dc: a box relative to that point, or nothing for a line without ink (blanks) or one
+// that could not be drawn to look.
+std::optional<PixelRect> InkBoxOf(HDC dc, const LaidOutLine& line, int lineHeight,
+                                  bool rightToLeft) {
+    const int margin = std::max(lineHeight, 1);
+    const int width = line.rect.Width() + 2 * margin;
+    const int height = lineHeight + 2 * margin;
+    if (line.text.empty() || width > 8192 || height > 4096) return std::nullopt;
+    const UniqueDc memory(::CreateCompatibleDC(dc));
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const UniqueBitmap bitmap(
+        memory ? ::CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
+               : nullptr);
+    if (!bitmap || !bits) return std::nullopt;
+    const Selected selectedBitmap(memory.Get(), bitmap.Get());
+    const Selected selectedFont(memory.Get(), ::GetCurrentObject(dc, OBJ_FONT));
+    const RECT all{0, 0, width, height};
+    ::FillRect(memory.Get(), &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    ::SetTextColor(memory.Get(), RGB(0, 0, 0));
+    ::SetBkMode(memory.Get(), TRANSPARENT);
+    DrawLineText(memory.Get(), line.text, margin, margin, rightToLeft, line.underlined);
+    ::GdiFlush();
+    const auto* pixels = static_cast<const std::uint32_t*>(bits);
+    int left = width, right = -1, top = height, bottom = -1;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Antialiased edges count once they are more than a quarter dark.
+            if ((pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                        static_cast<std::size_t>(x)] &
+                 0xFFu) < 192u) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) return std::nullopt;
+    return PixelRect{left - margin, top - margin, right + 1 - margin, bottom + 1 - margin};
+}
+
+// Moves the lines so that their ink, not their cells, stands centred: each line across
+// the area, the block of them between its top and bottom. A letter's cell has room above
+// and below it that its ink does not fill evenly (room for accents above, descenders
+// below; full-width punctuation inks only half its width), so cells centred leave the
+// letters visibly off centre. The ink stays within the area.
+void CentreInk(HDC dc, std::vector<LaidOutLine>& lines, const PixelRect& area, int lineHeight,
+               bool rightToLeft) {
+    std::optional<PixelRect> block;
+    for (LaidOutLine& line : lines) {
+        const std::optional<PixelRect> ink = InkBoxOf(dc, line, lineHeight, rightToLeft);
+        if (!ink) continue;
+        const int inkLeft = line.rect.left + ink->left;
+        const int inkRight = line.rect.left + ink->right;
+        int shift = (area.left + area.right - inkLeft - inkRight) / 2;
+        shift = std::clamp(shift, area.left - inkLeft,
+                           std::max(area.left - inkLeft, area.right - inkRight));
+        line.rect.left += shift;
+        line.rect.right += shift;
+        const PixelRect placed{line.rect.left + ink->left, line.rect.top + ink->top,
+                               line.rect.left + ink->right, line.rect.top + ink->bottom};
+        line.ink = placed;
+        if (!block) {
+            block = placed;
+        } else {
+            block->top = std::min(block->top, placed.top);
+            block->bottom = std::max(block->bottom, placed.bottom);
+        }
+    }
+    if (!block) return;
+    int shift = (area.top + area.bottom - block->top - block->bottom) / 2;
+    shift = std::clamp(shift, area.top - block->top,
+                       std::max(area.top - block->top, area.bottom - block->bottom));
+    for (LaidOutLine& line : lines) {
+        line.rect.top += shift;
+        line.rect.bottom += shift;
+        if (line.ink.Height() > 0) {
+            line.ink.top += shift;
+            line.ink.bottom += shift;
+        }
+    }
+}
+
+}  // namespace
+
 LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
                           const LabelGeometry& geometry, const PixelRect& area, int dpi,
                           bool rightToLeft, std::span<const std::size_t> underlined) {
@@ -425,7 +521,7 @@ LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
         return {.fontHeight = geometry.fontHeight,
                 .rightToLeft = rightToLeft,
                 .wordsBroken = false,
-                .lines = {{text, area, {underlined.begin(), underlined.end()}}}};
+                .lines = {{text, area, {underlined.begin(), underlined.end()}, {}}}};
     }
     // The DC's own font comes back into it before the measuring fonts are deleted.
     const Selected keep(dc.Get(), ::GetStockObject(DEFAULT_GUI_FONT));
@@ -447,8 +543,9 @@ LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
             if (mark >= line.start && mark < line.end) marks.push_back(mark - line.start);
         }
         layout.lines.push_back(
-            {text.substr(line.start, line.end - line.start), placed[i], std::move(marks)});
+            {text.substr(line.start, line.end - line.start), placed[i], std::move(marks), {}});
     }
+    CentreInk(dc.Get(), layout.lines, area, final.lineHeight, rightToLeft);
     return layout;
 }
 

@@ -56,8 +56,9 @@ bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft
 // it goes in the line's own coordinates.
 struct LaidOutLine {
     std::wstring text;
-    PixelRect rect;
+    PixelRect rect;                       // where it is drawn: its advance and its cell
     std::vector<std::size_t> underlined;  // positions in text of mnemonic characters
+    PixelRect ink;                        // where its letters leave ink (empty: none)
     bool operator==(const LaidOutLine&) const = default;
 };
 struct LineLayout {
@@ -68,10 +69,11 @@ struct LineLayout {
 };
 
 // Lays out the text (mnemonic marks already taken out; underlined, the positions of the
-// characters they marked) in the face: the largest size up to
-// the line's own at which all of it fits the area without breaking a word, down to about
-// 8 points at the line's DPI, then with long words broken, then smaller still; the lines
-// centred in the area. Each width is measured as DrawLineText draws it, in the very font.
+// characters they marked) in the face: the largest size up to the line's own at which all
+// of it fits the area without breaking a word, down to about 8 points at the line's DPI,
+// then with long words broken, then smaller still; the lines' ink centred in the area
+// (each line across it, the block from top to bottom). Each width is measured as
+// DrawLineText draws it, in the very font.
 LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
                           const LabelGeometry& geometry, const PixelRect& area, int dpi,
                           bool rightToLeft, std::span<const std::size_t> underlined = {});

@@ -117,7 +117,6 @@ WarningPanel::~WarningPanel() {
 }
 
 void WarningPanel::CreateLines(HINSTANCE instance) {
-    PlaceTextAreas();
     const TextAreas areas = TextAreasOf(geometry_);
     const auto create = [&](Line& line, const LabelGeometry& geometry, const PixelRect& area,
                             int id) {

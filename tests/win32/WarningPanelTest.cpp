@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -118,6 +119,131 @@ TEST(WarningPanel, IsABorderlessHiddenToolWindowLaidOutForItsDpi) {
     EXPECT_EQ(FontOf(panel.Handle(), kLabel1Id).lfHeight, -45);
     EXPECT_EQ(FontOf(panel.Handle(), kStatusId).lfHeight, -36);
     EXPECT_EQ(FontOf(panel.Handle(), kTimerId).lfHeight, -24);
+}
+
+// The texts of a window read from the right: the window mirrored with its lines, every
+// line read from the right (its English bottom line too) and centred in its area.
+TEST(WarningPanel, ReadsFromTheRightWhenItsLanguageDoes) {
+    for (const int dpi : {96, 192}) {
+        SCOPED_TRACE(::testing::Message() << dpi << " dpi");
+        const WarningGeometry geometry =
+            WarningGeometryFor({.workArea = {0, 0, 2560, 1600}, .dpi = dpi});
+        WarningPanel panel(Instance(), geometry);
+        ASSERT_TRUE(panel.Loaded());
+        panel.SetRightToLeft(true);
+        panel.SetText(WarningLine::top, "אזהרה");
+        panel.SetText(WarningLine::body,
+                      "שמרו את העבודה שלכם עכשיו. המחשב PC-7 יינעל אחרי 5 דקות.");
+        panel.SetText(WarningLine::bottom, "21 seconds remaining on PC-7");
+        panel.WriteTexts();
+        EXPECT_TRUE(panel.RightToLeft());
+        EXPECT_TRUE(::GetWindowLongPtrW(panel.Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        const TextAreas areas = TextAreasOf(geometry);
+        const std::pair<WarningLine, PixelRect> lines[] = {{WarningLine::top, areas.topLine},
+                                                           {WarningLine::body, areas.body},
+                                                           {WarningLine::bottom, areas.bottomLine}};
+        for (const auto& [line, area] : lines) {
+            SCOPED_TRACE(static_cast<int>(line));
+            const LineLayout& layout = panel.Layout(line);
+            EXPECT_TRUE(layout.rightToLeft);
+            ASSERT_FALSE(layout.lines.empty());
+            for (const LaidOutLine& laid : layout.lines) {
+                EXPECT_LE(std::abs(laid.ink.left + laid.ink.right - area.Width()), 1);
+            }
+            const int top = layout.lines.front().ink.top;
+            const int bottom = layout.lines.back().ink.bottom;
+            EXPECT_LE(std::abs(top + bottom - (area.top + area.bottom)), 1);
+        }
+        for (const int id : kLineIds) {
+            EXPECT_TRUE(::GetWindowLongPtrW(::GetDlgItem(panel.Handle(), id), GWL_EXSTYLE) &
+                        WS_EX_LAYOUTRTL);
+        }
+        // Back to left to right: an English line reads from the left again; a Hebrew one
+        // still from the right, as its first letter says.
+        panel.SetRightToLeft(false);
+        EXPECT_FALSE(::GetWindowLongPtrW(panel.Handle(), GWL_EXSTYLE) & WS_EX_LAYOUTRTL);
+        EXPECT_FALSE(panel.Layout(WarningLine::bottom).rightToLeft);
+        EXPECT_TRUE(panel.Layout(WarningLine::body).rightToLeft);
+    }
+}
+
+// "&" marks a mnemonic as the labels always did: not shown, its character underlined;
+// "&&" shows one. The line still answers with the text as set.
+TEST(WarningPanel, ShowsMnemonicMarksAsTheLabelsDid) {
+    WarningPanel panel(Instance(), WarningGeometryFor({.workArea = {0, 0, 1280, 800}}));
+    ASSERT_TRUE(panel.Loaded());
+    panel.SetColours(ColoursFromSettings(Settings{}));
+    panel.SetText(WarningLine::top, "&Save && go");
+    panel.Show();
+    const LineLayout& layout = panel.Layout(WarningLine::top);
+    ASSERT_EQ(layout.lines.size(), 1u);
+    EXPECT_EQ(FromWide(layout.lines[0].text), "Save & go");
+    EXPECT_EQ(layout.lines[0].underlined, (std::vector<std::size_t>{0}));
+    EXPECT_EQ(TextOf(::GetDlgItem(panel.Handle(), kLabel1Id)), "&Save && go");
+}
+
+// Painted, a line's text stands where its layout says: the body's ink where the layout
+// found it and centred in the body's area, the bottom line's in its band.
+TEST(WarningPanel, DrawsItsTextWhereItLaidItOut) {
+    const WarningGeometry geometry = WarningGeometryFor({.workArea = {0, 0, 1280, 800}, .dpi = 96});
+    WarningPanel panel(Instance(), geometry);
+    ASSERT_TRUE(panel.Loaded());
+    panel.SetColours(ColoursFromSettings(Settings{}));
+    panel.SetText(WarningLine::body, "You will be logged out when the timer expires.");
+    panel.SetText(WarningLine::bottom, "21 seconds remaining on PC-7");
+    panel.Show();
+    const TextAreas areas = TextAreasOf(geometry);
+    const std::pair<int, WarningLine> lines[] = {{kStatusId, WarningLine::body},
+                                                 {kTimerId, WarningLine::bottom}};
+    for (const auto& [id, line] : lines) {
+        SCOPED_TRACE(id);
+        const HWND control = ::GetDlgItem(panel.Handle(), id);
+        RECT client{};
+        ::GetClientRect(control, &client);
+        // The line paints itself into a bitmap of its own, as on the screen.
+        const HDC screen = ::GetDC(control);
+        const HDC memory = ::CreateCompatibleDC(screen);
+        const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+        const HGDIOBJ old = ::SelectObject(memory, bitmap);
+        ::RedrawWindow(control, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ::BitBlt(memory, 0, 0, client.right, client.bottom, screen, 0, 0, SRCCOPY);
+        const PixelRect area = line == WarningLine::body ? areas.body : areas.bottomLine;
+        // Only the area's rows: the rows a neighbour overlaps, or that lie outside the
+        // window, show what is there.
+        const COLORREF back = ::GetPixel(memory, 1, area.top);
+        int left = client.right, right = -1, top = client.bottom, bottom = -1;
+        for (int y = area.top; y < area.bottom; ++y) {
+            for (int x = 0; x < client.right; ++x) {
+                if (::GetPixel(memory, x, y) != back) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ::SelectObject(memory, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(memory);
+        ::ReleaseDC(control, screen);
+        ASSERT_GE(right, 0) << "no text drawn";
+        // The ink on the screen is the ink the layout found (within the faintest pixel
+        // of an antialiased edge), and it is centred in the area.
+        const LineLayout& layout = panel.Layout(line);
+        PixelRect inked{client.right, client.bottom, 0, 0};
+        for (const LaidOutLine& laid : layout.lines) {
+            inked.left = std::min(inked.left, laid.ink.left);
+            inked.top = std::min(inked.top, laid.ink.top);
+            inked.right = std::max(inked.right, laid.ink.right);
+            inked.bottom = std::max(inked.bottom, laid.ink.bottom);
+        }
+        EXPECT_LE(std::abs(left - inked.left), 1);
+        EXPECT_LE(std::abs(right + 1 - inked.right), 1);
+        EXPECT_LE(std::abs(top - inked.top), 1);
+        EXPECT_LE(std::abs(bottom + 1 - inked.bottom), 1);
+        EXPECT_LE(std::abs((left + right + 1) - (area.left + area.right)), 2);
+        EXPECT_LE(std::abs((top + bottom + 1) - (area.top + area.bottom)), 2);
+    }
 }
 
 TEST(WarningPanel, PaintsItsColoursAndFlashesTopAndBottomLines) {

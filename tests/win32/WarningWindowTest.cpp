@@ -50,8 +50,9 @@ protected:
     struct LoadedForm {
         NoEvents events;
         frmMain form;
-        explicit LoadedForm(const Settings& settings, MonitorSource* monitors = nullptr)
-            : form(settings, events, monitors) {
+        explicit LoadedForm(const Settings& settings, MonitorSource* monitors = nullptr,
+                            const ShownTexts* texts = nullptr)
+            : form(settings, events, monitors, texts) {
             loaded = !form.Load(::GetModuleHandleW(nullptr)).failure;
         }
         bool loaded = false;
@@ -62,6 +63,24 @@ protected:
 
     Settings settings_;
 };
+
+// Under a language written from the right every warning reads from the right; under
+// one written from the left none does.
+TEST_F(WarningWindowTest, ReadsFromTheRightUnderARightToLeftLanguage) {
+    for (const char* tag : {"ar", "he-IL", "en"}) {
+        SCOPED_TRACE(tag);
+        const WindowLanguage language{tag, "test", EnglishTexts().texts};
+        const ShownTexts texts(language);
+        LoadedForm loaded(settings_, nullptr, &texts);
+        ASSERT_TRUE(loaded.loaded);
+        ASSERT_GE(loaded.form.Warnings().Count(), 1u);
+        const bool rightToLeft = std::string_view(tag) != "en";
+        EXPECT_EQ(loaded.form.Warnings().Panel(0).RightToLeft(), rightToLeft);
+        EXPECT_EQ((ExStyle() & WS_EX_LAYOUTRTL) != 0, rightToLeft);
+        EXPECT_EQ(loaded.form.Warnings().Panel(0).Layout(WarningLine::body).rightToLeft,
+                  rightToLeft);
+    }
+}
 
 TEST_F(WarningWindowTest, LoadsHiddenWithTheSettingsTexts) {
     settings_.WarningCaption = "Achtung & Vorsicht";

@@ -88,6 +88,17 @@ bool IsRightToLeftText(std::string_view text) {
     return rightToLeft;
 }
 
+bool IsRightToLeft(std::string_view languageTag) {
+    const std::size_t end = languageTag.find_first_of("-_");
+    const std::string_view language = languageTag.substr(0, end);
+    if (language.size() != 2) return false;
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    const std::string code{lower(language[0]), lower(language[1])};
+    return code == "ar" || code == "he" || code == "fa" || code == "ur";
+}
+
 Script ScriptOf(std::string_view text) {
     Script found = Script::kWestern;
     ForEachCharacter(text, [&](char32_t c) {

@@ -17,6 +17,10 @@ bool IsWesternText(std::string_view text);
 // Syriac, Thaana, N'Ko and their presentation forms. Such a line reads from the right.
 bool IsRightToLeftText(std::string_view text);
 
+// True when a language, named by its tag ("ar", "he-IL", "fa_IR"; case does not matter),
+// is written from right to left: Arabic, Hebrew, Persian and Urdu, in any region.
+bool IsRightToLeft(std::string_view languageTag);
+
 // The script a text needs a font for: the first character's that Western fonts lack, with
 // kana before Han (a Japanese text) and Hangul before Han (a Korean one).
 enum class Script {

@@ -83,6 +83,26 @@ WarningGeometry WarningGeometryFor(const MonitorArea& monitor) {
     };
 }
 
+TextAreas TextAreasOf(const WarningGeometry& geometry) {
+    const LabelGeometry* lines[] = {&geometry.topLine, &geometry.body, &geometry.bottomLine};
+    PixelRect areas[3];
+    for (int i = 0; i < 3; ++i) {
+        const PixelRect& own = lines[i]->rect;
+        int top = std::max(own.top, 0);
+        int bottom = std::min(own.bottom, geometry.window.Height());
+        for (const LabelGeometry* other : lines) {
+            if (other == lines[i]) continue;
+            const PixelRect& rect = other->rect;
+            if (rect.top <= own.top && rect.bottom > top) top = std::min(rect.bottom, own.bottom);
+            if (rect.top > own.top && rect.top < bottom) bottom = rect.top;
+        }
+        bottom = std::max(bottom, top);
+        areas[i] = {
+            .left = 0, .top = top - own.top, .right = own.Width(), .bottom = bottom - own.top};
+    }
+    return {areas[0], areas[1], areas[2]};
+}
+
 std::vector<WarningGeometry> WarningGeometriesFor(const std::vector<MonitorArea>& monitors) {
     std::vector<WarningGeometry> geometries;
     geometries.reserve(monitors.size());

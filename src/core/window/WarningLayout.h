@@ -51,6 +51,16 @@ WarningGeometry WarningGeometryFor(const MonitorArea& monitor);
 // One warning per monitor, in the monitors' order.
 std::vector<WarningGeometry> WarningGeometriesFor(const std::vector<MonitorArea>& monitors);
 
+// Where each line's text is centred, in the line's own coordinates: the part of its
+// rectangle that neither neighbour overlaps and that lies within the window.
+struct TextAreas {
+    PixelRect topLine;
+    PixelRect body;
+    PixelRect bottomLine;
+    bool operator==(const TextAreas&) const = default;
+};
+TextAreas TextAreasOf(const WarningGeometry& geometry);
+
 // Twips as pixels at a DPI, rounded to the nearest pixel, halves away from zero (as
 // Windows' MulDiv rounds).
 int TwipsToPixels(int twips, int dpi);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
+#include "window/LineFit.h"
 #include "window/WarningLayout.h"
 
 namespace dozewarden::win32 {
@@ -34,16 +37,45 @@ bool ClassicFaceIsScalable();
 // A font of the face, heightPixels high (the em size), bold or regular.
 UniqueFont CreateFaceFont(const LineFace& face, int heightPixels, bool bold);
 
-// How a line draws its text: centred, wrapped at words, "&" as a mnemonic, and read
-// from the right for a right-to-left text.
-UINT LineDrawFlags(const LineFace& face);
+// Where the system's text library (Uniscribe: ScriptItemize, ScriptBreak) lets a line of
+// the text end, refined by script (BreakKindsOf). Where the library fails, every
+// character may end a line, but only as a word too long for it would.
+std::vector<BreakKind> LineBreaksOf(const std::wstring& text);
 
-// The size of the text drawn in the font within width, as the line draws it.
-SIZE MeasureLineText(HFONT font, const std::wstring& text, int width, const LineFace& face);
+// The width of a line of text in the font selected into dc, as DrawLineText draws it:
+// shaped and ordered by the system's text library, read from the right if rightToLeft.
+int LineTextWidth(HDC dc, std::wstring_view text, bool rightToLeft);
 
-// The largest character height up to the line's own at which all of the text fits the
-// line's rectangle, down to about 8 points at the line's DPI.
-int FittingLineHeight(const LineFace& face, const std::wstring& text,
-                      const LabelGeometry& geometry, int dpi);
+// Draws a line of text with its left edge at x and its top at y, as LineTextWidth
+// measured it, the characters at the positions underlined given a line under them in the
+// text's colour. Returns false when it could not be drawn so (and draws it plainly).
+bool DrawLineText(HDC dc, std::wstring_view text, int x, int y, bool rightToLeft,
+                  std::span<const std::size_t> underlined = {});
+
+// A line's text laid out in its area: the size it is drawn in, and each line with where
+// it goes in the line's own coordinates.
+struct LaidOutLine {
+    std::wstring text;
+    PixelRect rect;                       // where it is drawn: its advance and its cell
+    std::vector<std::size_t> underlined;  // positions in text of mnemonic characters
+    PixelRect ink;                        // where its letters leave ink (empty: none)
+    bool operator==(const LaidOutLine&) const = default;
+};
+struct LineLayout {
+    int fontHeight = 0;
+    bool rightToLeft = false;
+    bool wordsBroken = false;
+    std::vector<LaidOutLine> lines;
+};
+
+// Lays out the text (mnemonic marks already taken out; underlined, the positions of the
+// characters they marked) in the face: the largest size up to the line's own at which all
+// of it fits the area without breaking a word, down to about 8 points at the line's DPI,
+// then with long words broken, then smaller still; the lines' ink centred in the area
+// (each line across it, the block from top to bottom). Each width is measured as
+// DrawLineText draws it, in the very font.
+LineLayout LayOutLineText(const LineFace& face, const std::wstring& text,
+                          const LabelGeometry& geometry, const PixelRect& area, int dpi,
+                          bool rightToLeft, std::span<const std::size_t> underlined = {});
 
 }  // namespace dozewarden::win32

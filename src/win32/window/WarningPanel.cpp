@@ -56,8 +56,13 @@ WarningPanel::WarningPanel(HINSTANCE instance, const WarningGeometry& geometry, 
 
 void WarningPanel::FitFont(Line& line, const std::wstring& text) {
     const int dpi = geometry_.dpi;
-    const LineFace face = FaceForText(text, dpi, line.geometry.bold);
-    const int height = FittingLineHeight(face, text, line.geometry, dpi);
+    const ShownText shown = WithoutMnemonics(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
+    const std::wstring drawn(shown.text.begin(), shown.text.end());
+    const LineFace face = FaceForText(drawn, dpi, line.geometry.bold);
+    line.layout = LayOutLineText(face, drawn, line.geometry, line.area, dpi,
+                                 rightToLeft_ || face.rightToLeft, shown.underlined);
+    const int height = line.layout.fontHeight;
     if (line.font && face == line.face && height == line.fontHeight) {
         return;
     }
@@ -76,6 +81,35 @@ void WarningPanel::FitFont(Line& line, const std::wstring& text) {
     line.fontHeight = height;
 }
 
+// Each line's text centres in the part of the line that its neighbours leave free.
+void WarningPanel::PlaceTextAreas() {
+    const TextAreas areas = TextAreasOf(geometry_);
+    topLine_.area = areas.topLine;
+    body_.area = areas.body;
+    bottomLine_.area = areas.bottomLine;
+}
+
+void WarningPanel::SetRightToLeft(bool rightToLeft) {
+    if (!window_ || rightToLeft == rightToLeft_) {
+        return;
+    }
+    rightToLeft_ = rightToLeft;
+    const LONG_PTR style = ::GetWindowLongPtrW(window_.Get(), GWL_EXSTYLE);
+    ::SetWindowLongPtrW(window_.Get(), GWL_EXSTYLE,
+                        rightToLeft ? (style | WS_EX_LAYOUTRTL) : (style & ~WS_EX_LAYOUTRTL));
+    for (Line* line : {&topLine_, &body_, &bottomLine_}) {
+        if (line->handle) {
+            const LONG_PTR lineStyle = ::GetWindowLongPtrW(line->handle, GWL_EXSTYLE);
+            ::SetWindowLongPtrW(
+                line->handle, GWL_EXSTYLE,
+                rightToLeft ? (lineStyle | WS_EX_LAYOUTRTL) : (lineStyle & ~WS_EX_LAYOUTRTL));
+            FitFont(*line, line->shown);
+            ::InvalidateRect(line->handle, nullptr, TRUE);
+        }
+    }
+    ::InvalidateRect(window_.Get(), nullptr, TRUE);
+}
+
 WarningPanel::~WarningPanel() {
     // Destroy the window while the fonts and brushes it uses still exist.
     destroying_ = true;
@@ -83,16 +117,19 @@ WarningPanel::~WarningPanel() {
 }
 
 void WarningPanel::CreateLines(HINSTANCE instance) {
-    const auto create = [&](Line& line, const LabelGeometry& geometry, int id) {
+    const TextAreas areas = TextAreasOf(geometry_);
+    const auto create = [&](Line& line, const LabelGeometry& geometry, const PixelRect& area,
+                            int id) {
         const PixelRect& rect = geometry.rect;
-        // SS_CENTER wraps long text and shows "&&" as "&" and a single "&" as an
-        // underline of the next character, as the program's labels always did.
+        // A static control, so that tools find the lines as the labels they always were;
+        // each draws its text itself (PaintLine), centred and wrapped as laid out.
         line.handle =
             ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_CENTER, rect.left,
                               rect.top, rect.Width(), rect.Height(), window_.Get(),
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
         line.panel = this;
         line.geometry = geometry;
+        line.area = area;
         if (line.handle) {
             FitFont(line, line.shown);
         }
@@ -104,9 +141,9 @@ void WarningPanel::CreateLines(HINSTANCE instance) {
                 line.handle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WarningPanel::LineProc)));
         }
     };
-    create(topLine_, geometry_.topLine, kLabel1Id);
-    create(body_, geometry_.body, kStatusId);
-    create(bottomLine_, geometry_.bottomLine, kTimerId);
+    create(topLine_, geometry_.topLine, areas.topLine, kLabel1Id);
+    create(body_, geometry_.body, areas.body, kStatusId);
+    create(bottomLine_, geometry_.bottomLine, areas.bottomLine, kTimerId);
 }
 
 bool WarningPanel::Relayout(const WarningGeometry& geometry) {
@@ -119,6 +156,7 @@ bool WarningPanel::Relayout(const WarningGeometry& geometry) {
         return false;
     }
     geometry_ = geometry;
+    PlaceTextAreas();
     const auto place = [&](Line& line, const LabelGeometry& lineGeometry) {
         const PixelRect& lineRect = lineGeometry.rect;
         ::MoveWindow(line.handle, lineRect.left, lineRect.top, lineRect.Width(), lineRect.Height(),
@@ -221,14 +259,18 @@ void WarningPanel::WriteText(Line& line) {
     }
 }
 
-// The line draws itself, so that its text wraps, reads and measures exactly as
-// FittingLineHeight found it: in its own face and size, from the right where its script
-// reads so.
+// The line draws itself, so that its text breaks, reads and measures exactly as
+// LayOutLineText laid it out: in its own face and size, each line where the layout put it.
+// The layout's places are the line's own left-to-right ones: a mirrored window draws them
+// unmirrored, the text itself reading from the right.
 void WarningPanel::PaintLine(Line& line) {
     PAINTSTRUCT paint{};
     const HDC dc = ::BeginPaint(line.handle, &paint);
     if (!dc) {
         return;
+    }
+    if (::GetLayout(dc) & LAYOUT_RTL) {
+        ::SetLayout(dc, 0);
     }
     RECT client{};
     ::GetClientRect(line.handle, &client);
@@ -237,8 +279,10 @@ void WarningPanel::PaintLine(Line& line) {
     ::SetTextColor(dc, ToColorRef(line.colours.text));
     ::SetBkMode(dc, TRANSPARENT);
     const HGDIOBJ old = line.font ? ::SelectObject(dc, line.font.Get()) : nullptr;
-    ::DrawTextW(dc, line.shown.c_str(), static_cast<int>(line.shown.size()), &client,
-                LineDrawFlags(line.face));
+    for (const LaidOutLine& laid : line.layout.lines) {
+        DrawLineText(dc, laid.text, laid.rect.left, laid.rect.top, line.layout.rightToLeft,
+                     laid.underlined);
+    }
     if (old) {
         ::SelectObject(dc, old);
     }

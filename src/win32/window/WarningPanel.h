@@ -62,6 +62,15 @@ public:
     void MakeTopMost();
     void MakeNotTopMost();
 
+    // Reads the whole window from the right (a right-to-left language): the window's
+    // layout is mirrored and every line's text reads from the right. Otherwise a line
+    // reads from the right only when its text begins in a right-to-left script.
+    void SetRightToLeft(bool rightToLeft);
+    bool RightToLeft() const { return rightToLeft_; }
+
+    // How a line's text is laid out as it now draws: its size and each line's place.
+    const LineLayout& Layout(WarningLine line) { return LineFor(line).layout; }
+
     // Moves and sizes the window and its lines for another geometry (another work area
     // or DPI), with fonts for its DPI. Returns false when the window could not be moved.
     bool Relayout(const WarningGeometry& geometry);
@@ -71,6 +80,7 @@ private:
         WarningPanel* panel = nullptr;
         HWND handle = nullptr;
         LabelGeometry geometry;
+        PixelRect area;  // where its text is centred
         LabelColours colours;
         std::string text;
         bool written = true;  // the control holds text
@@ -79,6 +89,7 @@ private:
         UniqueFont font;
         LineFace face;        // of font, and its height
         int fontHeight = 0;
+        LineLayout layout;  // of shown, as it draws
     };
 
     friend LRESULT CALLBACK OwnerWindowProc<WarningPanel>(HWND, UINT, WPARAM, LPARAM) noexcept;
@@ -86,8 +97,10 @@ private:
     static LRESULT CALLBACK LineProc(HWND control, UINT message, WPARAM wParam,
                                      LPARAM lParam) noexcept;
     void WriteText(Line& line);
-    // Chooses the line's face and size for its text and makes the font if they changed.
+    // Chooses the line's face and size for its text, lays it out, and makes the font if
+    // the face or size changed.
     void FitFont(Line& line, const std::wstring& text);
+    void PlaceTextAreas();
     void PaintLine(Line& line);
 
     void CreateLines(HINSTANCE instance);
@@ -103,6 +116,7 @@ private:
     bool visible_ = false;
     bool topMost_ = false;
     bool destroying_ = false;
+    bool rightToLeft_ = false;
     std::optional<CallFailure> windowFailure_;
     std::optional<CallFailure> fontFailure_;
 

@@ -55,6 +55,7 @@ std::optional<CallFailure> WarningScreens::Measure() {
 
 // Gives a new panel what the others show.
 void WarningScreens::Dress(WarningPanel& panel) const {
+    panel.SetRightToLeft(rightToLeft_);
     for (const WarningLine line : kLines) {
         panel.SetText(line, texts_[IndexOf(line)]);
     }
@@ -66,6 +67,13 @@ void WarningScreens::Dress(WarningPanel& panel) const {
     }
     if (visible_) {
         panel.Show();
+    }
+}
+
+void WarningScreens::SetRightToLeft(bool rightToLeft) {
+    rightToLeft_ = rightToLeft;
+    for (const auto& panel : panels_) {
+        panel->SetRightToLeft(rightToLeft);
     }
 }
 

@@ -40,6 +40,8 @@ public:
     void SetColours(const WindowColours& colours);
     void SetFlashPhase(int phase);
     void SetTitle(const std::string& title);
+    // Every warning reads from the right (the window's language is written so).
+    void SetRightToLeft(bool rightToLeft);
 
     // Shows every warning, without activating any; measures the monitors first when
     // they have not been measured since the displays last changed.
@@ -74,6 +76,7 @@ private:
     int flashPhase_ = 0;
     bool visible_ = false;
     bool topMost_ = false;
+    bool rightToLeft_ = false;
 };
 
 }  // namespace dozewarden::win32

@@ -5,6 +5,7 @@
 #include "window/CheckSchedule.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
+#include "language/TextScript.h"
 #include "settings/Text.h"
 
 namespace dozewarden::win32 {
@@ -67,6 +68,8 @@ WindowLoad frmMain::Load(HINSTANCE instance) {
     }
     // The warnings are made now, so that one that cannot be made shows at start-up.
     warnings_.emplace(instance, monitors_);
+    // A language written from the right reads so in the whole warning.
+    warnings_->SetRightToLeft(texts_ && IsRightToLeft(texts_->Language().tag));
     if (const std::optional<CallFailure> failure = warnings_->Measure()) {
         load.failure = failure;
         return load;

@@ -46,6 +46,18 @@ std::optional<std::string> WholeSeconds(std::string_view value) {
     return std::to_string(number);
 }
 
+// The idle limit an administrator deploys: 0 (passed on as it is) or at least a minute,
+// the least value the administrative template takes, so that a typo such as TIMEOUT=30
+// for half an hour cannot act on every session half a minute after its user stops typing.
+// The program's own command line and the user's key still take any number.
+constexpr std::int64_t kLeastIdleLimit = 60;
+
+std::optional<std::string> IdleLimit(std::string_view value) {
+    const std::optional<std::string> seconds = WholeSeconds(value);
+    if (!seconds || *seconds == "0" || std::stoll(*seconds) >= kLeastIdleLimit) return seconds;
+    return std::nullopt;
+}
+
 std::optional<std::string> TrueOrFalse(std::string_view value) {
     std::string lower = ToLower(value);
     if (lower == "true" || lower == "false") return lower;
@@ -80,11 +92,13 @@ struct OptionRule {
 
 const std::array<OptionRule, 4>& Rules() {
     static const std::string kSeconds = "a whole number of seconds from 0 to 2147483647";
+    static const std::string kIdleLimit =
+        "0 or a whole number of seconds from " + NumberText(kLeastIdleLimit) + " to 2147483647";
     static const Settings kDefaults;
     static const std::array<OptionRule, 4> kRules = {{
         {"IDLEACTION", "L", &OptionProperties::idleAction, &ActionWord, ActionWordList(),
          kDefaults.TimeoutAction},
-        {"TIMEOUT", "T", &OptionProperties::timeout, &WholeSeconds, kSeconds,
+        {"TIMEOUT", "T", &OptionProperties::timeout, &IdleLimit, kIdleLimit,
          NumberText(kDefaults.TimeoutSeconds) + " seconds"},
         {"WARNING", "I", &OptionProperties::warning, &WholeSeconds, kSeconds,
          NumberText(kDefaults.WarningSeconds) + " seconds"},

@@ -50,9 +50,16 @@ SessionCleanup::SessionCleanup(CleanupSystem& system, ServiceTime serviceStart,
     : system_(system), timings_(timings), noUser_(serviceStart) {}
 
 PolicySeconds SessionCleanup::LimitFor(const std::vector<std::uint8_t>& userSid) {
-    if (userSid.empty()) return DisconnectedLimit(policy_, nullptr);
+    if (userSid.empty()) return DisconnectedLimit(policy_, nullptr, timings_.leastSeconds);
     PolicyReader user(system_, userSid);
-    return DisconnectedLimit(policy_, &user);
+    const PolicySeconds limit = DisconnectedLimit(policy_, &user, timings_.leastSeconds);
+    // The computer policy's raised value is in the settings warning; a user's is told as
+    // that user, each time it applies to a disconnected session.
+    if (limit.raisedFrom != 0 && limit.source == SettingSource::kUserPolicy) {
+        system_.WriteEntry(RaisedDisconnectedText(limit), kEntryWarning,
+                           kEventServiceSettingsWarning, userSid);
+    }
+    return limit;
 }
 
 void SessionCleanup::WritePolicy(ServiceSettingsOccasion occasion) {
@@ -66,7 +73,7 @@ void SessionCleanup::WritePolicy(ServiceSettingsOccasion occasion) {
 void SessionCleanup::Start(ServiceTime now, const SessionList& found) {
     const std::vector<std::uint8_t> computer;
     PolicyReader reader(system_, computer);
-    policy_ = ReadMachinePolicy(reader);
+    policy_ = ReadMachinePolicy(reader, timings_.leastSeconds);
     WritePolicy(ServiceSettingsOccasion::kStart);
     for (const SessionInfo& session : found.sessions) {
         if (session.id == 0 || session.userName.empty() ||
@@ -106,7 +113,7 @@ void SessionCleanup::Resumed(ServiceTime now) { noUser_.Restart(now); }
 void SessionCleanup::PolicyChanged(ServiceTime now) {
     const std::vector<std::uint8_t> computer;
     PolicyReader reader(system_, computer);
-    const MachinePolicy read = ReadMachinePolicy(reader);
+    const MachinePolicy read = ReadMachinePolicy(reader, timings_.leastSeconds);
     if (read == policy_) return;
     const bool noUserWasOn = policy_.NoUserOn();
     policy_ = read;

@@ -45,6 +45,9 @@ struct CleanupTimings {
     // A refused (or accepted but not carried out) shutdown or log-off is tried again after
     // this, as the guard's actions.
     ServiceTime retryDelay = 60000;
+    // The least NoUserSeconds and DisconnectedSeconds taken (kLeastServiceSeconds); only
+    // tests that wait in real time set it lower.
+    std::int64_t leastSeconds = kLeastServiceSeconds;
 };
 
 // The service's part that ends what nobody uses: it shuts down or restarts a computer that

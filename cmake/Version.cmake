@@ -5,7 +5,7 @@
 #
 # Outside a git checkout (a source archive) the third field and the commit come from a file
 # VERSION in the source folder, when there is one: one line "major.minor.build commit", as
-# `git describe`-free archives write it (see docs/building.md). Without either, the build
+# docs/installing.md says (Building the package). Without either, the build
 # is numbered major.minor.0 with the commit "unknown", and configuring says so.
 #
 # DOZEWARDEN_BUILD_NUMBER, when set, overrides the third field (the installer tests use it

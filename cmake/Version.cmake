@@ -35,6 +35,16 @@ function(dozewarden_read_version)
             set(build ${count})
             set(commit ${head})
             set(source git)
+            # A shallow clone holds only the last commits: its count is too small, and a
+            # package of it would not upgrade one built from the whole history.
+            execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --is-shallow-repository
+                            WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                            OUTPUT_VARIABLE shallow ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+            if(shallow STREQUAL "true")
+                message(WARNING "Dozewarden: this is a shallow clone, so the build number "
+                                "(${count}) counts only the commits it holds; fetch the whole "
+                                "history (git fetch --unshallow) before building a release")
+            endif()
             # A new commit or a checkout of another one configures again, so that the
             # number follows HEAD.
             execute_process(COMMAND ${GIT_EXECUTABLE} rev-parse --absolute-git-dir

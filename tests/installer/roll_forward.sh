@@ -45,7 +45,8 @@ expect_installed_files() {
 
 fresh_prefix
 wine reg add "$settings_key" /v IDLESECONDS /t REG_DWORD /d 900 /f </dev/null >/dev/null 2>&1
-wine reg add "$policy_key" /v DisconnectedSeconds /t REG_DWORD /d 3600 /f </dev/null >/dev/null 2>&1
+# A typo's 5 seconds, which the service raises to a minute with a warning.
+wine reg add "$policy_key" /v DisconnectedSeconds /t REG_DWORD /d 5 /f </dev/null >/dev/null 2>&1
 
 log "install $version"
 install_ok install /i "$(winepath -w "$msi")" IDLEACTION=lock TIMEOUT=600 WARNING=120
@@ -74,7 +75,7 @@ expect_installed_files "$next_sums" "$next_version"
 expect_products "$next_version"
 expect_service_options "L:lock T:600 I:120"
 expect_value "$settings_key" IDLESECONDS "REG_DWORD 0x384"
-expect_value "$policy_key" DisconnectedSeconds "REG_DWORD 0xe10"
+expect_value "$policy_key" DisconnectedSeconds "REG_DWORD 0x5"
 expect_service_state RUNNING
 expect_process_count dozewarden-service.exe 1
 pass "every file is $next_version's, one product, options, settings and policy kept"
@@ -84,10 +85,12 @@ start_trace
 escaped_version=${next_version//./\\.}
 wait_for_trace "L\"The Dozewarden service $escaped_version \\(commit [0-9a-f]+\\) has started" 20000 \
     "the service's start entry naming $next_version"
+wait_for_trace "The DisconnectedSeconds 5 \\(computer policy\\) is below the least value of 60 seconds" \
+    20000 "the service's warning 1071 about DisconnectedSeconds=5"
 # (Wine's trace cuts the guard's settings entry short before its last paragraph, which
 # names the build: the guard is known to be N+1's by its file alone.)
 expect_process_count dozewarden.exe 1
-pass "the service runs $next_version and says so in its start entry; its guard runs"
+pass "the service runs $next_version and says so in its start entry, warns of DisconnectedSeconds=5 and takes 60; its guard runs"
 
 log "the older $version over $next_version"
 msiexec_step downgrade /i "$(winepath -w "$msi")" IDLEACTION=logout

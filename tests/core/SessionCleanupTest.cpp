@@ -201,6 +201,9 @@ TEST(SessionCleanup, AUsersDisconnectedSecondsBelowAMinuteIsRaisedAndWarnedOfAsT
     EXPECT_TRUE(system.logOffs.empty());
     RunUntil(cleanup, now, 60000, true);
     EXPECT_EQ(system.logOffs, std::vector<std::uint32_t>{3});
+    // Once for the disconnection: not again before the log-off.
+    EXPECT_EQ(system.Ids(), (Ids{kEventServiceSettings, kEventServiceSettingsWarning,
+                                 kEventDisconnectedLogOff}));
 }
 
 }  // namespace

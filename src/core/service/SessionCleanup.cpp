@@ -49,13 +49,15 @@ SessionCleanup::SessionCleanup(CleanupSystem& system, ServiceTime serviceStart,
                                CleanupTimings timings)
     : system_(system), timings_(timings), noUser_(serviceStart) {}
 
-PolicySeconds SessionCleanup::LimitFor(const std::vector<std::uint8_t>& userSid) {
+PolicySeconds SessionCleanup::LimitFor(const std::vector<std::uint8_t>& userSid,
+                                       bool warnIfRaised) {
     if (userSid.empty()) return DisconnectedLimit(policy_, nullptr, timings_.leastSeconds);
     PolicyReader user(system_, userSid);
     const PolicySeconds limit = DisconnectedLimit(policy_, &user, timings_.leastSeconds);
     // The computer policy's raised value is in the settings warning; a user's is told as
-    // that user, each time it applies to a disconnected session.
-    if (limit.raisedFrom != 0 && limit.source == SettingSource::kUserPolicy) {
+    // that user, once for each disconnection it applies to (not again before the log-off
+    // or its retries).
+    if (warnIfRaised && limit.raisedFrom != 0 && limit.source == SettingSource::kUserPolicy) {
         system_.WriteEntry(RaisedDisconnectedText(limit), kEntryWarning,
                            kEventServiceSettingsWarning, userSid);
     }
@@ -81,7 +83,7 @@ void SessionCleanup::Start(ServiceTime now, const SessionList& found) {
             continue;
         }
         disconnected_.Disconnected(session.id, now,
-                                   LimitFor(system_.SessionUserSid(session.id)).Milliseconds());
+                                   LimitFor(system_.SessionUserSid(session.id), true).Milliseconds());
     }
 }
 
@@ -92,7 +94,9 @@ void SessionCleanup::SessionChanged(std::uint32_t eventType, std::uint32_t sessi
         case kRemoteDisconnect: {
             // Only a session with a user: the logon screen leaves nothing to log off.
             const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
-            if (!sid.empty()) disconnected_.Disconnected(sessionId, now, LimitFor(sid).Milliseconds());
+            if (!sid.empty()) {
+                disconnected_.Disconnected(sessionId, now, LimitFor(sid, true).Milliseconds());
+            }
             break;
         }
         case kConsoleConnect:

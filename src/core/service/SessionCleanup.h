@@ -82,7 +82,8 @@ public:
     std::size_t DisconnectedCount() const { return disconnected_.Count(); }
 
 private:
-    PolicySeconds LimitFor(const std::vector<std::uint8_t>& userSid);
+    // warnIfRaised: a user's value below the least is written as a warning (1071).
+    PolicySeconds LimitFor(const std::vector<std::uint8_t>& userSid, bool warnIfRaised = false);
     void WritePolicy(ServiceSettingsOccasion occasion);
     void ObserveUse(ServiceTime now, bool keeperBusy);
     void ActOnNoUser(ServiceTime now);

@@ -20,7 +20,7 @@ if [ $# -ne 9 ]; then
     exit 2
 fi
 output=$1
-msi=$2
+msi=$(realpath "$2")
 policy=$3
 version=$4
 commit=$5
@@ -72,8 +72,10 @@ install_path() {
 
 signature="not signed"
 if osslsigncode extract-signature -in "$msi" -out "$work/signature" >/dev/null 2>&1; then
+    # The signer: the first certificate that its subject did not issue itself (the
+    # others are the chain up to a root).
     signer=$(openssl pkcs7 -inform DER -in "$work/signature" -print_certs -noout 2>/dev/null |
-        sed -n 's/^subject=//p' | head -n 1)
+        awk '/^subject=/ { subject = substr($0, 9) } /^issuer=/ { if (substr($0, 8) != subject) { print subject; exit } }')
     signature="signed (Authenticode${signer:+, by $signer})"
 fi
 

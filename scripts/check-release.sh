@@ -77,22 +77,28 @@ present=$(cd "$release" && find . -type f ! -name SHA256SUMS | sed 's|^\./||' | 
 
 # Signed or not: the MSI, and each program in it, carries an Authenticode signature or none.
 signature=$(sed -n 's/^Signature: //p' "$text")
-if osslsigncode extract-signature -in "$msi" -out /dev/null >/dev/null 2>&1; then
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+# Whether a file carries a signature at all (osslsigncode writes it out, so into scratch).
+has_signature() {
+    rm -f "$scratch/signature"
+    osslsigncode extract-signature -in "$1" -out "$scratch/signature" >/dev/null 2>&1
+}
+if has_signature "$msi"; then
     [[ "$signature" == signed* ]] || fail "the MSI is signed, but release.txt says '$signature'"
     verify=(osslsigncode verify)
     [ -z "$ca_file" ] || verify+=(-CAfile "$ca_file")
-    unpacked=$(mktemp -d)
-    trap 'rm -rf "$unpacked"' EXIT
+    unpacked="$scratch/unpacked"
+    mkdir -p "$unpacked"
     msiextract -C "$unpacked" "$msi" >/dev/null
     for file in "$msi" "$(find "$unpacked" -name dozewarden.exe)" "$(find "$unpacked" -name dozewarden-service.exe)"; do
         if [ -n "$ca_file" ]; then
             "${verify[@]}" -in "$file" >/dev/null 2>&1 || fail "the signature of $(basename "$file") does not verify"
         else
-            osslsigncode extract-signature -in "$file" -out /dev/null >/dev/null 2>&1 ||
-                fail "$(basename "$file") in the MSI is not signed"
+            has_signature "$file" || fail "$(basename "$file") in the MSI is not signed"
         fi
     done
-    signed="signed ($signature)"
+    signed=$signature
 else
     [ "$signature" = "not signed" ] || fail "the MSI is not signed, but release.txt says '$signature'"
     signed="NOT signed"

@@ -88,6 +88,11 @@ struct OptionRule {
     std::optional<std::string> (*check)(std::string_view);
     std::string expected;
     std::string programDefault;
+    // The check of a value kept from the command line already there, and what it takes:
+    // for TIMEOUT any whole number of seconds, so that an upgrade or a repair keeps a short
+    // limit that an administrator wrote there by hand.
+    std::optional<std::string> (*keep)(std::string_view);
+    std::string keptExpected;
 };
 
 const std::array<OptionRule, 4>& Rules() {
@@ -97,13 +102,13 @@ const std::array<OptionRule, 4>& Rules() {
     static const Settings kDefaults;
     static const std::array<OptionRule, 4> kRules = {{
         {"IDLEACTION", "L", &OptionProperties::idleAction, &ActionWord, ActionWordList(),
-         kDefaults.TimeoutAction},
+         kDefaults.TimeoutAction, nullptr, ""},
         {"TIMEOUT", "T", &OptionProperties::timeout, &IdleLimit, kIdleLimit,
-         NumberText(kDefaults.TimeoutSeconds) + " seconds"},
+         NumberText(kDefaults.TimeoutSeconds) + " seconds", &WholeSeconds, kSeconds},
         {"WARNING", "I", &OptionProperties::warning, &WholeSeconds, kSeconds,
-         NumberText(kDefaults.WarningSeconds) + " seconds"},
+         NumberText(kDefaults.WarningSeconds) + " seconds", nullptr, ""},
         {"HIDE", "S", &OptionProperties::hide, &TrueOrFalse, "true or false",
-         kDefaults.HideFromTaskList ? "true" : "false"},
+         kDefaults.HideFromTaskList ? "true" : "false", nullptr, ""},
     }};
     return kRules;
 }
@@ -210,14 +215,16 @@ RunOptions ComposeRunOptions(const OptionProperties& given, const OptionProperti
             result.decisions.push_back(option + " none: " + std::string(rule.property) +
                                        " not given, and the command line already there has no " +
                                        option + " option that the program takes; " + usesDefault);
-        } else if (const std::optional<std::string> value = rule.check(earlierValue)) {
+        } else if (const std::optional<std::string> value =
+                       (rule.keep != nullptr ? rule.keep : rule.check)(earlierValue)) {
             result.text.append(" ").append(option).append(*value);
             result.decisions.push_back(option + *value +
                                        ", kept from the command line already there (" +
                                        std::string(rule.property) + " not given).");
         } else {
             result.decisions.push_back(option + " none: the command line already there has " +
-                                       Quoted(earlierValue) + ", which is not " + rule.expected +
+                                       Quoted(earlierValue) + ", which is not " +
+                                       (rule.keep != nullptr ? rule.keptExpected : rule.expected) +
                                        "; " + usesDefault);
         }
     }

@@ -114,6 +114,7 @@ TEST(RunOptions, PropertyNotGivenKeepsTheEarlierOption) {
         {"given adds", {"", "", "", "true"}, {"", "600"}, " T:600 S:true"},
         {"unusable earlier dropped", {}, {"explode", "1.5", "30", "maybe"}, " I:30"},
         {"negative earlier dropped", {}, {"lock", "-5", "-1"}, " L:lock"},
+        // A short limit written by hand stays: only a TIMEOUT given has the floor.
         {"kept in its written form", {}, {"LOCK", "007"}, " L:lock T:7"},
     };
     for (const EarlierCase& c : cases) {

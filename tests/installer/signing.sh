@@ -51,13 +51,14 @@ signed_files=(dozewarden.msi dozewarden.exe dozewarden-service.exe dozewarden_cu
 
 log "unsigned"
 mkdir unsigned
-build_msi unsigned/dozewarden.msi >unsigned/first.out 2>&1 || { cat unsigned/first.out; fail "the unsigned build failed"; }
-build_msi unsigned/again.msi >unsigned/again.out 2>&1 || { cat unsigned/again.out; fail "the second unsigned build failed"; }
+build_msi "$work/unsigned/dozewarden.msi" >unsigned/first.out 2>&1 || { cat unsigned/first.out; fail "the unsigned build failed"; }
+build_msi "$work/unsigned/again.msi" >unsigned/again.out 2>&1 || { cat unsigned/again.out; fail "the second unsigned build failed"; }
 [ "$(grep -c "left unsigned" unsigned/first.out)" -eq 1 ] ||
     fail "the unsigned build did not say once that it is unsigned:"$'\n'"$(cat unsigned/first.out)"
 ! grep -q "left unsigned" unsigned/again.out || fail "a later unsigned build of the same folder said so again"
 unpack unsigned/dozewarden.msi unsigned/files
 for file in "${signed_files[@]}"; do
+    rm -f unsigned/sig
     ! osslsigncode extract-signature -in "unsigned/files/$file" -out unsigned/sig >/dev/null 2>&1 ||
         fail "$file of the unsigned build has a signature"
 done
@@ -83,7 +84,7 @@ rm -f ca.key signer.key
 log "signed"
 mkdir signed
 DOZEWARDEN_SIGN_PFX="$work/signer.pfx" DOZEWARDEN_SIGN_PASSWORD="$password" \
-    build_msi signed/dozewarden.msi >signed/build.out 2>&1 || { cat signed/build.out; fail "the signed build failed"; }
+    build_msi "$work/signed/dozewarden.msi" >signed/build.out 2>&1 || { cat signed/build.out; fail "the signed build failed"; }
 ! grep -q "left unsigned" signed/build.out || fail "the signed build says it is unsigned"
 ! grep -qF "$password" signed/build.out || fail "the build's output shows the password"
 unpack signed/dozewarden.msi signed/files

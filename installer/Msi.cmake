@@ -1,14 +1,23 @@
-# dozewarden_add_msi(<target> VERSION <major.minor.patch> OUTPUT <file.msi>)
+# dozewarden_add_msi(<target> VERSION <major.minor.build> OUTPUT <file.msi>
+#                    [GUARD <exe target>] [SERVICE <exe target>])
 #
-# A target of the default build that packs dozewarden.exe, the service, the icon, the
-# custom action and the administrative template (policy/, with every language folder
-# there) into an MSI of the given version. Every version shares the one UpgradeCode, so
-# each replaces the one before. The ProductCode is derived from the UpgradeCode and the
+# A target of the default build that packs dozewarden.exe (GUARD, default dozewarden), the
+# service (SERVICE, default dozewarden_service), the icon, the custom action, LICENSE and
+# the administrative template (policy/, with every language folder there) into an MSI of
+# the given version, signed when a certificate is given (installer/sign.sh). Every
+# version shares the one UpgradeCode, that of the 1.0.0 builds too, so each replaces the
+# one before. The ProductCode is derived from the UpgradeCode and the
 # version: rebuilding a version gives the same product, a new version a new one, as a
 # major upgrade requires. The target's properties MSI_FILE, UPGRADE_CODE and
 # PRODUCT_CODE hold the package's path and its two codes.
 function(dozewarden_add_msi target)
-    cmake_parse_arguments(PARSE_ARGV 1 msi "" "VERSION;OUTPUT" "")
+    cmake_parse_arguments(PARSE_ARGV 1 msi "" "VERSION;OUTPUT;GUARD;SERVICE" "")
+    if(NOT msi_GUARD)
+        set(msi_GUARD dozewarden)
+    endif()
+    if(NOT msi_SERVICE)
+        set(msi_SERVICE dozewarden_service)
+    endif()
     set(upgrade_code 22CB2476-81B6-454B-9480-D3BEE4AD7DAB)
     set(sources ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
     string(UUID product_code NAMESPACE ${upgrade_code}
@@ -18,14 +27,18 @@ function(dozewarden_add_msi target)
     add_custom_command(
         OUTPUT ${msi_OUTPUT}
         COMMAND bash ${sources}/build-msi.sh ${sources}/dozewarden.wxs
-                $<TARGET_FILE:dozewarden> $<TARGET_FILE:dozewarden_service>
+                $<TARGET_FILE:${msi_GUARD}> $<TARGET_FILE:${msi_SERVICE}>
                 $<TARGET_FILE:dozewarden_custom_actions>
                 $<TARGET_PROPERTY:dozewarden_icon,ICON_FILE>
                 ${msi_VERSION} ${product_code} ${upgrade_code} ${msi_OUTPUT}
                 ${policy_fragment} ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../policy
-        DEPENDS dozewarden dozewarden_service dozewarden_custom_actions dozewarden_icon
+                ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../LICENSE
+                ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../docs/installing.md
+        DEPENDS ${msi_GUARD} ${msi_SERVICE} dozewarden_custom_actions dozewarden_icon
                 $<TARGET_PROPERTY:dozewarden_icon,ICON_FILE>
-                ${sources}/dozewarden.wxs ${sources}/build-msi.sh
+                ${sources}/dozewarden.wxs ${sources}/build-msi.sh ${sources}/sign.sh
+                ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../LICENSE
+                ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../docs/installing.md
                 ${policy_fragment} ${policy_files}
         COMMENT "Building ${msi_OUTPUT}"
         VERBATIM

@@ -5,20 +5,26 @@
 #    the Registry table marks an expandable string with a leading "#%".
 #  - The option properties in SecureCustomProperties, so that an elevated install
 #    started from a user's session hands them on to the part that runs as the system.
-#  - The exe's file version and language in its File row (wixl leaves them empty), so that
-#    Windows Installer compares versions when it replaces the file. A versioned file has
-#    no row in MsiFileHash, which is for unversioned files only.
+#  - Each exe's file version and language in its File row (wixl leaves them empty), so
+#    that Windows Installer compares versions when it replaces the file. A versioned file
+#    has no row in MsiFileHash, which is for unversioned files only.
+#  - ARPSIZE, the estimated size Programs and Features shows, in KiB of the files.
 #  - The service's security descriptor (MsiLockPermissionsEx) and its recovery
 #    (MsiServiceConfigFailureActions, applied by MsiConfigureServices).
 #
 # POLICY_WXS is the WiX source of the administrative template's files (made by Msi.cmake),
-# which it names as they are in POLICY_DIR, under policy/.
+# which it names as they are in POLICY_DIR, under policy/. LICENSE is installed as
+# LICENSE.txt, HELP (docs/installing.md) as installing.md, the page Programs and
+# Features links to.
 #
-#   build-msi.sh WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT POLICY_WXS POLICY_DIR
+# The staged exes and DLL are signed before they are packed, and the MSI after
+# (installer/sign.sh: only when the environment names a certificate).
+#
+#   build-msi.sh WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT POLICY_WXS POLICY_DIR LICENSE HELP
 set -euo pipefail
 
-if [ $# -ne 11 ]; then
-    echo "usage: $0 WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT POLICY_WXS POLICY_DIR" >&2
+if [ $# -ne 13 ]; then
+    echo "usage: $0 WXS EXE SERVICE_EXE CUSTOM_ACTIONS_DLL ICON VERSION PRODUCT_CODE UPGRADE_CODE OUTPUT POLICY_WXS POLICY_DIR LICENSE HELP" >&2
     exit 2
 fi
 wxs=$(realpath "$1")
@@ -32,6 +38,11 @@ upgrade_code=$8
 output=$9
 policy_wxs=$(realpath "${10}")
 policy_dir=${11}
+license=${12}
+help=${13}
+sign="$(dirname "$0")/sign.sh"
+# Said once per build folder when there is no certificate.
+unsigned_note="$(dirname "$output")/.unsigned-noted"
 
 option_properties="IDLEACTION;TIMEOUT;WARNING;HIDE"
 
@@ -43,6 +54,10 @@ cp "$exe" "$stage/dozewarden.exe"
 cp "$service_exe" "$stage/dozewarden-service.exe"
 cp "$custom_actions" "$stage/dozewarden_custom_actions.dll"
 cp "$icon" "$stage/dozewarden.ico"
+cp "$license" "$stage/LICENSE.txt"
+cp "$help" "$stage/installing.md"
+bash "$sign" --note-once "$unsigned_note" "$stage/dozewarden.exe" "$stage/dozewarden-service.exe" \
+    "$stage/dozewarden_custom_actions.dll"
 # The template and its language folders (only the folders that hold the ADML).
 mkdir -p "$stage/policy"
 cp "$policy_dir/dozewarden.admx" "$stage/policy/"
@@ -67,6 +82,16 @@ file_version() {
     echo "${parts[1]}.${parts[0]}.${parts[3]}.${parts[2]}"
 }
 exe_version=$(file_version "$exe") || { echo "$0: $exe has no version information" >&2; exit 1; }
+service_version=$(file_version "$service_exe") ||
+    { echo "$0: $service_exe has no version information" >&2; exit 1; }
+# Both programs are of the package's version, so that an upgrade replaces each of them.
+for found in "$exe_version" "$service_version"; do
+    [ "$found" = "$version.0" ] ||
+        { echo "$0: a program's file version is $found, the package's version $version" >&2; exit 1; }
+done
+# The installed files' size in KiB, rounded up.
+size_kib=$(( ($(cat "$stage"/*.exe "$stage/LICENSE.txt" "$stage/installing.md" "$stage"/policy/*.admx \
+    "$stage"/policy/*/*.adml | wc -c) + 1023) / 1024 ))
 
 # wixl ignores attributes it does not know with no more than a GLib warning: treat every
 # warning as an error, so that nothing is silently left out of the package.
@@ -88,8 +113,12 @@ table_value() {
 
 msibuild "$msi" -q "UPDATE Registry SET Value = '#%[#DozewardenExe]' WHERE Registry = 'EventMessageFile'"
 
-msibuild "$msi" -q "UPDATE File SET Version = '$exe_version', Language = '1033' WHERE File = 'DozewardenExe'"
-msibuild "$msi" -q "DELETE FROM MsiFileHash WHERE File_ = 'DozewardenExe'"
+for row in "DozewardenExe $exe_version" "DozewardenServiceExe $service_version"; do
+    read -r file file_version_found <<<"$row"
+    msibuild "$msi" -q "UPDATE File SET Version = '$file_version_found', Language = '1033' WHERE File = '$file'"
+    msibuild "$msi" -q "DELETE FROM MsiFileHash WHERE File_ = '$file'"
+done
+msibuild "$msi" -q "INSERT INTO Property (Property, Value) VALUES ('ARPSIZE', '$size_kib')"
 
 secure=$(table_value Property SecureCustomProperties 2)
 msibuild "$msi" -q "UPDATE Property SET Value = '${secure:+$secure;}$option_properties' WHERE Property = 'SecureCustomProperties'"
@@ -112,10 +141,15 @@ msibuild "$msi" -q "INSERT INTO \`InstallExecuteSequence\` (\`Action\`, \`Condit
 # msibuild reports success even when an UPDATE matches no row.
 [ "$(table_value Registry EventMessageFile 5)" = '#%[#DozewardenExe]' ] ||
     { echo "$0: EventMessageFile is not expandable in $msi" >&2; exit 1; }
-[ "$(table_value File DozewardenExe 5)" = "$exe_version" ] ||
-    { echo "$0: the File row of dozewarden.exe lacks its version $exe_version in $msi" >&2; exit 1; }
-[ -z "$(table_value MsiFileHash DozewardenExe 1)" ] ||
-    { echo "$0: dozewarden.exe still has a file hash in $msi" >&2; exit 1; }
+for row in "DozewardenExe $exe_version" "DozewardenServiceExe $service_version"; do
+    read -r file file_version_found <<<"$row"
+    [ "$(table_value File "$file" 5)" = "$file_version_found" ] ||
+        { echo "$0: the File row $file lacks its version $file_version_found in $msi" >&2; exit 1; }
+    [ -z "$(table_value MsiFileHash "$file" 1)" ] ||
+        { echo "$0: $file still has a file hash in $msi" >&2; exit 1; }
+done
+[ "$(table_value Property ARPSIZE 2)" = "$size_kib" ] ||
+    { echo "$0: ARPSIZE is not in $msi" >&2; exit 1; }
 case ";$(table_value Property SecureCustomProperties 2);" in
     *";$option_properties;"*) ;;
     *) echo "$0: SecureCustomProperties lacks $option_properties in $msi" >&2; exit 1 ;;
@@ -127,5 +161,6 @@ esac
     [ "$(table_value InstallExecuteSequence MsiConfigureServices 3)" = 5850 ] ||
     { echo "$0: the service's recovery actions are not in $msi" >&2; exit 1; }
 
+bash "$sign" --note-once "$unsigned_note" "$msi"
 mv "$msi" "$output"
 rm -rf "$stage"

@@ -9,6 +9,8 @@ packages=(
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     wine wine64 xvfb xserver-xephyr xdotool x11-utils imagemagick librsvg2-bin
     wixl msitools libxml2-utils
+    # Authenticode signing of the programs and the MSI, and the tests' throwaway certificate.
+    osslsigncode openssl
     # The faces Windows has, as Wine draws them: Wine's own (Tahoma, "MS Sans Serif"),
     # Arial's and Times New Roman's metrics, the scripts of Segoe UI and the East Asian
     # faces (Microsoft YaHei, Yu Gothic, Malgun Gothic).

@@ -74,7 +74,10 @@ int wmain(int argc, wchar_t** argv) {
     system.KeepTexts(false);
     system.SetComputerPolicy(
         {{"NoUserAction", "shutdown"}, {"NoUserSeconds", "02"}, {"DisconnectedSeconds", "01"}});
-    GuardService service(system, L"C:\\dw\\dozewarden.exe", L"L:lock T:600");
+    // Limits of a second or two, below the service's least of a minute, so that its
+    // clean-up acts within the bench's phases.
+    GuardService service(system, L"C:\\dw\\dozewarden.exe", L"L:lock T:600", {},
+                         dozewarden::CleanupTimings{.leastSeconds = 1});
     std::thread serving([&] { service.Serve(); });
     std::this_thread::sleep_for(500ms);
 

@@ -46,6 +46,18 @@ std::optional<std::string> WholeSeconds(std::string_view value) {
     return std::to_string(number);
 }
 
+// The idle limit an administrator deploys: 0 (passed on as it is) or at least a minute,
+// the least value the administrative template takes, so that a typo such as TIMEOUT=30
+// for half an hour cannot act on every session half a minute after its user stops typing.
+// The program's own command line and the user's key still take any number.
+constexpr std::int64_t kLeastIdleLimit = 60;
+
+std::optional<std::string> IdleLimit(std::string_view value) {
+    const std::optional<std::string> seconds = WholeSeconds(value);
+    if (!seconds || *seconds == "0" || std::stoll(*seconds) >= kLeastIdleLimit) return seconds;
+    return std::nullopt;
+}
+
 std::optional<std::string> TrueOrFalse(std::string_view value) {
     std::string lower = ToLower(value);
     if (lower == "true" || lower == "false") return lower;
@@ -76,20 +88,27 @@ struct OptionRule {
     std::optional<std::string> (*check)(std::string_view);
     std::string expected;
     std::string programDefault;
+    // The check of a value kept from the command line already there, and what it takes:
+    // for TIMEOUT any whole number of seconds, so that an upgrade or a repair keeps a short
+    // limit that an administrator wrote there by hand.
+    std::optional<std::string> (*keep)(std::string_view);
+    std::string keptExpected;
 };
 
 const std::array<OptionRule, 4>& Rules() {
     static const std::string kSeconds = "a whole number of seconds from 0 to 2147483647";
+    static const std::string kIdleLimit =
+        "0 or a whole number of seconds from " + NumberText(kLeastIdleLimit) + " to 2147483647";
     static const Settings kDefaults;
     static const std::array<OptionRule, 4> kRules = {{
         {"IDLEACTION", "L", &OptionProperties::idleAction, &ActionWord, ActionWordList(),
-         kDefaults.TimeoutAction},
-        {"TIMEOUT", "T", &OptionProperties::timeout, &WholeSeconds, kSeconds,
-         NumberText(kDefaults.TimeoutSeconds) + " seconds"},
+         kDefaults.TimeoutAction, nullptr, ""},
+        {"TIMEOUT", "T", &OptionProperties::timeout, &IdleLimit, kIdleLimit,
+         NumberText(kDefaults.TimeoutSeconds) + " seconds", &WholeSeconds, kSeconds},
         {"WARNING", "I", &OptionProperties::warning, &WholeSeconds, kSeconds,
-         NumberText(kDefaults.WarningSeconds) + " seconds"},
+         NumberText(kDefaults.WarningSeconds) + " seconds", nullptr, ""},
         {"HIDE", "S", &OptionProperties::hide, &TrueOrFalse, "true or false",
-         kDefaults.HideFromTaskList ? "true" : "false"},
+         kDefaults.HideFromTaskList ? "true" : "false", nullptr, ""},
     }};
     return kRules;
 }
@@ -196,14 +215,16 @@ RunOptions ComposeRunOptions(const OptionProperties& given, const OptionProperti
             result.decisions.push_back(option + " none: " + std::string(rule.property) +
                                        " not given, and the command line already there has no " +
                                        option + " option that the program takes; " + usesDefault);
-        } else if (const std::optional<std::string> value = rule.check(earlierValue)) {
+        } else if (const std::optional<std::string> value =
+                       (rule.keep != nullptr ? rule.keep : rule.check)(earlierValue)) {
             result.text.append(" ").append(option).append(*value);
             result.decisions.push_back(option + *value +
                                        ", kept from the command line already there (" +
                                        std::string(rule.property) + " not given).");
         } else {
             result.decisions.push_back(option + " none: the command line already there has " +
-                                       Quoted(earlierValue) + ", which is not " + rule.expected +
+                                       Quoted(earlierValue) + ", which is not " +
+                                       (rule.keep != nullptr ? rule.keptExpected : rule.expected) +
                                        "; " + usesDefault);
         }
     }

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "common/BuildText.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "eventlog/EventLog.h"
@@ -38,12 +39,13 @@ std::optional<ServiceTime> Earlier(std::optional<ServiceTime> a, std::optional<S
 }  // namespace
 
 GuardService::GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options,
-                           KeeperTimings timings)
+                           KeeperTimings timings, CleanupTimings cleanupTimings)
     : system_(system),
       guardPath_(std::move(guardPath)),
       directory_(DirectoryOf(guardPath_)),
       commandLine_(ToWide(GuardCommandLine(FromWide(guardPath_), FromWide(options)))),
       timings_(timings),
+      cleanupTimings_(cleanupTimings),
       keeper_(timings_) {
     // Before the handler is registered: it may be called as soon as it is.
     stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -162,10 +164,10 @@ DWORD GuardService::Serve() {
     if (eventError_ != NO_ERROR) return Fail("CreateEventW", eventError_);
     if (const auto failure = ends_.Start()) return Fail(failure->call.c_str(), failure->error);
     SetStatus(SERVICE_RUNNING);
-    Write(ServiceStartedText(FromWide(commandLine_)), kEntryInformation, kEventServiceStarted);
+    Write(ServiceStartedText(FromWide(commandLine_), BuildText()), kEntryInformation, kEventServiceStarted);
 
     const ServiceTime start = Now();
-    cleanup_.emplace(system_, start);
+    cleanup_.emplace(system_, start, cleanupTimings_);
     const SessionList found = system_.ListSessions();
     cleanup_->Start(start, found);
     // The computer policy's values of the service take effect within a few seconds of a

@@ -32,7 +32,7 @@ public:
     // beside the service; options: what follows the guard's path.
     // timings: as the service's Parameters key sets them (the guards' longest wait).
     GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options,
-                 KeeperTimings timings = {});
+                 KeeperTimings timings = {}, CleanupTimings cleanupTimings = {});
 
     GuardService(const GuardService&) = delete;
     GuardService& operator=(const GuardService&) = delete;
@@ -90,6 +90,7 @@ private:
     std::wstring directory_;
     std::wstring commandLine_;
     KeeperTimings timings_;
+    CleanupTimings cleanupTimings_;
     GuardKeeper keeper_;
     std::optional<SessionCleanup> cleanup_;
 

@@ -426,8 +426,10 @@ TEST(DocsFacts, SettingsEntryExampleIsWhatTheProgramWrites) {
     settings.TimeoutSeconds = 600;
     sources.TimeoutSeconds = SettingSource::kRegistry;
     // The example's user reads English.
+    // The guard ends it with the build's paragraph.
     EXPECT_EQ(shown, SettingsEntryText(settings, sources, 1, SettingsOccasion::kStart, 1,
-                                       LanguageLineText(EnglishTexts(), "en-US")));
+                                       LanguageLineText(EnglishTexts(), "en-US")) +
+                         BuildParagraphText("1.1.230 (commit 5f7b3541f1)"));
 }
 
 // The Intune page gives, for every policy of the template, its OMA-URI in each scope its

@@ -136,6 +136,9 @@ TEST_F(PolicyTemplateTest, NumbersHaveFloorsAgainstATypo) {
     EXPECT_EQ(bound("WarningSeconds", "maxValue"), 3600);
     EXPECT_GE(defaults.TimeoutSeconds, bound("IdleSeconds", "minValue"));
     EXPECT_LE(defaults.WarningSeconds, bound("WarningSeconds", "maxValue"));
+    // The service's two limits have the floor the service itself keeps to.
+    EXPECT_EQ(bound("NoUserSeconds", "minValue"), kLeastServiceSeconds);
+    EXPECT_EQ(bound("DisconnectedSeconds", "minValue"), kLeastServiceSeconds);
     // The help text says why.
     EXPECT_NE(adml_.find("The editor does not accept less than a minute for that reason."),
               std::string::npos);

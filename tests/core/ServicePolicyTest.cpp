@@ -56,6 +56,11 @@ TEST(ServicePolicy, TakesTheValuesByTheStoredRulesAndOnlyExactActionWords) {
          NoUserAction::kShutdown, -60, false, true},
         {"no number at all", {{"NoUserAction", "reboot"}, {"NoUserSeconds", "soon"}},
          NoUserAction::kReboot, 0, false, true},
+        {"below a minute: raised to one, and warned",
+         {{"NoUserAction", "shutdown"}, {"NoUserSeconds", "59"}},
+         NoUserAction::kShutdown, 60, true, true},
+        {"a minute exactly", {{"NoUserAction", "shutdown"}, {"NoUserSeconds", "60"}},
+         NoUserAction::kShutdown, 60, true, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -74,6 +79,8 @@ TEST(ServicePolicy, DisconnectedSecondsComesFromTheComputerPolicyElseTheUsersPol
     MapReader computerZero(Values{{"DisconnectedSeconds", "00"}});
     MapReader user(Values{{"DisconnectedSeconds", "900"}});
     MapReader userBad(Values{{"DisconnectedSeconds", "x1"}});
+    MapReader computerLow(Values{{"DisconnectedSeconds", "05"}});
+    MapReader userLow(Values{{"DisconnectedSeconds", "10"}});
     struct Row {
         std::string what;
         StoredValueReader& computer;
@@ -89,6 +96,9 @@ TEST(ServicePolicy, DisconnectedSecondsComesFromTheComputerPolicyElseTheUsersPol
          {0, SettingSource::kComputerPolicy}},
         {"the user's policy cannot be read", none, nullptr, {}},
         {"the user's value is no number", none, &userBad, {}},
+        {"the computer's 5 s count as a minute", computerLow, &user,
+         {60, SettingSource::kComputerPolicy, 5}},
+        {"the user's 10 s count as a minute", none, &userLow, {60, SettingSource::kUserPolicy, 10}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

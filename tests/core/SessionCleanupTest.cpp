@@ -30,25 +30,25 @@ void RunUntil(SessionCleanup& cleanup, ServiceTime& now, ServiceTime until, bool
 
 TEST(SessionCleanup, ShutsDownAComputerNobodyUsesAfterItsLimitAndRetriesARefusal) {
     FakeCleanupSystem system;
-    system.computerPolicy = {{"NoUserAction", "shutdown"}, {"NoUserSeconds", "10"}};
+    system.computerPolicy = {{"NoUserAction", "shutdown"}, {"NoUserSeconds", "600"}};
     system.list.sessions = {{0, kDisconnected, "", "", false}, {1, kConnected, "", "", false}};
     system.shutDownFailure = CallFailure{"InitiateSystemShutdownExW", 5, "Access is denied."};
     SessionCleanup cleanup(system, 0);
     cleanup.Start(0, system.list);
     ServiceTime now = 0;
-    RunUntil(cleanup, now, 9999, false);
+    RunUntil(cleanup, now, 599999, false);
     EXPECT_TRUE(system.shutDowns.empty());
     EXPECT_EQ(cleanup.TimeUntilNext(now), std::optional<ServiceTime>(1));
-    RunUntil(cleanup, now, 10000, false);
+    RunUntil(cleanup, now, 600000, false);
     EXPECT_EQ(system.shutDowns, std::vector<bool>{false});
     EXPECT_EQ(system.Ids(), (Ids{kEventServiceSettings, kEventNoUserAction, kEventNoUserActionFailed}));
-    EXPECT_NE(system.entries[1].text.find("for 10 seconds (NoUserSeconds=10)"), std::string::npos);
+    EXPECT_NE(system.entries[1].text.find("for 10 minutes (NoUserSeconds=600)"), std::string::npos);
     // The same refusal a minute later is not written again; one that works is.
-    RunUntil(cleanup, now, 10000 + kRetry, false);
+    RunUntil(cleanup, now, 600000 + kRetry, false);
     EXPECT_EQ(system.shutDowns.size(), 2U);
     EXPECT_EQ(system.entries.size(), 3U);
     system.shutDownFailure.reset();
-    RunUntil(cleanup, now, 10000 + 2 * kRetry, false);
+    RunUntil(cleanup, now, 600000 + 2 * kRetry, false);
     EXPECT_EQ(system.shutDowns.size(), 3U);
     EXPECT_EQ(system.Ids().back(), kEventServiceRetrySucceeded);
     EXPECT_NE(system.entries.back().text.find("accepted at attempt 3, 2 minutes after"),
@@ -184,6 +184,59 @@ TEST(SessionCleanup, AFailedQueryOfASessionsStateKeepsItAndAsksAgain) {
     system.list.sessions.clear();
     RunUntil(cleanup, now, now + kRetry, false);
     EXPECT_EQ(cleanup.DisconnectedCount(), 0U);
+}
+
+// A typo's few seconds never log a session off after a network blip nor shut a computer
+// down: a positive value below a minute counts as a minute, with a warning that names it.
+TEST(SessionCleanup, SecondsBelowAMinuteAreRaisedToAMinuteWithAWarning) {
+    FakeCleanupSystem system;
+    system.computerPolicy = {{"NoUserAction", "shutdown"}, {"NoUserSeconds", "10"},
+                             {"DisconnectedSeconds", "05"}};
+    system.list.sessions = {{3, kActive, "alice", "LAB", true}};
+    SessionCleanup cleanup(system, 0);
+    cleanup.Start(0, system.list);
+    ASSERT_EQ(system.Ids(), (Ids{kEventServiceSettings, kEventServiceSettingsWarning}));
+    EXPECT_NE(system.entries[0].text.find(
+                  "NoUserSeconds=60 (computer policy; stored as 10, raised)\r\n"
+                  "DisconnectedSeconds=60 (computer policy; stored as 5, raised)"),
+              std::string::npos);
+    EXPECT_EQ(system.entries[1].text,
+              "The NoUserSeconds 10 (computer policy) is below the least value of 60 seconds, "
+              "which keeps a typo from shutting down or restarting a computer moments after its "
+              "last user left. The service uses 60 seconds.\r\n\r\n"
+              "The DisconnectedSeconds 5 (computer policy) is below the least value of 60 "
+              "seconds, which keeps a typo from logging off every disconnected session after a "
+              "short network break. The service uses 60 seconds.");
+    system.list.sessions[0].state = kDisconnected;
+    cleanup.SessionChanged(4, 3, 1000);
+    ServiceTime now = 1000;
+    RunUntil(cleanup, now, 60999, true);
+    EXPECT_TRUE(system.logOffs.empty());
+    RunUntil(cleanup, now, 61000, true);
+    EXPECT_EQ(system.logOffs, std::vector<std::uint32_t>{3});
+}
+
+TEST(SessionCleanup, AUsersDisconnectedSecondsBelowAMinuteIsRaisedAndWarnedOfAsThatUser) {
+    FakeCleanupSystem system;
+    system.list.sessions = {{3, kActive, "alice", "LAB", true}};
+    system.userPolicy[3] = {{"DisconnectedSeconds", "30"}};
+    SessionCleanup cleanup(system, 0);
+    cleanup.Start(0, system.list);
+    system.list.sessions[0].state = kDisconnected;
+    cleanup.SessionChanged(4, 3, 0);
+    ASSERT_EQ(system.Ids(), (Ids{kEventServiceSettings, kEventServiceSettingsWarning}));
+    EXPECT_EQ(system.entries[1].text.find("The DisconnectedSeconds 30 (user policy) is below the "
+                                          "least value of 60 seconds"),
+              0U);
+    EXPECT_EQ(system.entries[1].sid, FakeCleanupSystem::SidOf(3));
+    ServiceTime now = 0;
+    RunUntil(cleanup, now, 59999, true);
+    EXPECT_TRUE(system.logOffs.empty());
+    RunUntil(cleanup, now, 60000, true);
+    EXPECT_EQ(system.logOffs, std::vector<std::uint32_t>{3});
+    // Once for the disconnection: not again before the log-off.
+    EXPECT_EQ(system.Ids(), (Ids{kEventServiceSettings, kEventServiceSettingsWarning,
+                                 kEventDisconnectedLogOff}));
 }
 
 }  // namespace

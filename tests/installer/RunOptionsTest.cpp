@@ -30,6 +30,9 @@ TEST(RunOptions, UsableValuesBecomeOptionsInOrder) {
         {{"nothing"}, " L:nothing"},
         {{"", "0600", "0"}, " T:600 I:0"},
         {{"", "2147483647", "0000"}, " T:2147483647 I:0"},
+        // 0 passes as before; 60 is the least other limit.
+        {{"", "0"}, " T:0"},
+        {{"", "060"}, " T:60"},
     };
     for (const AcceptedCase& c : cases) {
         SCOPED_TRACE("expected \"" + c.options + "\"");
@@ -49,26 +52,32 @@ TEST(RunOptions, UnusableValueIsNamedAndGivesNoOption) {
     const std::string action =
         "\" but must be lock, logout, nothing, reboot, shutdown or disconnect.";
     const std::string seconds = "\" but must be a whole number of seconds from 0 to 2147483647.";
+    const std::string limit =
+        "\" but must be 0 or a whole number of seconds from 60 to 2147483647.";
     const std::string boolean = "\" but must be true or false.";
     const std::vector<RejectedCase> cases = {
         {{"explode"}, "IDLEACTION is \"explode" + action},
         {{"lock T:0"}, "IDLEACTION is \"lock T:0" + action},
         {{" lock"}, "IDLEACTION is \" lock" + action},
         {{"logoff"}, "IDLEACTION is \"logoff" + action},
-        {{"", "abc"}, "TIMEOUT is \"abc" + seconds},
-        {{"", "60 L:nothing"}, "TIMEOUT is \"60 L:nothing" + seconds},
-        {{"", "1.5"}, "TIMEOUT is \"1.5" + seconds},
-        {{"", "+5"}, "TIMEOUT is \"+5" + seconds},
-        {{"", "&H10"}, "TIMEOUT is \"&H10" + seconds},
-        {{"", "-"}, "TIMEOUT is \"-" + seconds},
-        {{"", "2147483648"}, "TIMEOUT is \"2147483648" + seconds},
-        {{"", "-2147483649"}, "TIMEOUT is \"-2147483649" + seconds},
+        {{"", "abc"}, "TIMEOUT is \"abc" + limit},
+        {{"", "60 L:nothing"}, "TIMEOUT is \"60 L:nothing" + limit},
+        {{"", "1.5"}, "TIMEOUT is \"1.5" + limit},
+        {{"", "+5"}, "TIMEOUT is \"+5" + limit},
+        {{"", "&H10"}, "TIMEOUT is \"&H10" + limit},
+        {{"", "-"}, "TIMEOUT is \"-" + limit},
+        {{"", "2147483648"}, "TIMEOUT is \"2147483648" + limit},
+        {{"", "-2147483649"}, "TIMEOUT is \"-2147483649" + limit},
         // A negative limit acts at the first idle check: never from an install.
-        {{"", "-5"}, "TIMEOUT is \"-5" + seconds},
-        {{"", "-0"}, "TIMEOUT is \"-0" + seconds},
+        {{"", "-5"}, "TIMEOUT is \"-5" + limit},
+        {{"", "-0"}, "TIMEOUT is \"-0" + limit},
+        // Below the least idle limit a deployment takes: a typo of minutes for seconds.
+        {{"", "30"}, "TIMEOUT is \"30" + limit},
+        {{"", "1"}, "TIMEOUT is \"1" + limit},
+        {{"", "059"}, "TIMEOUT is \"059" + limit},
         {{"", "", "-1"}, "WARNING is \"-1" + seconds},
         {{"", "", "-2147483648"}, "WARNING is \"-2147483648" + seconds},
-        {{"", "99999999999999999999999"}, "TIMEOUT is \"99999999999999999999999" + seconds},
+        {{"", "99999999999999999999999"}, "TIMEOUT is \"99999999999999999999999" + limit},
         {{"", "", "60:"}, "WARNING is \"60:" + seconds},
         {{"", "", " 60"}, "WARNING is \" 60" + seconds},
         {{"", "", "", "maybe"}, "HIDE is \"maybe" + boolean},
@@ -105,6 +114,7 @@ TEST(RunOptions, PropertyNotGivenKeepsTheEarlierOption) {
         {"given adds", {"", "", "", "true"}, {"", "600"}, " T:600 S:true"},
         {"unusable earlier dropped", {}, {"explode", "1.5", "30", "maybe"}, " I:30"},
         {"negative earlier dropped", {}, {"lock", "-5", "-1"}, " L:lock"},
+        // A short limit written by hand stays: only a TIMEOUT given has the floor.
         {"kept in its written form", {}, {"LOCK", "007"}, " L:lock T:7"},
     };
     for (const EarlierCase& c : cases) {
@@ -262,7 +272,7 @@ TEST(RunOptions, ProgramReadsTheOptionsAsGiven) {
     const Settings defaults;
     const std::vector<ProgramCase> cases = {
         {{"Lock", "600", "120", "TRUE"}, "lock", 600, 120, true},
-        {{"shutdown", "5", "0", "false"}, "shutdown", 5, 0, false},
+        {{"shutdown", "60", "0", "false"}, "shutdown", 60, 0, false},
         {{"", "2147483647"}, defaults.TimeoutAction, 2147483647, defaults.WarningSeconds, false},
         {{}, defaults.TimeoutAction, defaults.TimeoutSeconds, defaults.WarningSeconds, false},
     };

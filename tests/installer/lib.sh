@@ -139,6 +139,17 @@ service_options() {
     echo "${words[*]}"
 }
 
+# The package refuses an idle limit under a minute (TIMEOUT 1 to 59). A test that needs a
+# shorter one writes the guards' command line as an administrator may, with the options
+# given ("L:lock T:3 I:1"), and starts the service again, which reads it at its start.
+set_guard_options() {
+    wine reg add "$guard_command_line_key" /v GuardCommandLine /t REG_SZ /f \
+        /d "\"$installed_exe_windows\" $1" </dev/null >/dev/null 2>&1 ||
+        fail "could not write the guards' command line"
+    wine net stop Dozewarden </dev/null >>"$logs/tools.err" 2>&1 || fail "net stop failed"
+    wine net start Dozewarden </dev/null >>"$logs/tools.err" 2>&1 || fail "net start failed"
+}
+
 expect_service_options() {
     local expected=$1 actual
     actual=$(service_options) || actual="(no service)"

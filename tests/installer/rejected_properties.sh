@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A property value the program could not use, one that would slip further options into
-# the guards' command line, a negative idle limit or warning period, or an install folder
+# the guards' command line, a negative idle limit or warning period, an idle limit under a
+# minute (a typo of minutes for seconds), or an install folder
 # outside Program Files stops the install with a message that names it, and leaves nothing
 # behind: neither on a clean machine nor when it comes with an upgrade. An older package
 # does not replace a newer one either.
@@ -11,13 +12,14 @@ fresh_prefix
 
 # Each case: the property as given to msiexec, then the start of the message it gives.
 cases=(
-    "TIMEOUT=abc|TIMEOUT is \"abc\" but must be a whole number"
+    "TIMEOUT=abc|TIMEOUT is \"abc\" but must be 0 or a whole number"
     "IDLEACTION=explode|IDLEACTION is \"explode\" but must be lock, logout"
     "HIDE=maybe|HIDE is \"maybe\" but must be true or false"
-    "TIMEOUT=60 L:nothing|TIMEOUT is \"60 L:nothing\" but must be a whole number"
+    "TIMEOUT=60 L:nothing|TIMEOUT is \"60 L:nothing\" but must be 0 or a whole number"
     "WARNING=2147483648|WARNING is \"2147483648\" but must be a whole number"
     "IDLEACTION=[ProductName]|IDLEACTION is \"[ProductName]\" but must be"
-    "TIMEOUT=-5|TIMEOUT is \"-5\" but must be a whole number of seconds from 0 to 2147483647."
+    "TIMEOUT=-5|TIMEOUT is \"-5\" but must be 0 or a whole number of seconds from 60 to 2147483647."
+    "TIMEOUT=30|TIMEOUT is \"30\" but must be 0 or a whole number of seconds from 60 to 2147483647."
     "WARNING=-1|WARNING is \"-1\" but must be a whole number of seconds from 0 to 2147483647."
     'INSTALLFOLDER=C:\Apps\Dozewarden|INSTALLFOLDER is "C:\Apps\Dozewarden\" but must be a folder inside C:\Program Files\: the service runs the programs in it as LocalSystem'
 )

@@ -30,8 +30,12 @@ wait_for_more() {
 guard_pid() { prefix_processes dozewarden.exe | head -n 1; }
 
 log "install, and a longest wait of 2 s for the guards' signs of life"
-install_ok install /i "$(winepath -w "$msi")" IDLEACTION=lock TIMEOUT=20 WARNING=5
+install_ok install /i "$(winepath -w "$msi")" IDLEACTION=lock WARNING=5
 expect_service_state RUNNING
+# An idle limit of 20 s, which the package refuses: the service reads it at its next start.
+wine reg add "$guard_command_line_key" /v GuardCommandLine /t REG_SZ /f \
+    /d "\"$installed_exe_windows\" L:lock T:20 I:5" </dev/null >/dev/null 2>&1 ||
+    fail "could not write the guards' command line"
 wine reg add "$guard_command_line_key" /v SignOfLifeSeconds /t REG_DWORD /d 2 /f \
     </dev/null >/dev/null 2>&1 || fail "could not set SignOfLifeSeconds"
 wine net stop Dozewarden </dev/null >>"$logs/tools.err" 2>&1 || fail "net stop failed"

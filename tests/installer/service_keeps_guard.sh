@@ -124,7 +124,10 @@ pass "starting it again started a guard"
 
 log "the action \"nothing\" ends the guard for good"
 install_ok nothing /i "$(winepath -w "$msi")" REINSTALL=ALL REINSTALLMODE=omus \
-    IDLEACTION=nothing TIMEOUT=3 WARNING=1
+    IDLEACTION=nothing WARNING=1
+expect_service_options "L:nothing T:600 I:1"
+# An idle limit of 3 s, which the package refuses, as an administrator may still write it.
+set_guard_options "L:nothing T:3 I:1"
 expect_service_options "L:nothing T:3 I:1"
 wait_for_trace "$(entry_pattern 4 415)" 15000 "entry 1045 (not restarted)"
 grep -aqE 'The guard in session 1 \(.+\) ran the action \\"nothing\\" after [0-9]+ seconds? and ended' "$trace" ||

@@ -22,8 +22,11 @@ constexpr DWORD kRemoteDisconnect = 4;
 
 class ServedService {
 public:
+    // The service's least NoUserSeconds and DisconnectedSeconds are a second here, so that
+    // its waits can be seen in real time.
     explicit ServedService(FakeServiceSystem& system, KeeperTimings timings = {})
-        : service_(system, L"C:\\dw\\dozewarden.exe", L"L:lock T:600", timings),
+        : service_(system, L"C:\\dw\\dozewarden.exe", L"L:lock T:600", timings,
+                   CleanupTimings{.leastSeconds = 1}),
           thread_([this] { result_ = service_.Serve(); }) {}
     ~ServedService() {
         service_.Stop();

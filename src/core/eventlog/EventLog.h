@@ -120,6 +120,11 @@ std::string QuotedText(std::string_view text);
 // Text of the entry written at start.
 std::string StartEntryText(std::int64_t timeoutSeconds);
 
+// The last paragraph of every settings entry, naming the build that wrote it:
+// "\r\n\r\nBuild: Dozewarden 1.1.225 (commit 5f7b354abc)." for the build text
+// "1.1.225 (commit 5f7b354abc)".
+std::string BuildParagraphText(std::string_view build);
+
 // Text of the entry written right after the start entry: a heading line, an empty
 // line, then one line per setting, "Name=value (source)", lines ending in CR LF.
 // Numbers and true/false stand as they are; texts and colours (as held, decimal or

@@ -148,6 +148,10 @@ std::int32_t NormaliseEntryType(std::int32_t entryType) {
     }
 }
 
+std::string BuildParagraphText(std::string_view build) {
+    return "\r\n\r\nBuild: Dozewarden " + std::string(build) + ".";
+}
+
 std::string StartEntryText(std::int64_t timeoutSeconds) {
     // The second sentence speaks of logging off whatever the configured action is.
     return "Dozewarden has started.\r\n\r\nUser will be logged off after " +

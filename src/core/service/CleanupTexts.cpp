@@ -9,9 +9,23 @@ namespace dozewarden {
 namespace {
 
 std::string SecondsLine(std::string_view name, const PolicySeconds& value) {
-    return "\r\n" + std::string(name) + "=" + NumberText(value.seconds) + " (" +
-           std::string(SourceName(value.source)) + ")";
+    std::string line = "\r\n" + std::string(name) + "=" + NumberText(value.seconds) + " (" +
+                       std::string(SourceName(value.source));
+    if (value.raisedFrom != 0) line += "; stored as " + NumberText(value.raisedFrom) + ", raised";
+    return line + ")";
 }
+
+std::string RaisedText(std::string_view name, const PolicySeconds& value,
+                       std::string_view guarded) {
+    return "The " + std::string(name) + " " + NumberText(value.raisedFrom) + " (" +
+           std::string(SourceName(value.source)) + ") is below the least value of " +
+           NumberText(value.seconds) + " seconds, which keeps a typo from " +
+           std::string(guarded) + ". The service uses " + NumberText(value.seconds) +
+           " seconds.";
+}
+
+constexpr std::string_view kDisconnectedGuarded =
+    "logging off every disconnected session after a short network break";
 
 std::string FailureText(const CallFailure& failure) {
     std::string text = failure.call + " failed with error " + NumberText(failure.error);
@@ -48,7 +62,9 @@ std::string ServiceSettingsText(const MachinePolicy& policy, ServiceSettingsOcca
     return text;
 }
 
-std::optional<std::string> ServiceSettingsWarning(const MachinePolicy& policy) {
+namespace {
+
+std::optional<std::string> NoUserActionWarning(const MachinePolicy& policy) {
     if (policy.noUserActionSource != SettingSource::kDefault &&
         policy.noUserAction == NoUserAction::kNothing && policy.noUserActionWord != "nothing") {
         return "The NoUserAction " + QuotedText(policy.noUserActionWord) +
@@ -64,6 +80,30 @@ std::optional<std::string> ServiceSettingsWarning(const MachinePolicy& policy) {
                "). The service will not shut down or restart a computer that nobody uses.";
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ServiceSettingsWarning(const MachinePolicy& policy) {
+    std::string text;
+    const auto add = [&text](const std::string& paragraph) {
+        if (!text.empty()) text += "\r\n\r\n";
+        text += paragraph;
+    };
+    if (const auto action = NoUserActionWarning(policy)) add(*action);
+    if (policy.noUserSeconds.raisedFrom != 0) {
+        add(RaisedText("NoUserSeconds", policy.noUserSeconds,
+                       "shutting down or restarting a computer moments after its last user left"));
+    }
+    if (policy.disconnectedSeconds.raisedFrom != 0) {
+        add(RaisedText("DisconnectedSeconds", policy.disconnectedSeconds, kDisconnectedGuarded));
+    }
+    if (text.empty()) return std::nullopt;
+    return text;
+}
+
+std::string RaisedDisconnectedText(const PolicySeconds& limit) {
+    return RaisedText("DisconnectedSeconds", limit, kDisconnectedGuarded);
 }
 
 std::string PolicyUnwatchedByServiceText(const CallFailure& failure) {

@@ -22,8 +22,13 @@ enum class ServiceSettingsOccasion { kStart, kChanged };
 // line, then one "Name=value (source)" line per setting, lines ending in CR LF.
 std::string ServiceSettingsText(const MachinePolicy& policy, ServiceSettingsOccasion occasion);
 
-// A warning about a value that the service cannot use as meant; empty when there is none.
+// A warning about the values that the service cannot use as meant, one paragraph each;
+// empty when there is none.
 std::optional<std::string> ServiceSettingsWarning(const MachinePolicy& policy);
+
+// A DisconnectedSeconds raised to the least value (limit.raisedFrom not 0): what was
+// stored, where, and what the service uses.
+std::string RaisedDisconnectedText(const PolicySeconds& limit);
 
 // The computer policy key cannot be watched for changes.
 std::string PolicyUnwatchedByServiceText(const CallFailure& failure);

@@ -16,6 +16,12 @@ std::optional<std::int64_t> StoredSeconds(StoredValueReader& reader, std::string
     return std::nullopt;
 }
 
+// The stored seconds from source, raised to leastSeconds when below it but positive.
+PolicySeconds Raised(std::int64_t seconds, SettingSource source, std::int64_t leastSeconds) {
+    if (seconds > 0 && seconds < leastSeconds) return {leastSeconds, source, seconds};
+    return {seconds, source};
+}
+
 }  // namespace
 
 std::string_view NoUserActionWord(NoUserAction action) {
@@ -30,7 +36,7 @@ std::string_view NoUserActionWord(NoUserAction action) {
     return "nothing";
 }
 
-MachinePolicy ReadMachinePolicy(StoredValueReader& computerPolicy) {
+MachinePolicy ReadMachinePolicy(StoredValueReader& computerPolicy, std::int64_t leastSeconds) {
     MachinePolicy policy;
     const std::string word = Trim(computerPolicy.ReadValue(kServicePolicyValueNames[0]));
     if (CharacterCount(word) > 1) {
@@ -41,20 +47,22 @@ MachinePolicy ReadMachinePolicy(StoredValueReader& computerPolicy) {
         if (word == "reboot") policy.noUserAction = NoUserAction::kReboot;
     }
     if (const auto seconds = StoredSeconds(computerPolicy, kServicePolicyValueNames[1])) {
-        policy.noUserSeconds = {*seconds, SettingSource::kComputerPolicy};
+        policy.noUserSeconds = Raised(*seconds, SettingSource::kComputerPolicy, leastSeconds);
     }
     if (const auto seconds = StoredSeconds(computerPolicy, kServicePolicyValueNames[2])) {
-        policy.disconnectedSeconds = {*seconds, SettingSource::kComputerPolicy};
+        policy.disconnectedSeconds =
+            Raised(*seconds, SettingSource::kComputerPolicy, leastSeconds);
     }
     return policy;
 }
 
-PolicySeconds DisconnectedLimit(const MachinePolicy& machine, StoredValueReader* userPolicy) {
+PolicySeconds DisconnectedLimit(const MachinePolicy& machine, StoredValueReader* userPolicy,
+                                std::int64_t leastSeconds) {
     if (machine.disconnectedSeconds.source != SettingSource::kDefault || userPolicy == nullptr) {
         return machine.disconnectedSeconds;
     }
     if (const auto seconds = StoredSeconds(*userPolicy, kServicePolicyValueNames[2])) {
-        return {*seconds, SettingSource::kUserPolicy};
+        return Raised(*seconds, SettingSource::kUserPolicy, leastSeconds);
     }
     return {};
 }

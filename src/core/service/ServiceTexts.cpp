@@ -127,8 +127,9 @@ std::string DurationText(ServiceTime milliseconds) {
     return text;
 }
 
-std::string ServiceStartedText(std::string_view guardCommandLine) {
-    return "The Dozewarden service has started. It keeps a guard running in every session "
+std::string ServiceStartedText(std::string_view guardCommandLine, std::string_view build) {
+    return "The Dozewarden service " + std::string(build) +
+           " has started. It keeps a guard running in every session "
            "with a logged-on user, with the command line " +
            std::string(guardCommandLine) + ".";
 }

@@ -51,7 +51,7 @@ std::string QualifiedUserName(std::string_view domain, std::string_view user);
 // Duration text for entries: "12 seconds", "1 second", "3 minutes 5 seconds".
 std::string DurationText(ServiceTime milliseconds);
 
-std::string ServiceStartedText(std::string_view guardCommandLine);
+std::string ServiceStartedText(std::string_view guardCommandLine, std::string_view build);
 std::string ServiceStoppingText(std::size_t guardsEnded);
 
 // The entries' texts; ServiceEntryFor (service/ServiceEntries.h) picks one per note.

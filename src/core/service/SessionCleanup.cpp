@@ -49,10 +49,19 @@ SessionCleanup::SessionCleanup(CleanupSystem& system, ServiceTime serviceStart,
                                CleanupTimings timings)
     : system_(system), timings_(timings), noUser_(serviceStart) {}
 
-PolicySeconds SessionCleanup::LimitFor(const std::vector<std::uint8_t>& userSid) {
-    if (userSid.empty()) return DisconnectedLimit(policy_, nullptr);
+PolicySeconds SessionCleanup::LimitFor(const std::vector<std::uint8_t>& userSid,
+                                       bool warnIfRaised) {
+    if (userSid.empty()) return DisconnectedLimit(policy_, nullptr, timings_.leastSeconds);
     PolicyReader user(system_, userSid);
-    return DisconnectedLimit(policy_, &user);
+    const PolicySeconds limit = DisconnectedLimit(policy_, &user, timings_.leastSeconds);
+    // The computer policy's raised value is in the settings warning; a user's is told as
+    // that user, once for each disconnection it applies to (not again before the log-off
+    // or its retries).
+    if (warnIfRaised && limit.raisedFrom != 0 && limit.source == SettingSource::kUserPolicy) {
+        system_.WriteEntry(RaisedDisconnectedText(limit), kEntryWarning,
+                           kEventServiceSettingsWarning, userSid);
+    }
+    return limit;
 }
 
 void SessionCleanup::WritePolicy(ServiceSettingsOccasion occasion) {
@@ -66,7 +75,7 @@ void SessionCleanup::WritePolicy(ServiceSettingsOccasion occasion) {
 void SessionCleanup::Start(ServiceTime now, const SessionList& found) {
     const std::vector<std::uint8_t> computer;
     PolicyReader reader(system_, computer);
-    policy_ = ReadMachinePolicy(reader);
+    policy_ = ReadMachinePolicy(reader, timings_.leastSeconds);
     WritePolicy(ServiceSettingsOccasion::kStart);
     for (const SessionInfo& session : found.sessions) {
         if (session.id == 0 || session.userName.empty() ||
@@ -74,7 +83,7 @@ void SessionCleanup::Start(ServiceTime now, const SessionList& found) {
             continue;
         }
         disconnected_.Disconnected(session.id, now,
-                                   LimitFor(system_.SessionUserSid(session.id)).Milliseconds());
+                                   LimitFor(system_.SessionUserSid(session.id), true).Milliseconds());
     }
 }
 
@@ -85,7 +94,9 @@ void SessionCleanup::SessionChanged(std::uint32_t eventType, std::uint32_t sessi
         case kRemoteDisconnect: {
             // Only a session with a user: the logon screen leaves nothing to log off.
             const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
-            if (!sid.empty()) disconnected_.Disconnected(sessionId, now, LimitFor(sid).Milliseconds());
+            if (!sid.empty()) {
+                disconnected_.Disconnected(sessionId, now, LimitFor(sid, true).Milliseconds());
+            }
             break;
         }
         case kConsoleConnect:
@@ -106,7 +117,7 @@ void SessionCleanup::Resumed(ServiceTime now) { noUser_.Restart(now); }
 void SessionCleanup::PolicyChanged(ServiceTime now) {
     const std::vector<std::uint8_t> computer;
     PolicyReader reader(system_, computer);
-    const MachinePolicy read = ReadMachinePolicy(reader);
+    const MachinePolicy read = ReadMachinePolicy(reader, timings_.leastSeconds);
     if (read == policy_) return;
     const bool noUserWasOn = policy_.NoUserOn();
     policy_ = read;

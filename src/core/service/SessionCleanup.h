@@ -46,6 +46,9 @@ struct CleanupTimings {
     // A refused (or accepted but not carried out) shutdown or log-off is tried again after
     // this, as the guard's actions.
     ServiceTime retryDelay = 60000;
+    // The least NoUserSeconds and DisconnectedSeconds taken (kLeastServiceSeconds); only
+    // tests that wait in real time set it lower.
+    std::int64_t leastSeconds = kLeastServiceSeconds;
 };
 
 // The service's part that ends what nobody uses: it shuts down or restarts a computer that
@@ -80,7 +83,8 @@ public:
     std::size_t DisconnectedCount() const { return disconnected_.Count(); }
 
 private:
-    PolicySeconds LimitFor(const std::vector<std::uint8_t>& userSid);
+    // warnIfRaised: a user's value below the least is written as a warning (1071).
+    PolicySeconds LimitFor(const std::vector<std::uint8_t>& userSid, bool warnIfRaised = false);
     void WritePolicy(ServiceSettingsOccasion occasion);
     void ObserveUse(ServiceTime now, bool keeperBusy);
     void ActOnNoUser(ServiceTime now);

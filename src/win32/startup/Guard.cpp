@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Api.h"
+#include "common/BuildText.h"
 #include "eventlog/LanguageText.h"
 #include "session/SessionList.h"
 #include "window/CheckSchedule.h"
@@ -44,12 +45,12 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
     texts_.Apply(settings_, sources_);
 }
 
-// The settings entry, which names the window's language and the exemption; the entry
-// itself stays English.
+// The settings entry, which names the window's language, the exemption and, last, the
+// build; the entry itself stays English.
 std::string Guard::SettingsEntry(SettingsOccasion occasion, int changes) const {
     return SettingsEntryText(settings_, sources_, sessionId_, occasion, changes,
                              LanguageLineText(texts_.Language(), displayLanguage_)) +
-           ExemptionLines(*exemption_);
+           ExemptionLines(*exemption_) + BuildParagraphText(BuildText());
 }
 
 std::optional<CallFailure> Guard::Start(HINSTANCE instance,

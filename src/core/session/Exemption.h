@@ -31,8 +31,9 @@ public:
 // A listed group that could not count either way.
 struct UncheckedGroup {
     std::string group;
-    bool unknown = false;  // otherwise the check failed with failure
+    bool unknown = false;  // otherwise the check failed with failure (or is pending)
     CallFailure failure;
+    bool pending = false;  // not answered yet
 
     bool operator==(const UncheckedGroup&) const = default;
 };

@@ -26,7 +26,7 @@ TEST(GroupLookups, ANewListIsAskedOnceAndGuardsUntilItsAnswersCome) {
     // Unanswered names exempt nobody, and are pending.
     ExemptionDecision decision = lookups.Decide();
     EXPECT_FALSE(decision.Exempt());
-    ASSERT_EQ(decision.unchecked.size(), 3U);
+    ASSERT_EQ(decision.unchecked.size(), 2U) << "each name once";
     EXPECT_TRUE(decision.unchecked[0].pending);
 
     lookups.Answered("S-1-5-32-545", kMember, 100);

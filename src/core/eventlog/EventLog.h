@@ -209,6 +209,9 @@ std::string ExemptGroupsUncheckedText(const std::vector<UncheckedGroup>& uncheck
 std::string ExemptGroupsPendingText(const std::vector<std::string>& pending,
                                     std::uint32_t waitMs);
 
+// The lookups of ExemptGroups have no thread of their own and run within the checks.
+std::string LookupThreadFailedText(const CallFailure& failure);
+
 // A policy-only value that is there but cannot be used, and what the program does instead.
 std::string PolicyValueFaultText(std::string_view keyPath, const PolicyValueFault& fault);
 

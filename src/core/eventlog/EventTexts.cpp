@@ -369,6 +369,13 @@ std::string ExemptGroupsPendingText(const std::vector<std::string>& pending,
     return text;
 }
 
+std::string LookupThreadFailedText(const CallFailure& failure) {
+    return "The thread that looks up the groups of ExemptGroups could not be started: " +
+           FailureText(failure) +
+           ". The groups are looked up within the checks instead, which a domain out of reach "
+           "can hold up. This entry is written once per run.";
+}
+
 namespace {
 
 std::string RegistryTypeName(std::uint32_t type) {

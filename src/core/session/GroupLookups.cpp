@@ -15,8 +15,13 @@ bool Settled(const GroupCheck& check) {
 }  // namespace
 
 void GroupLookups::SetList(const std::vector<std::string>& groups) {
-    groups_ = groups;
+    // Each name once, where it is first listed: a second one would say nothing new.
     const std::set<std::string> listed(groups.begin(), groups.end());
+    groups_.clear();
+    std::set<std::string> seen;
+    for (const std::string& group : groups) {
+        if (seen.insert(group).second) groups_.push_back(group);
+    }
     std::erase_if(known_, [&](const auto& entry) { return !listed.contains(entry.first); });
     for (const std::string& group : groups_) known_.try_emplace(group);
     pendingReported_ = false;

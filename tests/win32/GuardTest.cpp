@@ -671,23 +671,50 @@ TEST_F(GuardTest, WithInjectedInputIgnoredSendInputDoesNotKeepTheSessionAlive) {
 }
 
 TEST_F(GuardTest, WithoutItsHooksIgnoringInjectedInputWarnsAndCountsAllInput) {
-    settings_.IgnoreInjectedInput = true;
-    Api().SetWindowsHookExW = [](int, HOOKPROC, HINSTANCE, DWORD) -> HHOOK {
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
+    // The hooks' thread cannot join the window's desktop (where the hooks would see the
+    // user's input), or cannot set them there.
+    struct Refusal {
+        const char* call;
+        std::function<void()> patch;
     };
-    ASSERT_FALSE(Start());
-    EXPECT_EQ(guard_->FilteredInput(), nullptr);
-    const Entry* warning = log_.Find(kEventWatchWeakened);
-    ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->type, kEntryWarning);
-    EXPECT_NE(warning->text.find("SetWindowsHookExW returned error 5"), std::string::npos)
-        << warning->text;
-    EXPECT_EQ(TwoIdlePeriods(), 2);
-    Activity();
-    Checks(2);
-    Activity();  // input the system reports counts again
-    EXPECT_FALSE(WarningShown());
+    const Refusal refusals[] = {
+        {"SetThreadDesktop",
+         [] {
+             Api().SetThreadDesktop = [](HDESK) -> BOOL {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return FALSE;
+             };
+         }},
+        {"SetWindowsHookExW",
+         [] {
+             Api().SetWindowsHookExW = [](int, HOOKPROC, HINSTANCE, DWORD) -> HHOOK {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return nullptr;
+             };
+         }},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.call);
+        ApiPatch patch;
+        UseTheDesk();
+        log_.entries.clear();
+        refusal.patch();
+        settings_.IgnoreInjectedInput = true;
+        ASSERT_FALSE(Start());
+        EXPECT_EQ(guard_->FilteredInput(), nullptr);
+        const Entry* warning = log_.Find(kEventWatchWeakened);
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->type, kEntryWarning);
+        EXPECT_NE(warning->text.find(std::string(refusal.call) + " returned error 5"),
+                  std::string::npos)
+            << warning->text;
+        EXPECT_EQ(TwoIdlePeriods(), 2);
+        Activity();
+        Checks(2);
+        Activity();  // input the system reports counts again
+        EXPECT_FALSE(WarningShown());
+        guard_.reset();
+    }
 }
 
 TEST_F(GuardTest, APolicyChangeSetsAndRemovesTheInputHooksWhileRunning) {

@@ -63,6 +63,7 @@ struct Win32Api {
         &::WTSRegisterSessionNotification;
     // The options' watch: input hooks, the display requests and the shell's state.
     decltype(&::SetWindowsHookExW) SetWindowsHookExW = &::SetWindowsHookExW;
+    decltype(&::SetThreadDesktop) SetThreadDesktop = &::SetThreadDesktop;
     decltype(&LateCallNtPowerInformation) CallNtPowerInformation = &LateCallNtPowerInformation;
     decltype(&LateSHQueryUserNotificationState) SHQueryUserNotificationState =
         &LateSHQueryUserNotificationState;

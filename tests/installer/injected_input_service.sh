@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # IgnoreInjectedInput in the computer policy holds for the service's guards: installed
 # with IDLEACTION=lock TIMEOUT=20 WARNING=5 and the switch on, a program that sends a key
-# tap every 5 s (SendInput) keeps nothing unlocked: the lock comes within the limit and
-# the warning period, entry 1062 says the input was ignored, and no 1005 (input the
-# hooks did not see) is written.
+# tap every 5 s (SendInput) and one that moves the cursor (SetCursorPos, as a software
+# jiggler does) keep nothing unlocked: the lock comes within the limit and the warning
+# period, entry 1062 says the input was ignored, and no 1005 (input the hooks did not
+# see) is written.
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -31,17 +32,20 @@ wait_for_trace "$(entry_pattern 4 3e9)" 10000 "the guard's settings entry 1001"
 started_ms=$(now_ms)
 pass "the service started a guard that ignores injected input"
 
-log "a key tap by SendInput every 5 s"
+log "a key tap by SendInput and a cursor jiggle by SetCursorPos every 5 s"
 locked=""
+jiggle=0
 while [ $(($(now_ms) - started_ms)) -lt 40000 ]; do
     wine "$injector_exe" tap A </dev/null >>"$logs/tools.err" 2>&1 || true
+    jiggle=$((1 - jiggle))
+    wine "$injector_exe" setcursor $((60 + jiggle * 5)) 60 </dev/null >>"$logs/tools.err" 2>&1 || true
     if grep -aqE "$(entry_pattern 4 3fd)" "$trace"; then
         locked=$(($(now_ms) - started_ms))
         break
     fi
     sleep 5
 done
-[ -n "$locked" ] || fail "no lock entry 1021 within 40 s while SendInput tapped every 5 s"
+[ -n "$locked" ] || fail "no lock entry 1021 within 40 s while SendInput and SetCursorPos went on"
 [ "$locked" -le 32000 ] || fail "the lock came $locked ms after the guard's start, past 20 + 5 + 7 s"
 grep -aqE "$(entry_pattern 4 426)" "$trace" || fail "no entry 1062 for the ignored input"
 [ "$(trace_count "$(entry_pattern 2 3ed)")" -eq 0 ] ||

@@ -47,6 +47,8 @@ inline constexpr std::int32_t kEventGuardEndsSummary = 1046;
 // service's own guards do not yield to that name.
 inline constexpr std::int32_t kEventGuardStartFailed = 1048;
 inline constexpr std::int32_t kEventServiceFailed = 1049;
+// The guards could not be started above their users' programs and run at their level.
+inline constexpr std::int32_t kEventGuardIntegrityKept = 1012;
 // A guard runs again after a stretch without one that an entry began.
 inline constexpr std::int32_t kEventGuardBack = 1050;
 // A guard that gave no sign of life was ended and replaced.
@@ -86,9 +88,10 @@ inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 46> kEventIds = {
+inline constexpr std::array<std::int32_t, 47> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
+    kEventGuardIntegrityKept,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,

@@ -26,15 +26,23 @@ void GroupLookups::SetList(const std::vector<std::string>& groups) {
     for (const std::string& group : groups_) known_.try_emplace(group);
     pendingReported_ = false;
     uncheckedReported_ = false;
+    nextDue_ = 0;
 }
 
 std::vector<std::string> GroupLookups::TakeWanted(std::uint64_t now) {
     std::vector<std::string> wanted;
+    if (!nextDue_ || now < *nextDue_) return wanted;
+    nextDue_.reset();
     for (const std::string& group : groups_) {
         Known& known = known_[group];
         if (known.asked) continue;
         const bool due = !known.check || (!Settled(*known.check) && now >= known.retryAt);
-        if (!due) continue;
+        if (!due) {
+            if (!Settled(*known.check)) {
+                nextDue_ = nextDue_ ? std::min(*nextDue_, known.retryAt) : known.retryAt;
+            }
+            continue;
+        }
         known.asked = true;
         wanted.push_back(group);
     }
@@ -52,6 +60,7 @@ void GroupLookups::Answered(const std::string& group, const GroupCheck& check,
     known.retryMs = known.retryMs == 0 ? kFirstRetryMs
                                        : std::min(known.retryMs * 2, kLongestRetryMs);
     known.retryAt = now + known.retryMs;
+    nextDue_ = nextDue_ ? std::min(*nextDue_, known.retryAt) : known.retryAt;
 }
 
 std::optional<std::uint64_t> GroupLookups::NextRetryInMs(std::uint64_t now) const {

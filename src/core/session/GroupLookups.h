@@ -56,6 +56,9 @@ private:
 
     std::vector<std::string> groups_;
     std::map<std::string, Known> known_;
+    // The earliest moment a name may be wanted; empty while none will be until an answer
+    // or a new list comes. Keeps a check from walking a long list for nothing.
+    std::optional<std::uint64_t> nextDue_;
     bool pendingReported_ = false;
     bool uncheckedReported_ = false;
 };

@@ -15,7 +15,8 @@ using Names = std::vector<std::string>;
 const GroupCheck kMember{Answer::kMember, {}};
 const GroupCheck kNotMember{Answer::kNotMember, {}};
 const GroupCheck kUnknown{Answer::kUnknown, {}};
-const GroupCheck kFailed{Answer::kFailed, {"LookupAccountNameW", 1722, "The RPC server is unavailable."}};
+const GroupCheck kFailed{Answer::kFailed,
+                         {"LookupAccountNameW", 1722, "The RPC server is unavailable."}};
 
 TEST(GroupLookups, ANewListIsAskedOnceAndGuardsUntilItsAnswersCome) {
     GroupLookups lookups;

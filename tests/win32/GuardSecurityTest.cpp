@@ -185,7 +185,9 @@ TEST_F(GuardSecurityTest, AUserTokenWithoutTheShutdownPrivilegeStartsAGuardWitho
 DWORD userLevel = 0;
 BOOL WINAPI TokenAtUserLevel(HANDLE token, TOKEN_INFORMATION_CLASS which, LPVOID data, DWORD size,
                              PDWORD needed) {
-    if (which != TokenIntegrityLevel) return ::GetTokenInformation(token, which, data, size, needed);
+    if (which != TokenIntegrityLevel) {
+        return ::GetTokenInformation(token, which, data, size, needed);
+    }
     struct Label {
         TOKEN_MANDATORY_LABEL label;
         alignas(SID) BYTE sid[SECURITY_MAX_SID_SIZE];

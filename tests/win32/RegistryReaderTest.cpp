@@ -95,7 +95,9 @@ TEST_F(RegistryReaderTest, ReadsListsAsTheTemplateWritesThemAndRefusesOtherTypes
     // What kept a value from being read is said: a list too long (a megabyte of names
     // included, which is never read whole), a value of another type.
     std::wstring megabyte;
-    for (int i = 0; megabyte.size() < 512 * 1024; ++i) megabyte += L"LAB\\Group " + std::to_wstring(i) + L'\0';
+    for (int i = 0; megabyte.size() < 512 * 1024; ++i) {
+        megabyte += L"LAB\\Group " + std::to_wstring(i) + L'\0';
+    }
     megabyte += L'\0';
     key_.SetRaw(L"Megabyte", REG_MULTI_SZ, megabyte.data(), megabyte.size() * sizeof(wchar_t));
     struct Fault {

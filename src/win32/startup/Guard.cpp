@@ -200,8 +200,9 @@ void Guard::TakeLookupAnswers() {
 
 void Guard::WriteLookupReports() {
     if (const auto pending = lookups_.TakePendingReport()) {
-        services_.eventLog.WriteEventLogEntry(ExemptGroupsPendingText(*pending, GroupLookups::kWaitMs),
-                                              kEntryWarning, kEventExemptGroupsPending);
+        services_.eventLog.WriteEventLogEntry(
+            ExemptGroupsPendingText(*pending, GroupLookups::kWaitMs), kEntryWarning,
+            kEventExemptGroupsPending);
     }
     if (const auto unchecked = lookups_.TakeUncheckedReport()) {
         services_.eventLog.WriteEventLogEntry(ExemptGroupsUncheckedText(*unchecked), kEntryWarning,

@@ -110,7 +110,8 @@ int wmain(int argc, wchar_t** argv) {
         const LONG y = Absolute(Number(argv[3]), ::GetSystemMetrics(SM_CYSCREEN));
         sent = Send(MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y, 0));
     } else if (command == L"setcursor" && argc == 4) {
-        sent = ::SetCursorPos(static_cast<int>(Number(argv[2])), static_cast<int>(Number(argv[3]))) != 0;
+        sent = ::SetCursorPos(static_cast<int>(Number(argv[2])),
+                              static_cast<int>(Number(argv[3]))) != 0;
     } else if (command == L"wait" && argc == 3) {
         ::Sleep(static_cast<DWORD>(Number(argv[2])));
     } else {

@@ -67,6 +67,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     UpdateExemption();
     eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart, 1), kEntryInformation,
                                 kEventSettings);
+    // The start's list is reported as the start is, also when its answers come later.
+    quietReports_ = &eventLog == &quietLog;
     WriteLookupReports();
     for (const StartupNote& warning : warnings) {
         if (warning.eventId == kEventPolicyValueUnusable) valueFaultsWritten_.push_back(warning);
@@ -160,6 +162,7 @@ void Guard::UpdateExemption() {
     // looked up while the list is empty.
     if (exemption_ && exemptGroups_ == settings_.ExemptGroups) return;
     exemptGroups_ = settings_.ExemptGroups;
+    quietReports_ = false;
     lookups_.SetList(exemptGroups_);
     if (!exemptGroups_.empty() && !lookupWorker_) lookupWorker_.emplace(services_.membership);
     if (lookupWorker_) {
@@ -199,14 +202,16 @@ void Guard::TakeLookupAnswers() {
 }
 
 void Guard::WriteLookupReports() {
+    NullEventLog quietLog;
+    EventLog& eventLog = quietReports_ ? quietLog : services_.eventLog;
     if (const auto pending = lookups_.TakePendingReport()) {
-        services_.eventLog.WriteEventLogEntry(
+        eventLog.WriteEventLogEntry(
             ExemptGroupsPendingText(*pending, GroupLookups::kWaitMs), kEntryWarning,
             kEventExemptGroupsPending);
     }
     if (const auto unchecked = lookups_.TakeUncheckedReport()) {
-        services_.eventLog.WriteEventLogEntry(ExemptGroupsUncheckedText(*unchecked), kEntryWarning,
-                                              kEventExemptGroupUnchecked);
+        eventLog.WriteEventLogEntry(ExemptGroupsUncheckedText(*unchecked), kEntryWarning,
+                                    kEventExemptGroupUnchecked);
     }
 }
 

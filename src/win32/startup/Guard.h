@@ -114,7 +114,8 @@ private:
     // the exemption is a change of the settings in effect, with its entry.
     void TakeLookupAnswers();
     void ApplyExemption();
-    // The entries for the list: names not answered in time, groups that cannot count.
+    // The entries for the list: names not answered in time, groups that cannot count. The
+    // start's list is reported as the start is: not at all by a guard the service counts.
     void WriteLookupReports();
     // A settings entry for a change, at once or when the minute since the last is over.
     void NoteSettingsChange();
@@ -154,6 +155,7 @@ private:
     std::optional<GroupLookupWorker> lookupWorker_;
     std::optional<ExemptionDecision> exemption_;
     bool lookupThreadWritten_ = false;
+    bool quietReports_ = false;
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;

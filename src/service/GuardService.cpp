@@ -11,6 +11,7 @@
 #include "startup/ExitCodes.h"
 #include "ServiceConfig.h"
 #include "service/CleanupTexts.h"
+#include "service/GuardIntegrity.h"
 #include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"
 #include "session/SessionList.h"
@@ -302,6 +303,14 @@ void GuardService::StartDueGuards(ServiceTime now) {
         channel.quiet = request.quiet;
         GuardStart start =
             system_.StartGuard(request.sessionId, guardPath_, commandLine_, directory_, channel);
+        if (start.outcome == StartOutcome::kStarted && start.integrityStep &&
+            !integrityKeptWritten_) {
+            // The same for every guard of this run: one entry.
+            integrityKeptWritten_ = true;
+            Write(GuardIntegrityKeptText({start.integrityStep, start.integrityError,
+                                          SystemMessage(start.integrityError)}),
+                  kEntryWarning, kEventGuardIntegrityKept);
+        }
         if (start.outcome == StartOutcome::kStarted) {
             std::optional<CallFailure> failure;
             std::unique_ptr<GuardWatch> watch =

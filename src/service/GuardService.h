@@ -104,6 +104,7 @@ private:
     std::mutex changesMutex_;
     std::vector<std::pair<DWORD, DWORD>> changes_;  // event type, session id
     bool resumed_ = false;
+    bool integrityKeptWritten_ = false;  // the guards run at their users' level (1012)
 
     // Before the guards: their watches post to it until they are gone.
     GuardEnds ends_;

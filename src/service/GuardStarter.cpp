@@ -1,11 +1,16 @@
 #include "GuardStarter.h"
 
+#include <cstdint>
 #include <cwctype>
+#include <optional>
+#include <vector>
 
 #include "GuardSecurity.h"
+#include "common/Api.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "eventlog/UserSid.h"
+#include "service/GuardIntegrity.h"
 #include "session/clsExitWindows.h"
 
 // After <windows.h>, which they rely on.
@@ -51,6 +56,65 @@ std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId) {
     return TokenUserSid(token.Get());
 }
 
+namespace {
+
+// The integrity level of a token (the last part of its label SID); empty, with the
+// error, when it cannot be read.
+std::optional<std::uint32_t> TokenIntegrity(HANDLE token, DWORD& error) {
+    DWORD size = 0;
+    Api().GetTokenInformation(token, TokenIntegrityLevel, nullptr, 0, &size);
+    if (size < sizeof(TOKEN_MANDATORY_LABEL)) {
+        error = ::GetLastError();
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> buffer(size);
+    if (!Api().GetTokenInformation(token, TokenIntegrityLevel, buffer.data(), size, &size)) {
+        error = ::GetLastError();
+        return std::nullopt;
+    }
+    const PSID label = reinterpret_cast<const TOKEN_MANDATORY_LABEL*>(buffer.data())->Label.Sid;
+    if (!label || !::IsValidSid(label) || *::GetSidSubAuthorityCount(label) == 0) {
+        error = ERROR_INVALID_SID;
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(
+        *::GetSidSubAuthority(label, static_cast<DWORD>(*::GetSidSubAuthorityCount(label) - 1)));
+}
+
+// Gives the token the level GuardIntegrityFor chooses for its own; the step and error
+// when it cannot, and the token keeps its level.
+void RaiseIntegrity(HANDLE token, GuardTokenResult& result) {
+    DWORD error = 0;
+    const std::optional<std::uint32_t> userLevel = TokenIntegrity(token, error);
+    if (!userLevel) {
+        result.integrityStep = "GetTokenInformation";
+        result.integrityError = error;
+        return;
+    }
+    const std::optional<std::uint32_t> level = GuardIntegrityFor(userLevel);
+    if (!level) return;
+    // S-1-16-level, built in place: one sub-authority.
+    alignas(SID) BYTE sid[SECURITY_MAX_SID_SIZE] = {};
+    SID_IDENTIFIER_AUTHORITY mandatory = SECURITY_MANDATORY_LABEL_AUTHORITY;
+    if (!::InitializeSid(sid, &mandatory, 1)) {
+        result.integrityStep = "InitializeSid";
+        result.integrityError = ::GetLastError();
+        return;
+    }
+    *::GetSidSubAuthority(sid, 0) = *level;
+    TOKEN_MANDATORY_LABEL label{};
+    label.Label.Attributes = SE_GROUP_INTEGRITY;
+    label.Label.Sid = sid;
+    // Raising a label needs the service's SeTcbPrivilege.
+    if (!Api().SetTokenInformation(token, TokenIntegrityLevel, &label,
+                                   static_cast<DWORD>(sizeof(label) + ::GetLengthSid(sid)))) {
+        result.integrityStep = "SetTokenInformation";
+        result.integrityError = ::GetLastError();
+    }
+}
+
+}  // namespace
+
 GuardTokenResult MakeGuardToken(HANDLE userToken, const GuardSecurity& security) {
     GuardTokenResult result;
     SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.token.Get(), FALSE};
@@ -72,6 +136,8 @@ GuardTokenResult MakeGuardToken(HANDLE userToken, const GuardSecurity& security)
     // starts a guard all the same, whose reboot or shutdown Windows refuses with its 1030;
     // so does the improbable refusal of a token that the service made with every right.
     (void)EnableShutdownPrivilegeIn(token.Get());
+    // Above the user's programs where Windows allows it; otherwise at the user's level.
+    RaiseIntegrity(token.Get(), result);
     result.token = std::move(token);
     return result;
 }
@@ -118,6 +184,8 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     if (!security.security) return Failed(security.failedStep, security.error);
     GuardTokenResult guardToken = MakeGuardToken(userToken.Get(), *security.security);
     if (!guardToken.token) return Failed(guardToken.failedStep, guardToken.error);
+    const char* const integrityStep = guardToken.integrityStep;
+    const DWORD integrityError = guardToken.integrityError;
     const UniqueToken token = std::move(guardToken.token);
 
     // The sign of life: an event without a name, inherited by the guard alone.
@@ -183,6 +251,8 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     start.process = UniqueKernelHandle(process.hProcess);
     start.lifeEvent = std::move(lifeEvent);
     start.processId = process.dwProcessId;
+    start.integrityStep = integrityStep;
+    start.integrityError = integrityError;
     return start;
 }
 

@@ -19,6 +19,10 @@ struct GuardStart {
     std::uint32_t processId = 0;
     const char* failedStep = "";  // the call that failed
     std::uint32_t error = 0;      // its error code
+    // A started guard that could not be raised above the user's programs (and so runs at
+    // the user's level): the call that failed and its error.
+    const char* integrityStep = nullptr;
+    std::uint32_t integrityError = 0;
 };
 
 // The SID of the session's logged-on user (as bytes), for the entries about the session;
@@ -28,12 +32,16 @@ std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId);
 // The guard's primary token: a copy of userToken with the permissions of security (which
 // let the user neither change its privileges nor its default permissions), whose default
 // permissions are those of the guard's threads, and with the shutdown privilege turned on
-// where userToken holds it (a token without it goes on without). The failed call and its
+// where userToken holds it (a token without it goes on without), at the integrity level
+// GuardIntegrityFor gives for userToken's (a failure to read or to raise it leaves the
+// user's level, and is said in integrityStep and integrityError). The failed call and its
 // error when one fails.
 struct GuardTokenResult {
     UniqueToken token;
     const char* failedStep = "";
     DWORD error = 0;
+    const char* integrityStep = nullptr;
+    DWORD integrityError = 0;
 };
 GuardTokenResult MakeGuardToken(HANDLE userToken, const GuardSecurity& security);
 

@@ -228,14 +228,35 @@ TEST(ExemptionAndHoldOffTexts, SayWhatHappensAndWhy) {
               "\r\n\r\nThis session is exempt: its user is a member of \"S-1-5-32-545\" "
               "(ExemptGroups). It is never warned or acted on; the guard keeps watching, and a "
               "change of policy that ends the exemption takes effect at once.");
-    EXPECT_EQ(ExemptGroupUncheckedText({"LAB\\Nobody", true, {}}),
-              "The group \"LAB\\\\Nobody\" of ExemptGroups names no account that Windows knows. "
-              "Its members are not exempt for it.");
-    EXPECT_EQ(ExemptGroupUncheckedText(
-                  {"S-1-5-21-1", false, {"CheckTokenMembership", 5, "Access is denied."}}),
-              "The group \"S-1-5-21-1\" of ExemptGroups could not be checked: "
-              "CheckTokenMembership returned error 5 (Access is denied.). Its members are not "
-              "exempt for it.");
+    EXPECT_EQ(ExemptGroupsUncheckedText(
+                  {{"LAB\\Nobody", true, {}},
+                   {"S-1-5-21-1", false, {"CheckTokenMembership", 5, "Access is denied."}}}),
+              "2 groups of ExemptGroups cannot be checked; their members are not exempt for "
+              "them:\r\n\"LAB\\\\Nobody\" names no account that Windows knows\r\n"
+              "\"S-1-5-21-1\" could not be checked: CheckTokenMembership returned error 5 "
+              "(Access is denied.)\r\nThis entry comes once for each new list; names that "
+              "could not be checked are asked again every few minutes.");
+    // However many, one entry: a screenful of names, then how many more.
+    std::vector<UncheckedGroup> many;
+    std::vector<std::string> pending;
+    for (int i = 0; i < 2200; ++i) {
+        many.push_back({"LAB\\G" + std::to_string(i), true, {}});
+        pending.push_back("LAB\\G" + std::to_string(i));
+    }
+    for (const std::string& text :
+         {ExemptGroupsUncheckedText(many), ExemptGroupsPendingText(pending, 1000)}) {
+        SCOPED_TRACE(text.substr(0, 60));
+        EXPECT_NE(text.find("\"LAB\\\\G19\""), std::string::npos);
+        EXPECT_EQ(text.find("\"LAB\\\\G20\""), std::string::npos);
+        EXPECT_NE(text.find("\r\n... and 2180 more."), std::string::npos);
+        EXPECT_LT(text.size(), 2000U);
+    }
+    EXPECT_EQ(ExemptGroupsPendingText({"CONTOSO\\Lab staff"}, 1000),
+              "Windows has not answered within 1 second for 1 group of ExemptGroups (a name may "
+              "need the domain). Until it does, the session is guarded as if its user were in "
+              "none of them:\r\n\"CONTOSO\\\\Lab staff\"\r\nThe checks go on meanwhile; an "
+              "answer that makes the session exempt is followed by a settings entry (1001) "
+              "that says so.");
     EXPECT_EQ(HoldOffBeganText("render.exe", 50, 20),
               "The program \"render.exe\" of HoldOffPrograms runs in this session: the idle time "
               "stands still at 50 seconds while it runs, for at most 20 seconds in this idle "
@@ -251,6 +272,49 @@ TEST(ExemptionAndHoldOffTexts, SayWhatHappensAndWhy) {
               "The hold of HoldOffPrograms reached its limit of 20 seconds in this idle period "
               "(HoldOffLimitSeconds): the idle time goes on, although a listed program still "
               "runs.");
+}
+
+PolicyValueFault Fault(std::string_view name, StoredFault fault, std::uint32_t type,
+                       std::string text, std::optional<std::int64_t> number) {
+    return {.valueName = name, .source = SettingSource::kComputerPolicy, .fault = fault,
+            .type = type, .text = std::move(text), .number = number};
+}
+
+TEST(PolicyValueFaultText, NamesTheValueItsKeyWhatIsWrongAndWhatHappensInstead) {
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Policies\\Tallowmere\\Dozewarden";
+    struct Row {
+        PolicyValueFault fault;
+        std::string text;
+    };
+    const Row rows[] = {
+        {Fault("ExemptGroups", StoredFault::kTooLong, 0, "", std::nullopt),
+         "The value ExemptGroups in " + key +
+             " is longer than the 32767 characters a list may have. None of it is read: it "
+             "counts as not set and exempts nobody."},
+        {Fault("HoldOffPrograms", StoredFault::kWrongType, 4, "", std::nullopt),
+         "The value HoldOffPrograms in " + key +
+             " is a REG_DWORD, not a list (REG_MULTI_SZ). None of it is read: it counts as not "
+             "set, and none of its programs holds the idle time."},
+        {Fault("HoldOffLimitSeconds", StoredFault::kNone, 0, "&hFFFFFFFF", -1),
+         "The value HoldOffLimitSeconds in " + key +
+             " is -1, which is no limit of 0 to 2147483647 seconds: the program takes the "
+             "shortest limit, 1 second, so a listed program holds the idle time for a second "
+             "at most (a limit that cannot be read is never taken as no limit)."},
+        {Fault("HoldOffLimitSeconds", StoredFault::kNone, 0, "soon", std::nullopt),
+         "The value HoldOffLimitSeconds in " + key +
+             " is \"soon\", which is no limit of 0 to 2147483647 seconds: the program takes the "
+             "shortest limit, 1 second, so a listed program holds the idle time for a second "
+             "at most (a limit that cannot be read is never taken as no limit)."},
+        {Fault("HoldOffLimitSeconds", StoredFault::kWrongType, 3, "", std::nullopt),
+         "The value HoldOffLimitSeconds in " + key +
+             " is a REG_BINARY, not a number (REG_DWORD): the program takes the shortest "
+             "limit, 1 second, so a listed program holds the idle time for a second at most (a "
+             "limit that cannot be read is never taken as no limit)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 50));
+        EXPECT_EQ(PolicyValueFaultText(key, row.fault), row.text);
+    }
 }
 
 TEST(SettingsEntryText, QuotesTextsWithJsonEscapes) {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session/Exemption.h"
+#include "session/GroupLookups.h"
 
 namespace dozewarden {
 namespace {
@@ -19,6 +19,17 @@ public:
         return found == answers.end() ? GroupCheck{} : found->second;
     }
 };
+
+// Every group of the list asked once and answered, as the guard's worker does.
+ExemptionDecision DecideExemption(const std::vector<std::string>& groups,
+                                  GroupMembership& membership) {
+    GroupLookups lookups;
+    lookups.SetList(groups);
+    for (const std::string& group : lookups.TakeWanted(0)) {
+        lookups.Answered(group, membership.Check(group), 0);
+    }
+    return lookups.Decide();
+}
 
 TEST(DecideExemption, TheFirstGroupTheTokenHoldsExemptsAndEveryGroupIsChecked) {
     using Answer = GroupCheck::Answer;

@@ -9,6 +9,7 @@
 
 #include "SettingsPrinting.h"
 #include "settings/CommandLine.h"
+#include "settings/RegistryData.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 #include "settings/StoredSettings.h"
@@ -35,7 +36,24 @@ public:
         return found == lists.end() ? std::vector<std::string>() : found->second;
     }
 
+    // Values that are there but cannot be read: too long, or of this registry type.
+    StoredText ReadCheckedValue(std::string_view valueName) override {
+        if (const auto found = faults.find(valueName); found != faults.end()) {
+            namesRead.emplace_back(valueName);
+            return {{}, found->second.first, found->second.second};
+        }
+        return StoredValueReader::ReadCheckedValue(valueName);
+    }
+    StoredList ReadCheckedList(std::string_view valueName) override {
+        if (const auto found = faults.find(valueName); found != faults.end()) {
+            namesRead.emplace_back(valueName);
+            return {{}, found->second.first, found->second.second};
+        }
+        return StoredValueReader::ReadCheckedList(valueName);
+    }
+
     Lists lists;
+    std::map<std::string, std::pair<StoredFault, std::uint32_t>, std::less<>> faults;
     std::vector<std::string> namesRead;
 
 private:
@@ -376,6 +394,9 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
         Lists computerPolicyLists;
         std::map<std::string, std::string, std::less<>> computerPolicy;
         std::function<void(Settings&, SettingsSources&)> expect;
+        // The computer policy's values that cannot be read, and the faults reported.
+        std::map<std::string, std::pair<StoredFault, std::uint32_t>, std::less<>> unreadable = {};
+        std::vector<PolicyValueFault> faults = {};
     };
     const std::vector<std::string> staff = {"S-1-5-32-545", "LAB\\Staff"};
     const PolicyRow rows[] = {
@@ -401,17 +422,60 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
              s.HoldOffLimitSeconds = 20;
              src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
          }},
-        {"an empty list and a cap that is one character, negative or no number are not set",
+        {"an empty list and a one-character cap are not set",
          {{"ExemptGroups", staff}},
          {{"HoldOffLimitSeconds", "30"}},
          {{"ExemptGroups", {}}},
-         {{"HoldOffLimitSeconds", "-5"}},
+         {{"HoldOffLimitSeconds", "7"}},
          [&](Settings& s, SettingsSources& src) {
              s.ExemptGroups = staff;
              src.ExemptGroups = SettingSource::kUserPolicy;
              s.HoldOffLimitSeconds = 30;
              src.HoldOffLimitSeconds = SettingSource::kUserPolicy;
          }},
+        {"a negative cap (a REG_DWORD of 0xFFFFFFFF) is the shortest cap, never no cap",
+         {},
+         {{"HoldOffLimitSeconds", "30"}},
+         {},
+         {{"HoldOffLimitSeconds", "&hFFFFFFFF"}},
+         [](Settings& s, SettingsSources& src) {
+             s.HoldOffLimitSeconds = 1;
+             src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
+         },
+         {},
+         {{.valueName = "HoldOffLimitSeconds", .source = SettingSource::kComputerPolicy,
+           .fault = StoredFault::kNone, .type = 0, .text = "&hFFFFFFFF", .number = -1}}},
+        {"a cap that is no number or of another type is the shortest cap as well",
+         {},
+         {{"HoldOffLimitSeconds", "abc"}},
+         {},
+         {},
+         [](Settings& s, SettingsSources& src) {
+             s.HoldOffLimitSeconds = 1;
+             src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
+         },
+         {{"HoldOffLimitSeconds", {StoredFault::kWrongType, kRegMultiSz}}},
+         {{.valueName = "HoldOffLimitSeconds", .source = SettingSource::kUserPolicy,
+           .fault = StoredFault::kNone, .type = 0, .text = "abc", .number = {}},
+          {.valueName = "HoldOffLimitSeconds", .source = SettingSource::kComputerPolicy,
+           .fault = StoredFault::kWrongType, .type = kRegMultiSz, .text = {}, .number = {}}}},
+        {"a list too long or of another type counts as not set, and is reported",
+         {{"ExemptGroups", staff}, {"HoldOffPrograms", {"render.exe"}}},
+         {},
+         {{"ExemptGroups", {"S-1-1-0"}}, {"HoldOffPrograms", {"bake.exe"}}},
+         {},
+         [&](Settings& s, SettingsSources& src) {
+             s.ExemptGroups = staff;
+             src.ExemptGroups = SettingSource::kUserPolicy;
+             s.HoldOffPrograms = {"render.exe"};
+             src.HoldOffPrograms = SettingSource::kUserPolicy;
+         },
+         {{"ExemptGroups", {StoredFault::kTooLong, 0}},
+          {"HoldOffPrograms", {StoredFault::kWrongType, kRegDword}}},
+         {{.valueName = "ExemptGroups", .source = SettingSource::kComputerPolicy,
+           .fault = StoredFault::kTooLong, .type = 0, .text = {}, .number = {}},
+          {.valueName = "HoldOffPrograms", .source = SettingSource::kComputerPolicy,
+           .fault = StoredFault::kWrongType, .type = kRegDword, .text = {}, .number = {}}}},
         {"a cap of 0 (no cap) is taken",
          {},
          {{"HoldOffLimitSeconds", "60"}},
@@ -420,12 +484,18 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
          [](Settings&, SettingsSources& src) {
              src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
          }},
-        {"one character",
+        {"one character is not set; two that are no number are the shortest cap",
          {},
          {{"HoldOffLimitSeconds", "5"}},
          {},
          {{"HoldOffLimitSeconds", "x1"}},
-         [](Settings&, SettingsSources&) {}},
+         [](Settings& s, SettingsSources& src) {
+             s.HoldOffLimitSeconds = 1;
+             src.HoldOffLimitSeconds = SettingSource::kComputerPolicy;
+         },
+         {},
+         {{.valueName = "HoldOffLimitSeconds", .source = SettingSource::kComputerPolicy,
+           .fault = StoredFault::kNone, .type = 0, .text = "x1", .number = {}}}},
     };
     for (const PolicyRow& row : rows) {
         SCOPED_TRACE(row.what);
@@ -442,8 +512,10 @@ TEST(ApplyStoredSettings, ExemptionsAndHoldsComeFromPolicyAlone) {
         userPolicy.lists = row.userPolicyLists;
         FakeReader computerPolicy(row.computerPolicy);
         computerPolicy.lists = row.computerPolicyLists;
-        ApplyStoredSettings(StoredSettingsLayers{userKey, userPolicy, computerPolicy}, settings,
-                            sources);
+        computerPolicy.faults = row.unreadable;
+        EXPECT_EQ(ApplyStoredSettings(StoredSettingsLayers{userKey, userPolicy, computerPolicy},
+                                      settings, sources),
+                  row.faults);
         EXPECT_EQ(settings, expected);
         EXPECT_EQ(sources, expectedSources);
     }

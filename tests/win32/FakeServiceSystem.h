@@ -39,6 +39,8 @@ public:
     void SetConsole(std::uint32_t sessionId) { console_ = sessionId; }
     // The next count lists of the sessions fail (as WTSEnumerateSessionsW with error 1722).
     void FailLists(int count) { failingLists_ = count; }
+    // Every guard from now on starts at its user's level: its raise was refused.
+    void RefuseRaises() { refuseRaises_ = true; }
     std::size_t Lists() const { return lists_; }
     void SetComputerPolicy(std::map<std::string, std::string> values) {
         const std::lock_guard lock(mutex_);
@@ -123,6 +125,10 @@ public:
         start.outcome = StartOutcome::kStarted;
         start.process = UniqueKernelHandle(given);
         start.processId = static_cast<std::uint32_t>(1000 + starts_);
+        if (refuseRaises_) {
+            start.integrityStep = "SetTokenInformation";
+            start.integrityError = ERROR_PRIVILEGE_NOT_HELD;
+        }
         exitCodes_[given] = 1;
         running_[sessionId] = Running{std::move(own), given};
         return start;
@@ -228,6 +234,7 @@ private:
     std::atomic<int> refusedEnds_ = 0;
     std::atomic<bool> silent_ = false;
     std::atomic<std::size_t> endsAsked_ = 0;
+    std::atomic<bool> refuseRaises_ = false;
     std::atomic<std::size_t> lists_ = 0;
 };
 

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "GuardSecurity.h"
+#include "ApiPatch.h"
 #include "GuardStarter.h"
+#include "common/Api.h"
 #include "common/Handles.h"
 #include "eventlog/UserSid.h"
 #include "session/clsExitWindows.h"
@@ -176,6 +178,78 @@ TEST_F(GuardSecurityTest, AUserTokenWithoutTheShutdownPrivilegeStartsAGuardWitho
     GuardTokenResult made = MakeGuardToken(without.Get(), security_);
     ASSERT_TRUE(made.token) << made.failedStep << " " << made.error;
     EXPECT_EQ(ShutdownPrivilegeEnabled(made.token.Get()), std::optional<bool>(false));
+}
+
+// The label a user's token reads with: Wine's tokens are all at High, and setting their
+// label changes nothing, so the tests give the level the service reads.
+DWORD userLevel = 0;
+BOOL WINAPI TokenAtUserLevel(HANDLE token, TOKEN_INFORMATION_CLASS which, LPVOID data, DWORD size,
+                             PDWORD needed) {
+    if (which != TokenIntegrityLevel) {
+        return ::GetTokenInformation(token, which, data, size, needed);
+    }
+    struct Label {
+        TOKEN_MANDATORY_LABEL label;
+        alignas(SID) BYTE sid[SECURITY_MAX_SID_SIZE];
+    };
+    *needed = sizeof(Label);
+    if (size < sizeof(Label)) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* const out = static_cast<Label*>(data);
+    SID_IDENTIFIER_AUTHORITY mandatory = SECURITY_MANDATORY_LABEL_AUTHORITY;
+    ::InitializeSid(out->sid, &mandatory, 1);
+    *::GetSidSubAuthority(out->sid, 0) = userLevel;
+    out->label.Label = {out->sid, SE_GROUP_INTEGRITY};
+    return TRUE;
+}
+
+// What the guard's token gets: High above a user at Medium, the user's own level above
+// that (and below); a refused raise still makes the token, and says which call failed.
+TEST_F(GuardSecurityTest, TheGuardsTokenIsRaisedAboveTheUsersProgramsOrSaysWhyNot) {
+    UniqueToken own;
+    ASSERT_TRUE(::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY,
+                                   own.Put()));
+    testing::ApiPatch patch;
+    Api().GetTokenInformation = &TokenAtUserLevel;
+    static DWORD labelled = 0;  // the level SetTokenInformation was given; 0: not called
+    Api().SetTokenInformation = [](HANDLE, TOKEN_INFORMATION_CLASS which, LPVOID data,
+                                   DWORD) -> BOOL {
+        if (which != TokenIntegrityLevel) return FALSE;
+        const PSID sid = static_cast<TOKEN_MANDATORY_LABEL*>(data)->Label.Sid;
+        labelled = *::GetSidSubAuthority(sid, 0);
+        return TRUE;
+    };
+    struct Row {
+        DWORD user;
+        DWORD guard;  // 0: left as it is
+    };
+    const Row rows[] = {
+        {SECURITY_MANDATORY_MEDIUM_RID, SECURITY_MANDATORY_HIGH_RID},
+        {SECURITY_MANDATORY_MEDIUM_RID + 0x100, SECURITY_MANDATORY_HIGH_RID},  // Medium Plus
+        {SECURITY_MANDATORY_HIGH_RID, 0},
+        {SECURITY_MANDATORY_LOW_RID, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.user);
+        userLevel = row.user;
+        labelled = 0;
+        GuardTokenResult made = MakeGuardToken(own.Get(), security_);
+        ASSERT_TRUE(made.token) << made.failedStep << " " << made.error;
+        EXPECT_EQ(made.integrityStep, nullptr);
+        EXPECT_EQ(labelled, row.guard);
+    }
+
+    userLevel = SECURITY_MANDATORY_MEDIUM_RID;
+    Api().SetTokenInformation = [](HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD) -> BOOL {
+        ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
+        return FALSE;
+    };
+    GuardTokenResult kept = MakeGuardToken(own.Get(), security_);
+    ASSERT_TRUE(kept.token) << kept.failedStep << " " << kept.error;
+    EXPECT_STREQ(kept.integrityStep, "SetTokenInformation");
+    EXPECT_EQ(kept.integrityError, static_cast<DWORD>(ERROR_PRIVILEGE_NOT_HELD));
 }
 
 TEST(EnvironmentWith, ReplacesAnyVariableOfTheNameWhateverItsCase) {

@@ -184,6 +184,30 @@ TEST(GuardService, ASilentGuardWhoseEndIsRefusedIsWrittenAboutEndedAgainAndRepla
                                               kEventGuardReplaced}));
 }
 
+TEST(GuardService, GuardsThatCannotBeRaisedStartAtTheirUsersLevelWithOneEntry) {
+    FakeServiceSystem system;
+    system.RefuseRaises();
+    system.SetSession(1, kActive, "alice");
+    system.SetSession(2, kActive, "bob");
+    ServedService service(system);
+    service->PostSessionChange(kLogon, 1);
+    service->PostSessionChange(kLogon, 2);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return service->GuardCount() == 2; }, 5s));
+    ASSERT_TRUE(system.EndGuardOf(1, 1));
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil(
+        [&] { return system.EntryCount(kEventGuardRestarted) == 1; }, 5s));
+    EXPECT_EQ(service->GuardCount(), 2U);
+    EXPECT_EQ(system.EntryCount(kEventGuardIntegrityKept), 1U) << "one for the run, not per guard";
+    for (const auto& entry : system.Entries()) {
+        if (entry.id != kEventGuardIntegrityKept) continue;
+        EXPECT_EQ(entry.text.find("The service could not start the guards above the integrity "
+                                  "level of their users' programs: SetTokenInformation "
+                                  "returned error 1314 ("),
+                  0U)
+            << entry.text;
+    }
+}
+
 TEST(GuardService, WatchesFarMoreGuardsThanOneWaitCanHold) {
     constexpr std::uint32_t kSessions = 200;
     FakeServiceSystem system;

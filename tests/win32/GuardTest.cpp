@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +71,11 @@ public:
         }
         return nullptr;
     }
+    int Count(std::int32_t id) const {
+        int count = 0;
+        for (const Entry& entry : entries) count += entry.id == id ? 1 : 0;
+        return count;
+    }
 };
 
 // Input and the two session calls as the desk says; nothing really locks or logs off.
@@ -112,8 +121,8 @@ protected:
     std::optional<CallFailure> Start(EventLog* log = nullptr,
                                      std::optional<GuardChannel> channel = std::nullopt) {
         guard_.emplace(settings_, sources_,
-                       GuardServices{clock_, log ? *log : log_, session_, nullptr, nullptr, nullptr,
-                                     language_},
+                       GuardServices{clock_, log ? *log : log_, session_, nullptr, membership_,
+                                     nullptr, language_},
                        channel);
         return guard_->Start(::GetModuleHandleW(nullptr), {});
     }
@@ -166,6 +175,7 @@ protected:
     TestClock clock_;
     RecordingLog log_;
     WindowsSession session_;
+    GroupMembership* membership_ = nullptr;  // the process's token unless a test sets one
     ApiPatch patch_;
     std::optional<Guard> guard_;
 };
@@ -661,23 +671,50 @@ TEST_F(GuardTest, WithInjectedInputIgnoredSendInputDoesNotKeepTheSessionAlive) {
 }
 
 TEST_F(GuardTest, WithoutItsHooksIgnoringInjectedInputWarnsAndCountsAllInput) {
-    settings_.IgnoreInjectedInput = true;
-    Api().SetWindowsHookExW = [](int, HOOKPROC, HINSTANCE, DWORD) -> HHOOK {
-        ::SetLastError(ERROR_ACCESS_DENIED);
-        return nullptr;
+    // The hooks' thread cannot join the window's desktop (where the hooks would see the
+    // user's input), or cannot set them there.
+    struct Refusal {
+        const char* call;
+        std::function<void()> patch;
     };
-    ASSERT_FALSE(Start());
-    EXPECT_EQ(guard_->FilteredInput(), nullptr);
-    const Entry* warning = log_.Find(kEventWatchWeakened);
-    ASSERT_NE(warning, nullptr);
-    EXPECT_EQ(warning->type, kEntryWarning);
-    EXPECT_NE(warning->text.find("SetWindowsHookExW returned error 5"), std::string::npos)
-        << warning->text;
-    EXPECT_EQ(TwoIdlePeriods(), 2);
-    Activity();
-    Checks(2);
-    Activity();  // input the system reports counts again
-    EXPECT_FALSE(WarningShown());
+    const Refusal refusals[] = {
+        {"SetThreadDesktop",
+         [] {
+             Api().SetThreadDesktop = [](HDESK) -> BOOL {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return FALSE;
+             };
+         }},
+        {"SetWindowsHookExW",
+         [] {
+             Api().SetWindowsHookExW = [](int, HOOKPROC, HINSTANCE, DWORD) -> HHOOK {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return nullptr;
+             };
+         }},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.call);
+        ApiPatch patch;
+        UseTheDesk();
+        log_.entries.clear();
+        refusal.patch();
+        settings_.IgnoreInjectedInput = true;
+        ASSERT_FALSE(Start());
+        EXPECT_EQ(guard_->FilteredInput(), nullptr);
+        const Entry* warning = log_.Find(kEventWatchWeakened);
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->type, kEntryWarning);
+        EXPECT_NE(warning->text.find(std::string(refusal.call) + " returned error 5"),
+                  std::string::npos)
+            << warning->text;
+        EXPECT_EQ(TwoIdlePeriods(), 2);
+        Activity();
+        Checks(2);
+        Activity();  // input the system reports counts again
+        EXPECT_FALSE(WarningShown());
+        guard_.reset();
+    }
 }
 
 TEST_F(GuardTest, APolicyChangeSetsAndRemovesTheInputHooksWhileRunning) {
@@ -781,10 +818,73 @@ TEST_F(GuardTest, AGroupTheTokenDoesNotHoldExemptsNobodyAndAnUnknownOneIsReporte
     const Entry* unknown = log_.Find(kEventExemptGroupUnchecked);
     ASSERT_NE(unknown, nullptr);
     EXPECT_EQ(unknown->type, kEntryWarning);
-    EXPECT_EQ(unknown->text,
-              "The group \"LAB\\\\NoSuchGroup\" of ExemptGroups names no account "
-              "that Windows knows. Its members are not exempt for it.");
+    EXPECT_EQ(unknown->text.substr(0, unknown->text.find("\r\nThis entry")),
+              "A group of ExemptGroups cannot be checked; their members are not exempt for "
+              "them:\r\n\"LAB\\\\NoSuchGroup\" names no account that Windows knows");
     EXPECT_EQ(TwoIdlePeriods(), 2);
+    // One entry per list: a settings entry for another change does not repeat it.
+    settings_.TimeoutSeconds += 1;
+    guard_->SettingsChanged({settings_, sources_, {}});
+    EXPECT_EQ(log_.Count(kEventExemptGroupUnchecked), 1);
+}
+
+// A lookup that needs a domain out of reach: its answer comes when the test releases it.
+class SlowMembership final : public GroupMembership {
+public:
+    GroupCheck Check(const std::string& group) override {
+        if (group != "LAB\\Far") return {GroupCheck::Answer::kNotMember, {}};
+        std::unique_lock lock(mutex_);
+        released_.wait(lock, [this] { return answer_.has_value(); });
+        return *answer_;
+    }
+    void Release(GroupCheck answer) {
+        const std::lock_guard lock(mutex_);
+        answer_ = answer;
+        released_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    std::optional<GroupCheck> answer_;
+};
+
+TEST_F(GuardTest, ALookupThatDoesNotAnswerHoldsUpNoCheckAndTheSessionIsGuardedMeanwhile) {
+    SlowMembership slow;
+    membership_ = &slow;
+    settings_.ExemptGroups = {"S-1-5-32-546", "LAB\\Far"};
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_FALSE(Start());
+    const auto waited = std::chrono::steady_clock::now() - began;
+    EXPECT_GE(waited, std::chrono::milliseconds(GroupLookups::kWaitMs));
+    EXPECT_LT(waited, std::chrono::milliseconds(GroupLookups::kWaitMs + 3000));
+    EXPECT_FALSE(guard_->Exempt());
+    EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1000, 1001, kEventExemptGroupsPending}));
+    EXPECT_NE(log_.entries.back().text.find("for 1 group of ExemptGroups"), std::string::npos);
+    EXPECT_NE(log_.entries.back().text.find("\r\n\"LAB\\\\Far\"\r\n"), std::string::npos);
+    // The checks go on, and act, while the lookup hangs.
+    Activity();
+    Checks(5);
+    EXPECT_EQ(desk.locks, 1);
+
+    // The answer comes: the next check after it exempts the session, and says so.
+    slow.Release({GroupCheck::Answer::kMember, {}});
+    for (int i = 0; i < 50 && !guard_->Exempt(); ++i) {
+        ::Sleep(50);
+        Check();
+    }
+    EXPECT_TRUE(guard_->Exempt());
+    EXPECT_EQ(log_.Count(kEventExemptGroupsPending), 1);
+    const Entry* settings = nullptr;
+    for (const Entry& entry : log_.entries) {
+        if (entry.id == kEventSettings) settings = &entry;
+    }
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(settings->text.find("This session is exempt: its user is a member of "
+                                  "\"LAB\\\\Far\""),
+              std::string::npos)
+        << settings->text;
+    EXPECT_EQ(log_.Find(kEventExemptGroupUnchecked), nullptr);
 }
 
 TEST_F(GuardTest, AListedProgramOfTheSessionHoldsTheIdleTimeUntilItEnds) {

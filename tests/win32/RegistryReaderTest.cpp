@@ -91,6 +91,40 @@ TEST_F(RegistryReaderTest, ReadsListsAsTheTemplateWritesThemAndRefusesOtherTypes
     // A text value is read as a text still, and a list as no text.
     EXPECT_EQ(Read("One"), " render.exe ");
     EXPECT_EQ(Read("Groups"), "");
+
+    // What kept a value from being read is said: a list too long (a megabyte of names
+    // included, which is never read whole), a value of another type.
+    std::wstring megabyte;
+    for (int i = 0; megabyte.size() < 512 * 1024; ++i) {
+        megabyte += L"LAB\\Group " + std::to_wstring(i) + L'\0';
+    }
+    megabyte += L'\0';
+    key_.SetRaw(L"Megabyte", REG_MULTI_SZ, megabyte.data(), megabyte.size() * sizeof(wchar_t));
+    struct Fault {
+        const char* name;
+        StoredFault fault;
+        std::uint32_t type;
+    };
+    const Fault faults[] = {
+        {"Groups", StoredFault::kNone, 0},           {"One", StoredFault::kNone, 0},
+        {"Missing", StoredFault::kNone, 0},          {"Many", StoredFault::kNone, 0},
+        {"TooMany", StoredFault::kTooLong, 0},       {"Megabyte", StoredFault::kTooLong, 0},
+        {"Number", StoredFault::kWrongType, REG_DWORD},
+        {"Expandable", StoredFault::kWrongType, REG_EXPAND_SZ},
+    };
+    for (const Fault& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        const RegistryListRead read = ReadRegistryList(HKEY_CURRENT_USER, kSubkey, fault.name);
+        EXPECT_EQ(read.fault, fault.fault);
+        EXPECT_EQ(read.type, fault.type);
+    }
+    const RegistryRead number = ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, "Number");
+    EXPECT_EQ(number.fault, StoredFault::kNone);
+    const RegistryRead listAsText = ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, "Groups");
+    EXPECT_EQ(listAsText.fault, StoredFault::kWrongType);
+    EXPECT_EQ(listAsText.type, static_cast<std::uint32_t>(REG_MULTI_SZ));
+    EXPECT_EQ(ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, "Megabyte").fault,
+              StoredFault::kTooLong);
 }
 
 TEST(RegistryReader, MissingKeyReadsAsEmpty) {

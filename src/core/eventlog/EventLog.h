@@ -1,15 +1,18 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "session/Exemption.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
+#include "settings/StoredSettings.h"
 
 namespace dozewarden {
 
@@ -44,6 +47,8 @@ inline constexpr std::int32_t kEventGuardEndsSummary = 1046;
 // service's own guards do not yield to that name.
 inline constexpr std::int32_t kEventGuardStartFailed = 1048;
 inline constexpr std::int32_t kEventServiceFailed = 1049;
+// The guards could not be started above their users' programs and run at their level.
+inline constexpr std::int32_t kEventGuardIntegrityKept = 1012;
 // A guard runs again after a stretch without one that an entry began.
 inline constexpr std::int32_t kEventGuardBack = 1050;
 // A guard that gave no sign of life was ended and replaced.
@@ -69,8 +74,13 @@ inline constexpr std::int32_t kEventHoldOffBegan = 1063;
 inline constexpr std::int32_t kEventHoldOffEnded = 1064;
 inline constexpr std::int32_t kEventHoldOffCapped = 1065;
 inline constexpr std::int32_t kEventProcessesUnlisted = 1066;
-// ExemptGroups: a listed group that cannot be checked.
+// ExemptGroups: the listed groups that cannot be checked, one entry per list.
 inline constexpr std::int32_t kEventExemptGroupUnchecked = 1067;
+// A policy-only value (ExemptGroups, HoldOffPrograms, HoldOffLimitSeconds) that is there
+// but cannot be used as it stands: too long, of another type, out of range.
+inline constexpr std::int32_t kEventPolicyValueUnusable = 1068;
+// ExemptGroups: names Windows had not answered for when the guard stopped waiting.
+inline constexpr std::int32_t kEventExemptGroupsPending = 1069;
 
 // The service's own settings, the machine nobody uses and the sessions left disconnected.
 inline constexpr std::int32_t kEventServiceSettings = 1070;
@@ -82,9 +92,11 @@ inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 46> kEventIds = {
+// The count follows the list.
+inline constexpr std::array kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
+    kEventGuardIntegrityKept,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
@@ -93,7 +105,8 @@ inline constexpr std::array<std::int32_t, 46> kEventIds = {
     kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventSessionsUnlisted,
     kEventGuardEndFailed, kEventSessionStateUnknown, kEventCountingBegan, kEventDisplayHold,
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
-    kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
+    kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventPolicyValueUnusable,
+    kEventExemptGroupsPending, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
     kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
 };
@@ -197,11 +210,23 @@ std::string EntryTimerFailedText(const CallFailure& failure);
 std::string WatchRearmFailedText(const CallFailure& failure);
 
 // ExemptGroups: the lines the settings entry ends with when the session is exempt ("" when
-// it is not), and the warning for a listed group that cannot be checked.
+// it is not).
 std::string ExemptionLines(const ExemptionDecision& decision);
 // The status line of an exempt session's (hidden) window.
 std::string ExemptionStatusText(const ExemptionDecision& decision);
-std::string ExemptGroupUncheckedText(const UncheckedGroup& unchecked);
+// The one warning for every listed group that cannot be checked: the first
+// kGroupsNamedAtMost of them by name, then how many more.
+inline constexpr std::size_t kGroupsNamedAtMost = 20;
+std::string ExemptGroupsUncheckedText(const std::vector<UncheckedGroup>& unchecked);
+// The names not answered within waitMs of a new list: the session is guarded meanwhile.
+std::string ExemptGroupsPendingText(const std::vector<std::string>& pending,
+                                    std::uint32_t waitMs);
+
+// The lookups of ExemptGroups have no thread of their own and run within the checks.
+std::string LookupThreadFailedText(const CallFailure& failure);
+
+// A policy-only value that is there but cannot be used, and what the program does instead.
+std::string PolicyValueFaultText(std::string_view keyPath, const PolicyValueFault& fault);
 
 // HoldOffPrograms: why a hold ended.
 enum class HoldOffEnd { kProgramsEnded, kUserBack, kSettingsChanged, kProcessesUnlisted };

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "eventlog/EventLog.h"
 #include "session/ActionTable.h"
+#include "settings/RegistryData.h"
 #include "settings/Text.h"
 
 namespace dozewarden {
@@ -329,11 +331,106 @@ std::string ExemptionStatusText(const ExemptionDecision& decision) {
            ".";
 }
 
-std::string ExemptGroupUncheckedText(const UncheckedGroup& unchecked) {
-    std::string text = "The group " + QuotedText(unchecked.group) + " of ExemptGroups ";
-    text += unchecked.unknown ? "names no account that Windows knows"
-                              : "could not be checked: " + FailureText(unchecked.failure);
-    text += ". Its members are not exempt for it.";
+std::string ExemptGroupsUncheckedText(const std::vector<UncheckedGroup>& unchecked) {
+    std::string text = unchecked.size() == 1
+                           ? std::string("A group of ExemptGroups cannot be checked")
+                           : NumberText(static_cast<std::int64_t>(unchecked.size())) +
+                                 " groups of ExemptGroups cannot be checked";
+    text += "; their members are not exempt for them:";
+    const std::size_t named = std::min(unchecked.size(), kGroupsNamedAtMost);
+    for (std::size_t i = 0; i < named; ++i) {
+        const UncheckedGroup& group = unchecked[i];
+        text += "\r\n" + QuotedText(group.group) + " ";
+        text += group.unknown ? "names no account that Windows knows"
+                              : "could not be checked: " + FailureText(group.failure);
+    }
+    if (unchecked.size() > named) {
+        text += "\r\n... and " + NumberText(static_cast<std::int64_t>(unchecked.size() - named)) +
+                " more.";
+    }
+    text += "\r\nThis entry comes once for each new list; names that could not be checked "
+            "are asked again every few minutes.";
+    return text;
+}
+
+std::string ExemptGroupsPendingText(const std::vector<std::string>& pending,
+                                    std::uint32_t waitMs) {
+    std::string text = "Windows has not answered within " +
+                       NumberText(static_cast<std::int64_t>((waitMs + 999) / 1000)) +
+                       (waitMs > 1000 ? " seconds" : " second") + " for " +
+                       NumberText(static_cast<std::int64_t>(pending.size())) +
+                       (pending.size() == 1 ? " group" : " groups") +
+                       " of ExemptGroups (a name may need the domain). Until it does, the "
+                       "session is guarded as if its user were in none of them:";
+    const std::size_t named = std::min(pending.size(), kGroupsNamedAtMost);
+    for (std::size_t i = 0; i < named; ++i) text += "\r\n" + QuotedText(pending[i]);
+    if (pending.size() > named) {
+        text += "\r\n... and " + NumberText(static_cast<std::int64_t>(pending.size() - named)) +
+                " more.";
+    }
+    text += "\r\nThe checks go on meanwhile; an answer that makes the session exempt is "
+            "followed by a settings entry (1001) that says so.";
+    return text;
+}
+
+std::string LookupThreadFailedText(const CallFailure& failure) {
+    return "The thread that looks up the groups of ExemptGroups could not be started: " +
+           FailureText(failure) +
+           ". The groups are looked up within the checks instead, which a domain out of reach "
+           "can hold up. This entry is written once per run.";
+}
+
+namespace {
+
+std::string RegistryTypeName(std::uint32_t type) {
+    switch (type) {
+        case 0: return "REG_NONE";
+        case 1: return "REG_SZ";
+        case 2: return "REG_EXPAND_SZ";
+        case 3: return "REG_BINARY";
+        case 4: return "REG_DWORD";
+        case 5: return "REG_DWORD_BIG_ENDIAN";
+        case 6: return "REG_LINK";
+        case 7: return "REG_MULTI_SZ";
+        case 11: return "REG_QWORD";
+        default: return "of type " + NumberText(type);
+    }
+}
+
+}  // namespace
+
+std::string PolicyValueFaultText(std::string_view keyPath, const PolicyValueFault& fault) {
+    const std::string name(fault.valueName);
+    const bool cap = name == "HoldOffLimitSeconds";
+    std::string text = "The value " + name + " in " + std::string(keyPath) + " ";
+    switch (fault.fault) {
+        case StoredFault::kTooLong:
+            text += cap ? "is longer than any number"
+                        : "is longer than the " +
+                              NumberText(static_cast<std::int64_t>(kRegistryListLimitUnits - 1)) +
+                              " characters a list may have";
+            break;
+        case StoredFault::kWrongType:
+            text += "is a " + RegistryTypeName(fault.type) + ", not " +
+                    (cap ? "a number (REG_DWORD)" : "a list (REG_MULTI_SZ)");
+            break;
+        case StoredFault::kNone:
+            text += "is " + (fault.number ? NumberText(*fault.number) : QuotedText(fault.text)) +
+                    ", which is no limit of 0 to " +
+                    NumberText(kLongestHoldOffLimitSeconds) + " seconds";
+            break;
+    }
+    if (cap) {
+        text += ": the program takes the shortest limit, " +
+                NumberText(kShortestHoldOffLimitSeconds) +
+                " second, so a listed program holds the idle time for a second at most (a "
+                "limit that cannot be read is never taken as no limit).";
+    } else if (name == "ExemptGroups") {
+        text += ". None of it is read: it counts as not set and exempts nobody.";
+    } else {
+        text += ". None of it is read: it counts as not set, and none of its programs holds "
+                "the idle time.";
+    }
     return text;
 }
 

@@ -31,23 +31,21 @@ public:
 // A listed group that could not count either way.
 struct UncheckedGroup {
     std::string group;
-    bool unknown = false;  // otherwise the check failed with failure
+    bool unknown = false;  // otherwise the check failed with failure (or is pending)
     CallFailure failure;
+    bool pending = false;  // not answered yet
 
     bool operator==(const UncheckedGroup&) const = default;
 };
 
 // Whether the session is exempt, by the first listed group its user is a member of; the
-// listed groups that could not be checked count as groups the user is not in.
+// listed groups that could not be checked count as groups the user is not in (see
+// GroupLookups, which decides it).
 struct ExemptionDecision {
     std::optional<std::string> group;
     std::vector<UncheckedGroup> unchecked;
 
     bool Exempt() const { return group.has_value(); }
 };
-
-// Checks every listed group (so that each one that cannot be checked is reported).
-ExemptionDecision DecideExemption(const std::vector<std::string>& groups,
-                                  GroupMembership& membership);
 
 }  // namespace dozewarden

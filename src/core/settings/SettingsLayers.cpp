@@ -13,7 +13,7 @@ LayeredSettings LayerSettings(std::string_view computerName, std::string_view ar
     LayeredSettings layered;
     layered.settings.ComputerName = std::string(computerName);
     ApplyCommandLine(arguments, layered.settings, layered.sources);
-    ApplyStoredSettings(
+    const std::vector<PolicyValueFault> faults = ApplyStoredSettings(
         StoredSettingsLayers{layers.userKey, layers.userPolicy, layers.computerPolicy},
         layered.settings, layered.sources);
     const std::array<const StoredLayer*, 3> keys = {&layers.userKey, &layers.userPolicy,
@@ -23,6 +23,13 @@ LayeredSettings LayerSettings(std::string_view computerName, std::string_view ar
             layered.warnings.push_back(
                 {kEventSettingsWarning, UnreadableKeyText(key->KeyPath(), *failure)});
         }
+    }
+    for (const PolicyValueFault& fault : faults) {
+        const StoredLayer& key = fault.source == SettingSource::kUserPolicy
+                                     ? layers.userPolicy
+                                     : layers.computerPolicy;
+        layered.warnings.push_back(
+            {kEventPolicyValueUnusable, PolicyValueFaultText(key.KeyPath(), fault)});
     }
     if (auto unknown = UnknownActionWarning(layered.settings, layered.sources)) {
         layered.warnings.push_back({kEventSettingsWarning, std::move(*unknown)});

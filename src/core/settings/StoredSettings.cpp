@@ -1,8 +1,10 @@
 #include "settings/StoredSettings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -131,35 +133,63 @@ void ApplyStoredSettings(StoredValueReader& reader, SettingSource source, Settin
     }
 }
 
-void ApplyPolicyOnlySettings(StoredValueReader& reader, SettingSource source, Settings& settings,
-                             SettingsSources& sources) {
-    if (std::vector<std::string> groups = reader.ReadList("ExemptGroups"); !groups.empty()) {
-        settings.ExemptGroups = std::move(groups);
-        sources.ExemptGroups = source;
-    }
-    if (std::vector<std::string> programs = reader.ReadList("HoldOffPrograms"); !programs.empty()) {
-        settings.HoldOffPrograms = std::move(programs);
-        sources.HoldOffPrograms = source;
-    }
-    const std::string cap = Trim(reader.ReadValue("HoldOffLimitSeconds"));
-    // As IDLESECONDS: two characters or more (a REG_DWORD always has them); a negative
-    // cap means nothing and is not taken.
-    if (CharacterCount(cap) > 1) {
-        if (const auto seconds = TextToNumber(cap); seconds && *seconds >= 0) {
+std::vector<PolicyValueFault> ApplyPolicyOnlySettings(StoredValueReader& reader,
+                                                      SettingSource source, Settings& settings,
+                                                      SettingsSources& sources) {
+    std::vector<PolicyValueFault> faults;
+    const auto applyList = [&](std::string_view name, std::vector<std::string> Settings::*field,
+                               SettingSource SettingsSources::*fieldSource) {
+        StoredList list = reader.ReadCheckedList(name);
+        if (list.fault != StoredFault::kNone) {
+            faults.push_back({.valueName = name, .source = source, .fault = list.fault,
+                              .type = list.type, .text = {}, .number = {}});
+            return;
+        }
+        if (!list.entries.empty()) {
+            settings.*field = std::move(list.entries);
+            sources.*fieldSource = source;
+        }
+    };
+    applyList("ExemptGroups", &Settings::ExemptGroups, &SettingsSources::ExemptGroups);
+    applyList("HoldOffPrograms", &Settings::HoldOffPrograms, &SettingsSources::HoldOffPrograms);
+
+    StoredText read = reader.ReadCheckedValue("HoldOffLimitSeconds");
+    const std::string cap = Trim(read.text);
+    std::optional<std::int64_t> seconds;
+    PolicyValueFault fault{.valueName = "HoldOffLimitSeconds", .source = source,
+                           .fault = read.fault, .type = read.type, .text = {}, .number = {}};
+    if (read.fault == StoredFault::kNone) {
+        // As IDLESECONDS: two characters or more (a REG_DWORD always has them); an empty
+        // or one-character text counts as not set.
+        if (CharacterCount(cap) <= 1) return faults;
+        seconds = TextToNumber(cap);
+        if (seconds && *seconds >= 0) {
             settings.HoldOffLimitSeconds = *seconds;
             sources.HoldOffLimitSeconds = source;
+            return faults;
         }
+        fault.text = cap;
+        fault.number = seconds;
     }
+    // Set, but not as a cap: the shortest one, never "no cap".
+    settings.HoldOffLimitSeconds = kShortestHoldOffLimitSeconds;
+    sources.HoldOffLimitSeconds = source;
+    faults.push_back(std::move(fault));
+    return faults;
 }
 
-void ApplyStoredSettings(const StoredSettingsLayers& layers, Settings& settings,
-                         SettingsSources& sources) {
+std::vector<PolicyValueFault> ApplyStoredSettings(const StoredSettingsLayers& layers,
+                                                  Settings& settings, SettingsSources& sources) {
     ApplyStoredSettings(layers.userKey, SettingSource::kRegistry, settings, sources);
     ApplyStoredSettings(layers.userPolicy, SettingSource::kUserPolicy, settings, sources);
     ApplyStoredSettings(layers.computerPolicy, SettingSource::kComputerPolicy, settings, sources);
-    ApplyPolicyOnlySettings(layers.userPolicy, SettingSource::kUserPolicy, settings, sources);
-    ApplyPolicyOnlySettings(layers.computerPolicy, SettingSource::kComputerPolicy, settings,
-                            sources);
+    std::vector<PolicyValueFault> faults = ApplyPolicyOnlySettings(
+        layers.userPolicy, SettingSource::kUserPolicy, settings, sources);
+    for (PolicyValueFault& fault : ApplyPolicyOnlySettings(
+             layers.computerPolicy, SettingSource::kComputerPolicy, settings, sources)) {
+        faults.push_back(std::move(fault));
+    }
+    return faults;
 }
 
 std::string ConvertRgbText(std::string_view text) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,27 @@ inline constexpr std::array<std::string_view, 3> kPolicyOnlyValueNames = {
     "HoldOffLimitSeconds",
 };
 
+// Why a value that is there could not be read as what it is meant to hold.
+enum class StoredFault {
+    kNone,       // read (or not there at all)
+    kTooLong,    // longer than the longest value of its kind that is read
+    kWrongType,  // of a registry type that holds no such value
+};
+
+// A value read with what was wrong with it. type is the registry type of a value of
+// another type than expected (kRegDword, ...), 0 otherwise.
+struct StoredText {
+    std::string text;
+    StoredFault fault = StoredFault::kNone;
+    std::uint32_t type = 0;
+};
+
+struct StoredList {
+    std::vector<std::string> entries;
+    StoredFault fault = StoredFault::kNone;
+    std::uint32_t type = 0;
+};
+
 // Reads one stored value as text; a value that is missing or unreadable reads as "".
 class StoredValueReader {
 public:
@@ -41,6 +64,13 @@ public:
     virtual std::string ReadValue(std::string_view valueName) = 0;
     // A list value's entries, trimmed, without empty ones; none when missing or unreadable.
     virtual std::vector<std::string> ReadList(std::string_view /*valueName*/) { return {}; }
+    // As ReadValue and ReadList, and what kept a value that is there from being read.
+    virtual StoredText ReadCheckedValue(std::string_view valueName) {
+        return {ReadValue(valueName), StoredFault::kNone, 0};
+    }
+    virtual StoredList ReadCheckedList(std::string_view valueName) {
+        return {ReadList(valueName), StoredFault::kNone, 0};
+    }
 };
 
 // Lets the stored values that count as set override the settings.
@@ -62,16 +92,38 @@ struct StoredSettingsLayers {
     StoredValueReader& computerPolicy;  // kPolicySubkey under HKEY_LOCAL_MACHINE
 };
 
+// The shortest and longest cap of a hold that HoldOffLimitSeconds takes (0 is no cap). A
+// cap that is set but cannot be used (negative, as a REG_DWORD above the longest reads,
+// no number, of another type) is no "no cap": it is taken as the shortest, so that the
+// listed programs hold the count for a second at most until it is mended.
+inline constexpr std::int64_t kShortestHoldOffLimitSeconds = 1;
+inline constexpr std::int64_t kLongestHoldOffLimitSeconds = 2147483647;
+
+// A policy-only value that is there but could not be used as it stands.
+struct PolicyValueFault {
+    std::string_view valueName;
+    SettingSource source = SettingSource::kDefault;  // the policy key it is in
+    StoredFault fault = StoredFault::kNone;  // kNone: a cap that is no number or negative
+    std::uint32_t type = 0;                  // for kWrongType
+    std::string text;                        // the cap as read, for kNone
+    std::optional<std::int64_t> number;      // the cap as a number, when it is one
+
+    bool operator==(const PolicyValueFault&) const = default;
+};
+
 // Lets the policy-only values of one policy key that count as set override the settings:
 // a list with at least one entry, a cap of 0 to 2147483647 seconds (as IDLESECONDS is
-// read otherwise).
-void ApplyPolicyOnlySettings(StoredValueReader& reader, SettingSource source, Settings& settings,
-                             SettingsSources& sources);
+// read otherwise). A list too long or of another type counts as not set; a cap that is
+// set but cannot be used is the shortest cap. Each such value is one fault.
+std::vector<PolicyValueFault> ApplyPolicyOnlySettings(StoredValueReader& reader,
+                                                      SettingSource source, Settings& settings,
+                                                      SettingsSources& sources);
 
 // Applies the user's key, then user policy, then computer policy, each by the same rules;
-// the policy-only values come from the two policy keys alone.
-void ApplyStoredSettings(const StoredSettingsLayers& layers, Settings& settings,
-                         SettingsSources& sources);
+// the policy-only values come from the two policy keys alone. Returns the faults of the
+// policy-only values, user policy's first.
+std::vector<PolicyValueFault> ApplyStoredSettings(const StoredSettingsLayers& layers,
+                                                  Settings& settings, SettingsSources& sources);
 
 // RRGGBB text to the colour literal "&H" + BBGGRR; "&H000000" unless six characters.
 std::string ConvertRgbText(std::string_view text);

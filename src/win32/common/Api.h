@@ -63,6 +63,10 @@ struct Win32Api {
         &::WTSRegisterSessionNotification;
     // The options' watch: input hooks, the display requests and the shell's state.
     decltype(&::SetWindowsHookExW) SetWindowsHookExW = &::SetWindowsHookExW;
+    decltype(&::SetThreadDesktop) SetThreadDesktop = &::SetThreadDesktop;
+    // The service's guards: the label of their token.
+    decltype(&::GetTokenInformation) GetTokenInformation = &::GetTokenInformation;
+    decltype(&::SetTokenInformation) SetTokenInformation = &::SetTokenInformation;
     decltype(&LateCallNtPowerInformation) CallNtPowerInformation = &LateCallNtPowerInformation;
     decltype(&LateSHQueryUserNotificationState) SHQueryUserNotificationState =
         &LateSHQueryUserNotificationState;

@@ -43,9 +43,18 @@ RegistryListRead ReadRegistryList(HKEY root, std::string_view subkey, std::strin
     std::vector<wchar_t> buffer(kRegistryListLimitUnits);
     DWORD type = 0;
     auto size = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
-    if (Api().RegQueryValueExW(key.Get(), ToWide(valueName).c_str(), nullptr, &type,
-                               reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
-        size > buffer.size() * sizeof(wchar_t)) {
+    const LSTATUS status = Api().RegQueryValueExW(key.Get(), ToWide(valueName).c_str(), nullptr,
+                                                  &type, reinterpret_cast<BYTE*>(buffer.data()),
+                                                  &size);
+    if (status == ERROR_MORE_DATA ||
+        (status == ERROR_SUCCESS && size > buffer.size() * sizeof(wchar_t))) {
+        read.fault = StoredFault::kTooLong;
+        return read;
+    }
+    if (status != ERROR_SUCCESS) return read;
+    if (type != REG_MULTI_SZ && type != REG_SZ) {
+        read.fault = StoredFault::kWrongType;
+        read.type = type;
         return read;
     }
     read.entries = DecodeRegistryList(
@@ -63,9 +72,17 @@ RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_v
     std::array<wchar_t, kRegistryValueLimitUnits> buffer{};
     DWORD type = 0;
     DWORD size = sizeof(buffer);
-    if (Api().RegQueryValueExW(key.Get(), ToWide(valueName).c_str(), nullptr, &type,
-                               reinterpret_cast<BYTE*>(buffer.data()), &size) != ERROR_SUCCESS ||
-        size > sizeof(buffer)) {
+    const LSTATUS status = Api().RegQueryValueExW(key.Get(), ToWide(valueName).c_str(), nullptr,
+                                                  &type, reinterpret_cast<BYTE*>(buffer.data()),
+                                                  &size);
+    if (status == ERROR_MORE_DATA || (status == ERROR_SUCCESS && size > sizeof(buffer))) {
+        read.fault = StoredFault::kTooLong;
+        return read;
+    }
+    if (status != ERROR_SUCCESS) return read;
+    if (type != REG_SZ && type != REG_DWORD) {
+        read.fault = StoredFault::kWrongType;
+        read.type = type;
         return read;
     }
     const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(buffer.data()),
@@ -94,11 +111,23 @@ std::string RegistrySettingsReader::ReadValue(std::string_view valueName) {
 }
 
 std::vector<std::string> RegistrySettingsReader::ReadList(std::string_view valueName) {
+    return std::move(ReadCheckedList(valueName).entries);
+}
+
+StoredText RegistrySettingsReader::ReadCheckedValue(std::string_view valueName) {
+    RegistryRead read = ReadRegistryValue(root_, subkey_, valueName);
+    if (read.keyFailure && !keyFailure_) {
+        keyFailure_ = std::move(read.keyFailure);
+    }
+    return {std::move(read.text), read.fault, read.type};
+}
+
+StoredList RegistrySettingsReader::ReadCheckedList(std::string_view valueName) {
     RegistryListRead read = ReadRegistryList(root_, subkey_, valueName);
     if (read.keyFailure && !keyFailure_) {
         keyFailure_ = std::move(read.keyFailure);
     }
-    return std::move(read.entries);
+    return {std::move(read.entries), read.fault, read.type};
 }
 
 }  // namespace dozewarden::win32

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,10 @@ namespace dozewarden::win32 {
 struct RegistryRead {
     std::string text;
     std::optional<CallFailure> keyFailure;
+    // A value that is there but longer than the limit or of a type other than REG_SZ and
+    // REG_DWORD (then type is its type).
+    StoredFault fault = StoredFault::kNone;
+    std::uint32_t type = 0;
 };
 
 // Reads one value of root\subkey as text. Opens for reading only.
@@ -28,6 +33,9 @@ RegistryRead ReadRegistryValue(HKEY root, std::string_view subkey, std::string_v
 struct RegistryListRead {
     std::vector<std::string> entries;
     std::optional<CallFailure> keyFailure;
+    // As for RegistryRead, with REG_MULTI_SZ and REG_SZ the types of a list.
+    StoredFault fault = StoredFault::kNone;
+    std::uint32_t type = 0;
 };
 RegistryListRead ReadRegistryList(HKEY root, std::string_view subkey, std::string_view valueName);
 
@@ -41,6 +49,8 @@ public:
 
     std::string ReadValue(std::string_view valueName) override;
     std::vector<std::string> ReadList(std::string_view valueName) override;
+    StoredText ReadCheckedValue(std::string_view valueName) override;
+    StoredList ReadCheckedList(std::string_view valueName) override;
 
     const std::string& Subkey() const { return subkey_; }
     std::string KeyPath() const override;

@@ -68,8 +68,11 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     UpdateExemption();
     eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart, 1), kEntryInformation,
                                 kEventSettings);
-    WriteExemptionWarnings();
+    // The start's list is reported as the start is, also when its answers come later.
+    quietReports_ = &eventLog == &quietLog;
+    WriteLookupReports();
     for (const StartupNote& warning : warnings) {
+        if (warning.eventId == kEventPolicyValueUnusable) valueFaultsWritten_.push_back(warning);
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
     if (!load.weakened.empty()) {
@@ -117,6 +120,14 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
         WatchWheelWhileNeeded();
     }
     UpdateExemption();
+    NoteSettingsChange();
+    WriteLookupReports();
+    // A new limit, or the end of an exemption, may bring the warning closer: check at
+    // once, and wait anew.
+    CheckNow();
+}
+
+void Guard::NoteSettingsChange() {
     const std::uint64_t now = services_.clock.NowMilliseconds();
     if (entryPace_.Changed(now)) {
         WriteSettingsEntries(1);
@@ -125,19 +136,25 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
             WriteOnce(entryTimerWritten_, EntryTimerFailedText(*failure), kEventTimerFailed);
         }
     }
-    // A new limit, or the end of an exemption, may bring the warning closer: check at
-    // once, and wait anew.
-    CheckNow();
 }
 
 void Guard::WriteSettingsEntries(int changes) {
     services_.eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kPolicyChanged, changes),
                                           kEntryInformation, kEventSettings);
-    // What start-up would say about these settings, it says after a change too.
-    WriteExemptionWarnings();
+    // What start-up would say about these settings, it says after a change too; a value
+    // that cannot be used is said once, until it changes (a 1001 may come every minute).
+    std::vector<EntryNote> valueFaults;
     for (const EntryNote& warning : settingsWarnings_) {
+        if (warning.eventId == kEventPolicyValueUnusable) {
+            valueFaults.push_back(warning);
+            if (std::find(valueFaultsWritten_.begin(), valueFaultsWritten_.end(), warning) !=
+                valueFaultsWritten_.end()) {
+                continue;
+            }
+        }
         services_.eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
     }
+    valueFaultsWritten_ = std::move(valueFaults);
 }
 
 void Guard::UpdateExemption() {
@@ -145,16 +162,57 @@ void Guard::UpdateExemption() {
     // a name may need the domain, and other changes need not wait for it. Nothing is
     // looked up while the list is empty.
     if (exemption_ && exemptGroups_ == settings_.ExemptGroups) return;
-    GroupMembership& membership = services_.membership ? *services_.membership : tokenMembership_;
-    exemption_ = DecideExemption(settings_.ExemptGroups, membership);
     exemptGroups_ = settings_.ExemptGroups;
+    quietReports_ = false;
+    lookups_.SetList(exemptGroups_);
+    if (!exemptGroups_.empty() && !lookupWorker_) lookupWorker_.emplace(services_.membership);
+    if (lookupWorker_) {
+        if (const auto failure =
+                lookupWorker_->Ask(lookups_.TakeWanted(services_.clock.NowMilliseconds()))) {
+            WriteOnce(lookupThreadWritten_, LookupThreadFailedText(*failure), kEventWatchWeakened);
+        }
+        // Bounded: what is not answered by then comes with a later check.
+        (void)lookupWorker_->WaitForAll(GroupLookups::kWaitMs);
+        for (const GroupLookupWorker::Answer& answer : lookupWorker_->TakeAnswers()) {
+            lookups_.Answered(answer.group, answer.check, services_.clock.NowMilliseconds());
+        }
+    }
+    ApplyExemption();
+}
+
+void Guard::ApplyExemption() {
+    exemption_ = lookups_.Decide();
     monitor_.SetExempt(exemption_->Exempt(), ExemptionStatusText(*exemption_));
 }
 
-void Guard::WriteExemptionWarnings() {
-    for (const UncheckedGroup& unchecked : exemption_->unchecked) {
-        services_.eventLog.WriteEventLogEntry(ExemptGroupUncheckedText(unchecked), kEntryWarning,
-                                              kEventExemptGroupUnchecked);
+void Guard::TakeLookupAnswers() {
+    if (!lookupWorker_) return;
+    const std::uint64_t now = services_.clock.NowMilliseconds();
+    const std::vector<GroupLookupWorker::Answer> answers = lookupWorker_->TakeAnswers();
+    for (const GroupLookupWorker::Answer& answer : answers) {
+        lookups_.Answered(answer.group, answer.check, now);
+    }
+    if (const auto failure = lookupWorker_->Ask(lookups_.TakeWanted(now))) {
+        WriteOnce(lookupThreadWritten_, LookupThreadFailedText(*failure), kEventWatchWeakened);
+    }
+    if (answers.empty()) return;
+    const std::optional<std::string> before = exemption_ ? exemption_->group : std::nullopt;
+    ApplyExemption();
+    if (exemption_->group != before) NoteSettingsChange();
+    WriteLookupReports();
+}
+
+void Guard::WriteLookupReports() {
+    NullEventLog quietLog;
+    EventLog& eventLog = quietReports_ ? quietLog : services_.eventLog;
+    if (const auto pending = lookups_.TakePendingReport()) {
+        eventLog.WriteEventLogEntry(
+            ExemptGroupsPendingText(*pending, GroupLookups::kWaitMs), kEntryWarning,
+            kEventExemptGroupsPending);
+    }
+    if (const auto unchecked = lookups_.TakeUncheckedReport()) {
+        eventLog.WriteEventLogEntry(ExemptGroupsUncheckedText(*unchecked), kEntryWarning,
+                                    kEventExemptGroupUnchecked);
     }
 }
 
@@ -256,6 +314,7 @@ void Guard::OnTimerFailed(const CallFailure& failure) {
 }
 
 void Guard::CheckNow() {
+    TakeLookupAnswers();
     WatchHooks();
     monitor_.CheckIdle();
     const MonitorState state = monitor_.State();

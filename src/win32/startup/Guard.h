@@ -8,6 +8,8 @@
 #include "eventlog/EventLog.h"
 #include "service/GuardChannel.h"
 #include "session/Exemption.h"
+#include "session/GroupLookupWorker.h"
+#include "session/GroupLookups.h"
 #include "session/SessionControl.h"
 #include "session/SessionPrograms.h"
 #include "session/TokenMembership.h"
@@ -104,10 +106,19 @@ private:
     void HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) override;
     void HoldOffCapped() override;
     void ProcessesUnlisted(const CallFailure& failure) override;
-    // ExemptGroups, at start and at every change of the settings: the monitor is told at
-    // once; the settings entries say so (ExemptionLines) and warn of the groups not checked.
+    // ExemptGroups, at start and at every change of the settings: a new list is handed to
+    // the lookups, which get at most GroupLookups::kWaitMs to answer; the monitor is told
+    // at once, and the settings entries say so (ExemptionLines).
     void UpdateExemption();
-    void WriteExemptionWarnings();
+    // At each check: answers that came meanwhile, and retries that are due. A change of
+    // the exemption is a change of the settings in effect, with its entry.
+    void TakeLookupAnswers();
+    void ApplyExemption();
+    // The entries for the list: names not answered in time, groups that cannot count. The
+    // start's list is reported as the start is: not at all by a guard the service counts.
+    void WriteLookupReports();
+    // A settings entry for a change, at once or when the minute since the last is over.
+    void NoteSettingsChange();
     // Sets the hooks and reads the devices' input from now on; false (and a warning) when
     // they cannot be set, and all input counts.
     bool FilterInjectedInput();
@@ -136,15 +147,21 @@ private:
     HookWatch hookWatch_;
     ChosenInput chosenInput_{input_};
     SystemDisplayRequests systemDisplay_;
-    TokenMembership tokenMembership_;
     SystemSessionPrograms sessionPrograms_{sessionId_};
-    // The list the exemption was last decided for, and the decision.
+    // The list the exemption was last decided for, what is known of its groups, who asks
+    // Windows about them (made with the first list that has groups), and the decision.
     std::vector<std::string> exemptGroups_;
+    GroupLookups lookups_;
+    std::optional<GroupLookupWorker> lookupWorker_;
     std::optional<ExemptionDecision> exemption_;
+    bool lookupThreadWritten_ = false;
+    bool quietReports_ = false;
     frmMain window_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;
     SettingsEntryPace entryPace_;
+    // The 1068 entries last written: each is written again only when it changes.
+    std::vector<EntryNote> valueFaultsWritten_;
     CheckBackstop backstop_{[this] { CheckNow(); }};
     bool actionSeen_ = false;  // the current idle period has taken its action
     // Warnings written once per run.

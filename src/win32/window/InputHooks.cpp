@@ -32,6 +32,11 @@ std::optional<CallFailure> InputHooks::Install(DeviceInput& input) {
     if (!stop_ || !ready_) {
         return LastFailureOf("CreateEventW");
     }
+    // A handle the system keeps for the thread: not to be closed.
+    desktop_ = ::GetThreadDesktop(::GetCurrentThreadId());
+    if (!desktop_) {
+        return LastFailureOf("GetThreadDesktop");
+    }
     target = &input;
     thread_ = UniqueKernelHandle(::CreateThread(nullptr, 0, &InputHooks::Run, this, 0, nullptr));
     if (!thread_) {
@@ -54,13 +59,20 @@ std::optional<CallFailure> InputHooks::Install(DeviceInput& input) {
 DWORD WINAPI InputHooks::Run(void* context) noexcept {
     auto* const hooks = static_cast<InputHooks*>(context);
     const HINSTANCE instance = ::GetModuleHandleW(nullptr);
-    UniqueHook keyboard(Api().SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardProc, instance, 0));
+    // A new thread starts on the process's first desktop, which need not be the window's:
+    // under Wine a process that the service starts on the user's desktop keeps the
+    // service's own (invisible) desktop for every thread but its first, and hooks set
+    // there see none of the user's input.
+    UniqueHook keyboard;
     UniqueHook mouse;
-    if (!keyboard) {
-        hooks->failure_ = LastFailureOf("SetWindowsHookExW");
+    if (!Api().SetThreadDesktop(hooks->desktop_)) {
+        hooks->failure_ = LastFailureOf("SetThreadDesktop");
     } else {
-        mouse = UniqueHook(Api().SetWindowsHookExW(WH_MOUSE_LL, &MouseProc, instance, 0));
-        if (!mouse) {
+        keyboard = UniqueHook(Api().SetWindowsHookExW(WH_KEYBOARD_LL, &KeyboardProc, instance, 0));
+        if (keyboard) {
+            mouse = UniqueHook(Api().SetWindowsHookExW(WH_MOUSE_LL, &MouseProc, instance, 0));
+        }
+        if (!keyboard || !mouse) {
             hooks->failure_ = LastFailureOf("SetWindowsHookExW");
         }
     }

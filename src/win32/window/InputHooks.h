@@ -42,6 +42,9 @@ private:
     UniqueKernelHandle ready_;
     UniqueKernelHandle thread_;
     std::optional<CallFailure> failure_;
+    // The desktop of the thread that installs the hooks (the window's): the hooks' thread
+    // sets it before its hooks, since low-level hooks see only their own desktop's input.
+    HDESK desktop_ = nullptr;
 };
 
 }  // namespace dozewarden::win32

@@ -9,6 +9,8 @@
 //                            idea of where the pointer is, which a move from outside
 //                            Wine, such as xdotool's, leaves behind; later input starts
 //                            from it)
+//   injector setcursor X Y   put the cursor at X, Y with SetCursorPos, as a software
+//                            jiggler does (no input event at all)
 //   injector wait MS         do nothing for MS milliseconds (a bystander process)
 // Prints the cursor position before and after; exit code 0 on success, 1 when
 // SendInput refused the input, 2 on misuse.
@@ -77,7 +79,7 @@ LONG Absolute(long pixel, int size) {
 int Usage() {
     Write(
         "usage: injector tap KEY | hold KEY MS | wheel DELTA | hwheel DELTA | move DX DY | "
-        "moveto X Y | wait MS\n");
+        "moveto X Y | setcursor X Y | wait MS\n");
     return 2;
 }
 
@@ -107,6 +109,9 @@ int wmain(int argc, wchar_t** argv) {
         const LONG x = Absolute(Number(argv[2]), ::GetSystemMetrics(SM_CXSCREEN));
         const LONG y = Absolute(Number(argv[3]), ::GetSystemMetrics(SM_CYSCREEN));
         sent = Send(MouseInput(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, x, y, 0));
+    } else if (command == L"setcursor" && argc == 4) {
+        sent = ::SetCursorPos(static_cast<int>(Number(argv[2])),
+                              static_cast<int>(Number(argv[3]))) != 0;
     } else if (command == L"wait" && argc == 3) {
         ::Sleep(static_cast<DWORD>(Number(argv[2])));
     } else {

@@ -16,7 +16,8 @@
 
 // The whole guard under Wine: real window, timers, input and session control, with
 // the Windows calls made to fail one at a time through the program's table of calls.
-// The check timer is driven by the test with a clock of its own.
+// The test drives the checks on its own thread with a clock of its own, serving the
+// window after each as the window's thread would; the last tests run the checks' thread.
 
 namespace dozewarden::win32 {
 namespace {
@@ -130,10 +131,12 @@ protected:
         return shown > 0;
     }
 
-    // One tick of the check timer, one second after the previous one.
+    // One tick of the check timer, one second after the previous one, and the window's
+    // thread showing what it asked for.
     void Check() {
         clock_.now += 1000;
-        ::SendMessageW(Window(), WM_TIMER, tmrCheckIt, 0);
+        guard_->Check();
+        guard_->ServeWindow();
     }
     void Checks(int count) {
         for (int i = 0; i < count; ++i) Check();
@@ -147,8 +150,9 @@ protected:
     }
     // The check timer's next tick, when the guard asked for it.
     void ArmedCheck() {
-        clock_.now += guard_->Window().ArmedCheckMs();
-        ::SendMessageW(Window(), WM_TIMER, tmrCheckIt, 0);
+        clock_.now += guard_->NextCheckMs();
+        guard_->Check();
+        guard_->ServeWindow();
     }
     // Two idle periods, each long enough for the action; returns the session calls.
     int TwoIdlePeriods() {
@@ -392,8 +396,7 @@ TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {
          kEventWatchWeakened},
         {"flash timer",
          [] {
-             Api().SetTimer = [](HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) -> UINT_PTR {
-                 if (id == tmrCheckIt) return ::SetTimer(window, id, ms, proc);
+             Api().SetTimer = [](HWND, UINT_PTR, UINT, TIMERPROC) -> UINT_PTR {
                  ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                  return 0;
              };
@@ -492,11 +495,12 @@ TEST_F(GuardTest, AStartWithoutWindowClassWindowOrCheckTimerEndsWithAnErrorEntry
                  return nullptr;
              };
          }},
-        {"SetTimer",
+        {"CreateWaitableTimerExW",
          [] {
-             Api().SetTimer = [](HWND, UINT_PTR, UINT, TIMERPROC) -> UINT_PTR {
+             Api().CreateWaitableTimerExW = [](LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD,
+                                               DWORD) -> HANDLE {
                  ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-                 return 0;
+                 return nullptr;
              };
          }},
     };
@@ -702,13 +706,13 @@ TEST_F(GuardTest, FarFromTheWarningItChecksOnceAMinuteAndStillWarnsAndActsOnTime
     const std::uint32_t checksBefore = guard_->State().Checks;
     while (clock_.now < start + 60'000) ArmedCheck();
     EXPECT_LE(guard_->State().Checks - checksBefore, 2u);
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 60'000u);
 
     // The check that once a second would have shown the warning shows it, and the
     // action comes at the check it always came at.
     while (!WarningShown() && clock_.now < start + 700'000) ArmedCheck();
     EXPECT_EQ(clock_.now - start, 571'000u);
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 1000u);
     while (desk.locks == 0 && clock_.now < start + 700'000) ArmedCheck();
     EXPECT_EQ(clock_.now - start, 601'000u);
     EXPECT_LT(guard_->State().Checks - checksBefore, 60u);
@@ -719,11 +723,12 @@ TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
     settings_.WarningSeconds = 30;
     ASSERT_FALSE(Start());
     Activity();
-    ASSERT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    ASSERT_EQ(guard_->NextCheckMs(), 60'000u);
     // Eight hours asleep: the check on waking finds the limit passed and the next one acts.
     clock_.now += 8ull * 60 * 60 * 1000;
     std::uint32_t checks = guard_->State().Checks;
     ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    guard_->ServeEvents();
     EXPECT_EQ(guard_->State().Checks, checks + 1);
     ArmedCheck();
     EXPECT_EQ(desk.locks, 1);
@@ -731,6 +736,7 @@ TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
     checks = guard_->State().Checks;
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);  // no reason to look
+    guard_->ServeEvents();
     EXPECT_EQ(guard_->State().Checks, checks + 1);
     // Unlocked without a key or a button (a face) by someone who left again: the new
     // idle period locks once more, at its limit.
@@ -924,12 +930,12 @@ TEST_F(GuardTest, SettingsEntriesComeAtMostOnceAMinuteWithTheirWarnings) {
     }
     EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1001, 1002}));
     clock_.now += 30'000;
-    ::SendMessageW(Window(), WM_TIMER, tmrSettingsEntry, 0);
+    guard_->ServeEvents();  // the held entry's moment
     ASSERT_EQ(log_.Ids(), (std::vector<std::int32_t>{1001, 1002, 1001}));
     EXPECT_NE(log_.entries[2].text.find("after 30 changes within a minute"), std::string::npos)
         << log_.entries[2].text;
     EXPECT_NE(log_.entries[2].text.find("TimeoutSeconds=129 ("), std::string::npos);
-    // A timer that did not come: the next check writes what is due.
+    // A check that comes first writes what is due.
     settings_.TimeoutSeconds = 300;
     guard_->SettingsChanged({settings_, sources_, {}});
     clock_.now += 60'000;
@@ -946,30 +952,37 @@ TEST_F(GuardTest, AfterALockTheWarningGoesAndTheChecksWait) {
     Checks(4);
     ASSERT_EQ(desk.locks, 1);
     EXPECT_FALSE(WarningShown());
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 60'000u);
     ArmedCheck();
     EXPECT_FALSE(WarningShown());
     Activity();
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 1000u);
     Checks(4);
     EXPECT_EQ(desk.locks, 2);
 }
 
-// A check timer that cannot be set to its next interval runs every second instead, and
-// one warning says so.
-TEST_F(GuardTest, ACheckTimerThatCannotBeChangedFallsBackToOneSecond) {
+// A check timer that cannot be set leaves the check to the loop's own wait, at the moment
+// it was due, and one warning says so.
+TEST_F(GuardTest, ACheckTimerThatCannotBeSetLeavesTheCheckToTheLoopsOwnWait) {
     settings_.TimeoutSeconds = 600;
-    Api().SetCoalescableTimer = [](HWND, UINT_PTR, UINT, TIMERPROC, ULONG) -> UINT_PTR {
+    Api().SetWaitableTimerEx = [](HANDLE, const LARGE_INTEGER*, LONG, PTIMERAPCROUTINE, LPVOID,
+                                  PREASON_CONTEXT, ULONG) -> BOOL {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
+        return FALSE;
     };
     ASSERT_FALSE(Start());
     Activity();
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
-    Checks(30);
+    EXPECT_EQ(guard_->NextCheckMs(), 60'000u);
+    const std::uint32_t checks = guard_->State().Checks;
+    clock_.now += 59'999;
+    guard_->ServeEvents();
+    EXPECT_EQ(guard_->State().Checks, checks) << "before its moment";
+    clock_.now += 1;
+    guard_->ServeEvents();
+    EXPECT_EQ(guard_->State().Checks, checks + 1);
     const std::vector<std::int32_t> ids = log_.Ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventTimerFailed), 1);
-    EXPECT_NE(log_.Find(kEventTimerFailed)->text.find("SetCoalescableTimer returned error 8"),
+    EXPECT_NE(log_.Find(kEventTimerFailed)->text.find("SetWaitableTimerEx returned error 8"),
               std::string::npos);
 }
 
@@ -1015,7 +1028,7 @@ TEST_F(GuardTest, AGuardOfTheServiceSignsEveryCheckAndChecksAsOftenAsTheServiceE
         EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), WAIT_OBJECT_0);
         EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
         // Far from the warning a guard started by hand waits a minute.
-        EXPECT_EQ(guard_->Window().ArmedCheckMs(), 5000u);
+        EXPECT_EQ(guard_->NextCheckMs(), 5000u);
     }
     EXPECT_TRUE(log_.entries.empty());
 }

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "common/Handles.h"
 #include "common/WideText.h"
 #include "startup/Guard.h"
+#include "window/SystemClock.h"
 
 // The whole guard under Wine: real window, timers, input and session control, with
 // the Windows calls made to fail one at a time through the program's table of calls.
@@ -1050,6 +1054,119 @@ TEST_F(GuardTest, AGuardThatFollowsAnotherCountsFromTheSessionsLastInput) {
     EXPECT_EQ(clock_.now - lastInput, 241'000u);
     while (desk.locks == 0 && clock_.now < lastInput + 400'000) ArmedCheck();
     EXPECT_EQ(clock_.now - lastInput, 301'000u);
+}
+
+// A log that the checks' thread and the test's threads may write at once.
+class LockedLog final : public EventLog {
+public:
+    bool WriteEventLogEntry(const std::string& text, std::int32_t entryType,
+                            std::int32_t eventId) override {
+        const std::lock_guard lock(mutex_);
+        entries_.push_back({eventId, entryType, text});
+        return true;
+    }
+    std::vector<Entry> Entries() {
+        const std::lock_guard lock(mutex_);
+        return entries_;
+    }
+    bool Has(std::int32_t id) {
+        const std::lock_guard lock(mutex_);
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [id](const Entry& entry) { return entry.id == id; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+std::atomic<int> threadedLocks = 0;
+std::atomic<ULONGLONG> firstLockAt = 0;
+
+// The checks on their own thread, with the real clock, while other threads of the desktop
+// send messages to every window of the guard without pause and post WM_QUIT to its window
+// and to its thread every 20 ms: nothing ends the guard, the action comes on time, and
+// the quits are reported at once.
+TEST_F(GuardTest, ItsOwnThreadChecksAndActsOnTimeThroughFloodsAndQuitsOfOtherThreads) {
+    threadedLocks = 0;
+    firstLockAt = 0;
+    Api().LockWorkStation = []() -> BOOL {
+        ULONGLONG none = 0;
+        firstLockAt.compare_exchange_strong(none, ::GetTickCount64());
+        ++threadedLocks;
+        return TRUE;
+    };
+    SystemClock clock;
+    LockedLog log;
+    Guard guard(settings_, sources_,
+                GuardServices{clock, log, session_, nullptr, nullptr, nullptr, language_});
+    ASSERT_FALSE(guard.Start(::GetModuleHandleW(nullptr), {}));
+    std::vector<HWND> windows = {guard.Window().Handle()};
+    for (std::size_t i = 0; i < guard.Window().Warnings().Count(); ++i) {
+        windows.push_back(guard.Window().Warnings().Panel(i).Handle());
+    }
+    const DWORD windowThread = ::GetCurrentThreadId();
+    const ULONGLONG startedAt = ::GetTickCount64();
+    ASSERT_FALSE(guard.StartChecking());
+
+    std::atomic<bool> stop = false;
+    std::atomic<long long> sent = 0;
+    std::vector<std::thread> others;
+    for (int i = 0; i < 4; ++i) {
+        others.emplace_back([&] {
+            while (!stop) {
+                for (HWND window : windows) {
+                    DWORD_PTR result = 0;
+                    if (::SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 200,
+                                              &result)) {
+                        ++sent;
+                    }
+                }
+            }
+        });
+    }
+    others.emplace_back([&] {
+        while (!stop) {
+            ::PostMessageW(windows[0], WM_QUIT, 0, 0);
+            ::PostThreadMessageW(windowThread, WM_QUIT, 0, 0);
+            ::Sleep(20);
+        }
+    });
+    const UniqueKernelHandle end(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    others.emplace_back([&] {
+        const ULONGLONG deadline = ::GetTickCount64() + 15'000;
+        while ((threadedLocks == 0 || !log.Has(kEventForeignQuits)) &&
+               ::GetTickCount64() < deadline) {
+            ::Sleep(50);
+        }
+        ::Sleep(500);  // the flood goes on a while after the lock
+        stop = true;
+        ::SetEvent(end.Get());
+    });
+    guard.RunWindow(end.Get());
+    for (std::thread& other : others) other.join();
+
+    ASSERT_GT(threadedLocks.load(), 0) << "no lock within 15 s";
+    // The first check a second after the start begins the idle period; then the limit,
+    // the check that acts and Wine's lag: the flood adds nothing.
+    const ULONGLONG lockedAfter = firstLockAt - startedAt;
+    EXPECT_GE(lockedAfter, 3'500u);
+    EXPECT_LE(lockedAfter, 6'500u);
+    EXPECT_GT(sent.load(), 100) << "the flood was too thin to tell";
+    const std::vector<Entry> entries = log.Entries();
+    const auto quits = std::find_if(entries.begin(), entries.end(),
+                                    [](const Entry& entry) { return entry.id == kEventForeignQuits; });
+    ASSERT_NE(quits, entries.end());
+    EXPECT_EQ(quits->type, kEntryWarning);
+    EXPECT_NE(quits->text.find("Another program told the guard to end"), std::string::npos);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const Entry& entry) { return entry.id == kEventForeignQuits; }),
+              1)
+        << "more than one entry within the first minute";
+    // The quits still queued would end the next test's loop.
+    MSG left{};
+    while (::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
 }
 
 }  // namespace

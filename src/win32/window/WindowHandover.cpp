@@ -15,14 +15,14 @@ void WindowHandover::SetStatusText(const std::string& text) {
     const std::lock_guard lock(mutex_);
     if (wish_.status == text) return;
     wish_.status = text;
-    changed_ = changed_ || wish_.visible;
+    changed_ = true;
 }
 
 void WindowHandover::SetTimerText(const std::string& text) {
     const std::lock_guard lock(mutex_);
     if (wish_.timer == text) return;
     wish_.timer = text;
-    changed_ = changed_ || wish_.visible;
+    changed_ = true;
 }
 
 void WindowHandover::Show() {

@@ -37,10 +37,11 @@ struct WindowWish {
 // WarningWindow) and never wait for the window: each call only records under a lock
 // held for a copy, and Publish wakes the window's thread through an event. The window's
 // thread takes the wish under the same short lock and applies it after letting go, so
-// no lock is ever held while a window is touched or a message sent. A window that shows
-// nothing needs no wake-up for a new text: the texts of a hidden warning wait for its
-// show. A window thread held up by other programs' messages shows the warning late; the
-// checks see that (TakeLate) and go on.
+// no lock is ever held while a window is touched or a message sent. Only a change wakes
+// the window's thread: while the user works, or idles far from the warning, a check
+// changes nothing it shows or changes one line once a minute. A window thread held up by
+// other programs' messages shows the warning late; the checks see that (TakeLate) and go
+// on.
 class WindowHandover final : public WarningWindow {
 public:
     explicit WindowHandover(Clock& clock) : clock_(clock) {}

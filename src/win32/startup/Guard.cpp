@@ -449,24 +449,28 @@ void Guard::MomentsDue() {
 
 void Guard::ArmCheck(std::uint32_t delayMs) {
     nextCheckMs_ = delayMs;
+    // The timer repeats at its interval: only a new interval needs a call, which keeps
+    // an idle check a minute down to the one wake-up.
+    if (delayMs == timerPeriodMs_) {
+        return;
+    }
     // A few milliseconds either way cost the user nothing; the system may merge the
     // wake-up with others.
     constexpr ULONG kToleranceMs = 20;
     LARGE_INTEGER due{};
     due.QuadPart = -10'000LL * delayMs;  // relative, in 100 ns
-    if (Api().SetWaitableTimerEx(checkTimer_.Get(), &due, 0, nullptr, nullptr, nullptr,
-                                 kToleranceMs)) {
+    if (Api().SetWaitableTimerEx(checkTimer_.Get(), &due, static_cast<LONG>(delayMs), nullptr,
+                                 nullptr, nullptr, kToleranceMs)) {
+        timerPeriodMs_ = delayMs;
         checkDueAt_.reset();
         return;
     }
-    // The loop's own wait brings the check instead.
+    // The loop's own wait brings the check instead, and the next check asks again.
     const CallFailure failure = LastFailureOf("SetWaitableTimerEx");
+    timerPeriodMs_ = 0;
+    (void)::CancelWaitableTimer(checkTimer_.Get());
     checkDueAt_ = services_.clock.NowMilliseconds() + delayMs;
     WriteOnce(checkTimerWritten_, CheckTimerFailedText(failure), kEventTimerFailed);
-}
-
-void Guard::OnTimerFailed(const CallFailure& failure) {
-    WriteOnce(flashTimerWritten_, FlashTimerFailedText(failure), kEventTimerFailed);
 }
 
 void Guard::CheckNow() {
@@ -494,7 +498,7 @@ void Guard::CheckNow() {
         }
     }
     actionSeen_ = state.ActionTaken;
-    // A held settings entry whose timer did not come.
+    // A held settings entry that is due by now.
     if (entryPace_.DueInMs(services_.clock.NowMilliseconds()) == std::uint64_t{0}) {
         OnSettingsEntryDue();
     }

@@ -232,6 +232,7 @@ private:
     Moments moments_{*this};
     std::vector<LoopWaiter*> checkWaiters_;
     std::uint32_t nextCheckMs_ = 0;
+    std::uint32_t timerPeriodMs_ = 0;  // the interval the timer repeats at; 0: not set
     // When the timer could not be set: the clock reading at which the check is due.
     std::optional<std::uint64_t> checkDueAt_;
     // Quits counted on the window's thread, not yet taken by the checks.

@@ -1056,6 +1056,65 @@ TEST_F(GuardTest, AGuardThatFollowsAnotherCountsFromTheSessionsLastInput) {
     EXPECT_EQ(clock_.now - lastInput, 301'000u);
 }
 
+// The window's thread held up (here: never served) does not hold up the checks: the
+// action comes at its check, and the warning that never showed is one entry.
+TEST_F(GuardTest, AWarningTheWindowsThreadDoesNotShowInTimeIsAnEntryAndTheActionComesOnTime) {
+    settings_.TimeoutSeconds = 6;
+    settings_.WarningSeconds = 4;
+    ASSERT_FALSE(Start());
+    Activity();
+    int checks = 0;
+    while (desk.locks == 0 && checks < 20) {
+        clock_.now += 1000;
+        guard_->Check();
+        ++checks;
+    }
+    EXPECT_EQ(checks, 6) << "the lock did not come at its check";
+    EXPECT_FALSE(WarningShown());
+    const std::vector<std::int32_t> ids = log_.Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventWarningLate), 1);
+    const Entry* late = log_.Find(kEventWarningLate);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->type, kEntryWarning);
+    EXPECT_NE(late->text.find("due on screen 2 seconds ago"), std::string::npos) << late->text;
+    // Served again, the window shows what the checks want now: nothing, behind the lock.
+    guard_->ServeWindow();
+    EXPECT_FALSE(WarningShown());
+    // A warning that shows in time is no entry.
+    Activity();
+    Checks(6);
+    EXPECT_EQ(desk.locks, 2);
+    const std::vector<std::int32_t> after = log_.Ids();
+    EXPECT_EQ(std::count(after.begin(), after.end(), kEventWarningLate), 1);
+}
+
+// Quits the guard did not ask for: the first at once, then at most one entry a minute
+// with how many came; the guard goes on.
+TEST_F(GuardTest, ForeignQuitsAreReportedAtOnceThenOnceAMinuteWithTheirCount) {
+    ASSERT_FALSE(Start());
+    log_.entries.clear();
+    guard_->ForeignQuit();
+    guard_->ServeEvents();
+    ASSERT_EQ(log_.Ids(), (std::vector<std::int32_t>{kEventForeignQuits}));
+    EXPECT_EQ(log_.entries[0].type, kEntryWarning);
+    EXPECT_NE(log_.entries[0].text.find("to end 1 time (WM_QUIT posted"),
+              std::string::npos)
+        << log_.entries[0].text;
+    for (int second = 1; second < 60; ++second) {
+        clock_.now += 1000;
+        for (int i = 0; i < 50; ++i) guard_->ForeignQuit();
+        guard_->ServeEvents();
+    }
+    EXPECT_EQ(log_.entries.size(), 1u) << "more than one entry within the minute";
+    clock_.now += 1000;
+    guard_->ServeEvents();  // the held quits' moment
+    ASSERT_EQ(log_.entries.size(), 2u);
+    EXPECT_NE(log_.entries[1].text.find("to end 2950 times within the last 59 seconds"),
+              std::string::npos)
+        << log_.entries[1].text;
+    EXPECT_EQ(TwoIdlePeriods(), 2);
+}
+
 // A log that the checks' thread and the test's threads may write at once.
 class LockedLog final : public EventLog {
 public:

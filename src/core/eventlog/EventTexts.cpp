@@ -299,8 +299,10 @@ std::string FlashTimerFailedText(const CallFailure& failure) {
 
 std::string ForeignQuitsText(std::uint64_t count, std::uint64_t seconds) {
     return "Another program told the guard to end " + std::to_string(count) +
-           (count == 1 ? " time" : " times") + " within the last " + std::to_string(seconds) +
-           (seconds == 1 ? " second" : " seconds") +
+           (count == 1 ? " time" : " times") +
+           (seconds == 0 ? std::string()
+                         : " within the last " + std::to_string(seconds) +
+                               (seconds == 1 ? " second" : " seconds")) +
            " (WM_QUIT posted to its windows or its thread, which the guard never posts "
            "itself). The guard ignores these messages and goes on guarding the session. While "
            "they keep coming, this entry is written at most once a minute.";

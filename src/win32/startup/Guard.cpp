@@ -473,6 +473,10 @@ void Guard::ArmCheck(std::uint32_t delayMs) {
     WriteOnce(checkTimerWritten_, CheckTimerFailedText(failure), kEventTimerFailed);
 }
 
+void Guard::OnTimerFailed(const CallFailure& failure) {
+    WriteOnce(flashTimerWritten_, FlashTimerFailedText(failure), kEventTimerFailed);
+}
+
 void Guard::CheckNow() {
     WatchHooks();
     monitor_.CheckIdle();

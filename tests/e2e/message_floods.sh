@@ -42,7 +42,7 @@ expect_between "lock during the $mode flood" $((locked_ms - activity_ms)) $((tim
     $(((timeout_s + 4) * 1000))
 wait "$flooder_pid" || fail "the flooder failed: $(cat "$artifacts/flooder.txt")"
 process_alive "$program_pid" || fail "dozewarden.exe ended during the flood"
-count=$(sed -nE 's/^(sent|quits)=//p' "$artifacts/flooder.txt")
+count=$(tr -d '\r' <"$artifacts/flooder.txt" | sed -nE 's/^(sent|quits)=//p')
 [ "${count:-0}" -ge 100 ] || fail "the flood was too thin to tell: $(cat "$artifacts/flooder.txt")"
 if [ "$mode" = quit ]; then
     # Within the first minute of the flood the first entry is the only one.

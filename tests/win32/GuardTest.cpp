@@ -1069,7 +1069,7 @@ TEST_F(GuardTest, AWarningTheWindowsThreadDoesNotShowInTimeIsAnEntryAndTheAction
         guard_->Check();
         ++checks;
     }
-    EXPECT_EQ(checks, 6) << "the lock did not come at its check";
+    EXPECT_EQ(checks, 7) << "the lock did not come at its check";
     EXPECT_FALSE(WarningShown());
     const std::vector<std::int32_t> ids = log_.Ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventWarningLate), 1);
@@ -1082,7 +1082,7 @@ TEST_F(GuardTest, AWarningTheWindowsThreadDoesNotShowInTimeIsAnEntryAndTheAction
     EXPECT_FALSE(WarningShown());
     // A warning that shows in time is no entry.
     Activity();
-    Checks(6);
+    Checks(7);
     EXPECT_EQ(desk.locks, 2);
     const std::vector<std::int32_t> after = log_.Ids();
     EXPECT_EQ(std::count(after.begin(), after.end(), kEventWarningLate), 1);

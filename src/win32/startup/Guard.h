@@ -72,9 +72,9 @@ public:
     // run yet. Returns the failure that leaves nothing to guard with; its error entry is
     // written already.
     std::optional<CallFailure> Start(HINSTANCE instance, const std::vector<StartupNote>& warnings);
-    // Starts the checks' thread, which also waits for extra (the settings watch; they must
-    // outlive the guard). The failure that leaves the guard without checks, its error
-    // entry written.
+    // Starts the checks' thread, which also waits for extra (the settings watch, which
+    // must outlive that thread). The failure that leaves the guard without checks, its
+    // error entry written.
     std::optional<CallFailure> StartChecking(std::span<LoopWaiter* const> extra = {});
     // The window's thread, after StartChecking: draws and passes on the windows' news
     // until the checks' thread ends (which a running guard's never does), or until

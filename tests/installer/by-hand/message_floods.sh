@@ -12,6 +12,7 @@
 #       bash tests/installer/by-hand/message_floods.sh \
 #       MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION ICON_CHECK UPGRADE_CODE
 # (the arguments of the other installer tests; see tests/installer/CMakeLists.txt).
+# MODES="quit" or MODES="send" runs one flood only.
 # shellcheck source=../lib.sh
 source "$(dirname "$0")/../lib.sh"
 flooder="${FLOODER:?FLOODER names tests/e2e/tools/flooder.exe of a build}"
@@ -20,23 +21,32 @@ flood_s=180
 timeout_s=20
 warning_s=5
 
+# Waits up to $2 ms for a line matching $1 in the trace past its first $before lines.
+wait_for_new_trace() {
+    local pattern=$1 timeout_ms=$2 what=$3 deadline
+    deadline=$(($(now_ms) + timeout_ms))
+    until tail -n +"$((before + 1))" "$trace" | grep -aqE "$pattern"; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$what: no trace line matching '$pattern' within $timeout_ms ms"
+        sleep 0.05
+    done
+}
+
 # One flood against a guard installed afresh: $1 is the flooder's mode and arguments.
 flood_run() {
     local mode=$1 started_ms flooder_pid locks
     shift
+    before=$(wc -l <"$trace")
     install_ok install /i "$(winepath -w "$msi")" IDLEACTION=lock TIMEOUT=$timeout_s WARNING=$warning_s
     expect_service_state RUNNING
     expect_process_count dozewarden.exe 1
     started_ms=$(now_ms)
-    local before
-    before=$(wc -l <"$trace")
     WINEPREFIX="$prefix" wine "$flooder" "$mode" "$@" </dev/null >"$logs/flooder-$mode.txt" 2>&1 &
     flooder_pid=$!
     if [ "$mode" = quit ]; then
-        wait_for_trace "$(entry_pattern 2 3f0)" 10000 "no 1008 for the quits"
+        wait_for_new_trace "$(entry_pattern 2 3f0)" 10000 "no 1008 for the quits"
         log "1008 $((($(now_ms) - started_ms) / 1000)) s after the start"
     fi
-    wait_for_trace "$(entry_pattern 4 3fd)" $(((timeout_s + warning_s + 10) * 1000)) \
+    wait_for_new_trace "$(entry_pattern 4 3fd)" $(((timeout_s + warning_s + 10) * 1000)) \
         "no lock within the limit, the warning and 10 s during the $mode flood"
     log "lock tried $((($(now_ms) - started_ms) / 1000)) s after the guard's start"
     wait "$flooder_pid" || fail "the flooder failed: $(cat "$logs/flooder-$mode.txt")"
@@ -58,5 +68,10 @@ flood_run() {
 xdotool mousemove 40 40 || true
 fresh_prefix
 start_trace
-flood_run quit $((flood_s * 1000))
-flood_run send $((flood_s * 1000)) 8
+# MODES="send" runs one of them only.
+for mode in ${MODES:-quit send}; do
+    case "$mode" in
+        quit) flood_run quit $((flood_s * 1000)) ;;
+        send) flood_run send $((flood_s * 1000)) 8 ;;
+    esac
+done

@@ -1228,5 +1228,63 @@ TEST_F(GuardTest, ItsOwnThreadChecksAndActsOnTimeThroughFloodsAndQuitsOfOtherThr
     }
 }
 
+TEST_F(GuardTest, AChecksThreadThatCannotStartIsAFailedStartWithItsEntry) {
+    Api().CreateThread = [](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
+                            LPDWORD) -> HANDLE {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    };
+    ASSERT_FALSE(Start());
+    const std::optional<CallFailure> failure = guard_->StartChecking();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->call, "CreateThread");
+    ASSERT_FALSE(log_.entries.empty());
+    EXPECT_EQ(log_.entries.back().id, kEventStartupFailed);
+    EXPECT_NE(log_.entries.back().text.find("CreateThread returned error 8"), std::string::npos);
+}
+
+// A wait of the checks that fails: one entry, and a check every second that still acts.
+TEST_F(GuardTest, ChecksWhoseWaitFailsCheckEverySecondAndStillAct) {
+    threadedLocks = 0;
+    firstLockAt = 0;
+    Api().LockWorkStation = []() -> BOOL {
+        ULONGLONG none = 0;
+        firstLockAt.compare_exchange_strong(none, ::GetTickCount64());
+        ++threadedLocks;
+        return TRUE;
+    };
+    Api().WaitForMultipleObjects = [](DWORD, const HANDLE*, BOOL, DWORD) -> DWORD {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    };
+    SystemClock clock;
+    LockedLog log;
+    Guard guard(settings_, sources_,
+                GuardServices{clock, log, session_, nullptr, nullptr, nullptr, language_});
+    ASSERT_FALSE(guard.Start(::GetModuleHandleW(nullptr), {}));
+    const ULONGLONG startedAt = ::GetTickCount64();
+    ASSERT_FALSE(guard.StartChecking());
+    const UniqueKernelHandle end(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread watcher([&] {
+        const ULONGLONG deadline = ::GetTickCount64() + 12'000;
+        while (threadedLocks == 0 && ::GetTickCount64() < deadline) ::Sleep(50);
+        ::SetEvent(end.Get());
+    });
+    guard.RunWindow(end.Get());
+    watcher.join();
+    ASSERT_GT(threadedLocks.load(), 0) << "no lock within 12 s";
+    EXPECT_LE(firstLockAt - startedAt, 7'000u);
+    const std::vector<Entry> entries = log.Entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const Entry& entry) { return entry.id == kEventCheckWaitFailed; }),
+              1);
+    const auto failed = std::find_if(entries.begin(), entries.end(), [](const Entry& entry) {
+        return entry.id == kEventCheckWaitFailed;
+    });
+    ASSERT_NE(failed, entries.end());
+    EXPECT_NE(failed->text.find("WaitForMultipleObjects returned error 6"), std::string::npos)
+        << failed->text;
+}
+
 }  // namespace
 }  // namespace dozewarden::win32

@@ -121,13 +121,8 @@ std::optional<CallFailure> Guard::StartChecking(std::span<LoopWaiter* const> ext
     checkWaiters_.insert(checkWaiters_.end(), extra.begin(), extra.end());
     checkWaiters_.push_back(&quitWaiter_);
     checkWaiters_.push_back(&moments_);
-    // A small stack: the checks need little, and under Wine a thread's memory grows with
-    // the stack it reserves.
-    constexpr SIZE_T kCheckStackBytes = 256 * 1024;
-    checkThread_ = UniqueKernelHandle(Api().CreateThread(nullptr, kCheckStackBytes,
-                                                         &Guard::CheckThread, this,
-                                                         STACK_SIZE_PARAM_IS_A_RESERVATION,
-                                                         nullptr));
+    checkThread_ = UniqueKernelHandle(
+        Api().CreateThread(nullptr, 0, &Guard::CheckThread, this, 0, nullptr));
     if (!checkThread_) {
         return Fail(LastFailureOf("CreateThread"));
     }

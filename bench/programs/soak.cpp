@@ -94,10 +94,6 @@ void PatchCalls() {
         ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
         return FALSE;
     };
-    // The test drives the checks; the window's flash timer stays real.
-    Api().SetTimer = [](HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) -> UINT_PTR {
-        return id == tmrCheckIt ? id : ::SetTimer(window, id, ms, proc);
-    };
 }
 
 void Write(const std::string& text) {
@@ -306,7 +302,10 @@ private:
     void Check() {
         clock_.now += 1000;
         ++checks_;
-        ::SendMessageW(window_, WM_TIMER, tmrCheckIt, 0);
+        // The soak drives the checks on this thread, as the checks' thread would, and
+        // serves the window as its thread does.
+        guard_->Check();
+        guard_->ServeWindow();
         Pump();
     }
     void Activity() {

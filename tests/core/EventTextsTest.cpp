@@ -343,5 +343,25 @@ TEST(SettingsEntryText, QuotesTextsWithJsonEscapes) {
     }
 }
 
+TEST(ForeignQuitsText, SaysHowManyCameAndWithinHowLong) {
+    struct Row {
+        std::uint64_t count;
+        std::uint64_t seconds;
+        const char* says;
+    };
+    const Row rows[] = {
+        {1, 0, "to end 1 time (WM_QUIT"},
+        {2, 1, "to end 2 times within the last 1 second (WM_QUIT"},
+        {3000, 60, "to end 3000 times within the last 60 seconds (WM_QUIT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.says);
+        const std::string text = ForeignQuitsText(row.count, row.seconds);
+        EXPECT_EQ(text.rfind("Another program told the guard to end ", 0), 0u) << text;
+        EXPECT_NE(text.find(row.says), std::string::npos) << text;
+        EXPECT_NE(text.find("at most once a minute"), std::string::npos) << text;
+    }
+}
+
 }  // namespace
 }  // namespace dozewarden

@@ -1,7 +1,8 @@
 # Another program of the session posts to the program's window without pause from the
-# start of an idle period until after the limit (WM_TIMER is made only while no posted
-# message waits): the warning still comes and the lock is still tried on time. Called
-# with the flooder's exe as the script's argument.
+# start of an idle period until after the limit: the checks' own thread reads no messages,
+# and the window's thread takes what the checks hand over between a few dozen messages,
+# so the warning still shows and the lock is still tried on time. Called with the
+# flooder's exe as the script's argument.
 source "$(dirname "$0")/lib.sh"
 flooder_exe=${1:?flooder exe}
 
@@ -20,8 +21,7 @@ pass "warning shown during the flood"
 wait_for_trace 'Call user32.LockWorkStation' $((warning_s * 1000 + 4000)) "no lock during the flood"
 locked_ms=$(now_ms)
 process_alive "$flooder_pid" || fail "the flooder ended before the lock: $(cat "$artifacts/flooder.txt")"
-# Checks come a second late at most while the timer's messages do not: the lock within
-# the limit, two checks and Wine's lag.
+# The lock within the limit, two checks and Wine's lag.
 expect_between "lock during the flood" $((locked_ms - activity_ms)) $((timeout_s * 1000)) \
     $(((timeout_s + 3) * 1000 + 700))
 wait "$flooder_pid" || fail "the flooder failed: $(cat "$artifacts/flooder.txt")"

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -17,10 +20,12 @@
 #include "common/Handles.h"
 #include "common/WideText.h"
 #include "startup/Guard.h"
+#include "window/SystemClock.h"
 
 // The whole guard under Wine: real window, timers, input and session control, with
 // the Windows calls made to fail one at a time through the program's table of calls.
-// The check timer is driven by the test with a clock of its own.
+// The test drives the checks on its own thread with a clock of its own, serving the
+// window after each as the window's thread would; the last tests run the checks' thread.
 
 namespace dozewarden::win32 {
 namespace {
@@ -139,10 +144,12 @@ protected:
         return shown > 0;
     }
 
-    // One tick of the check timer, one second after the previous one.
+    // One tick of the check timer, one second after the previous one, and the window's
+    // thread showing what it asked for.
     void Check() {
         clock_.now += 1000;
-        ::SendMessageW(Window(), WM_TIMER, tmrCheckIt, 0);
+        guard_->Check();
+        guard_->ServeWindow();
     }
     void Checks(int count) {
         for (int i = 0; i < count; ++i) Check();
@@ -156,8 +163,9 @@ protected:
     }
     // The check timer's next tick, when the guard asked for it.
     void ArmedCheck() {
-        clock_.now += guard_->Window().ArmedCheckMs();
-        ::SendMessageW(Window(), WM_TIMER, tmrCheckIt, 0);
+        clock_.now += guard_->NextCheckMs();
+        guard_->Check();
+        guard_->ServeWindow();
     }
     // Two idle periods, each long enough for the action; returns the session calls.
     int TwoIdlePeriods() {
@@ -402,8 +410,7 @@ TEST_F(GuardTest, EveryFailureWhileRunningLeavesAWorkingGuard) {
          kEventWatchWeakened},
         {"flash timer",
          [] {
-             Api().SetTimer = [](HWND window, UINT_PTR id, UINT ms, TIMERPROC proc) -> UINT_PTR {
-                 if (id == tmrCheckIt) return ::SetTimer(window, id, ms, proc);
+             Api().SetTimer = [](HWND, UINT_PTR, UINT, TIMERPROC) -> UINT_PTR {
                  ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
                  return 0;
              };
@@ -502,11 +509,12 @@ TEST_F(GuardTest, AStartWithoutWindowClassWindowOrCheckTimerEndsWithAnErrorEntry
                  return nullptr;
              };
          }},
-        {"SetTimer",
+        {"CreateWaitableTimerExW",
          [] {
-             Api().SetTimer = [](HWND, UINT_PTR, UINT, TIMERPROC) -> UINT_PTR {
+             Api().CreateWaitableTimerExW = [](LPSECURITY_ATTRIBUTES, LPCWSTR, DWORD,
+                                               DWORD) -> HANDLE {
                  ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-                 return 0;
+                 return nullptr;
              };
          }},
     };
@@ -739,13 +747,13 @@ TEST_F(GuardTest, FarFromTheWarningItChecksOnceAMinuteAndStillWarnsAndActsOnTime
     const std::uint32_t checksBefore = guard_->State().Checks;
     while (clock_.now < start + 60'000) ArmedCheck();
     EXPECT_LE(guard_->State().Checks - checksBefore, 2u);
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 60'000u);
 
     // The check that once a second would have shown the warning shows it, and the
     // action comes at the check it always came at.
     while (!WarningShown() && clock_.now < start + 700'000) ArmedCheck();
     EXPECT_EQ(clock_.now - start, 571'000u);
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 1000u);
     while (desk.locks == 0 && clock_.now < start + 700'000) ArmedCheck();
     EXPECT_EQ(clock_.now - start, 601'000u);
     EXPECT_LT(guard_->State().Checks - checksBefore, 60u);
@@ -756,11 +764,12 @@ TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
     settings_.WarningSeconds = 30;
     ASSERT_FALSE(Start());
     Activity();
-    ASSERT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    ASSERT_EQ(guard_->NextCheckMs(), 60'000u);
     // Eight hours asleep: the check on waking finds the limit passed and the next one acts.
     clock_.now += 8ull * 60 * 60 * 1000;
     std::uint32_t checks = guard_->State().Checks;
     ::SendMessageW(Window(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    guard_->ServeEvents();
     EXPECT_EQ(guard_->State().Checks, checks + 1);
     ArmedCheck();
     EXPECT_EQ(desk.locks, 1);
@@ -768,6 +777,7 @@ TEST_F(GuardTest, WakingFromSleepOrUnlockingTheSessionChecksAtOnce) {
     checks = guard_->State().Checks;
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
     ::SendMessageW(Window(), WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);  // no reason to look
+    guard_->ServeEvents();
     EXPECT_EQ(guard_->State().Checks, checks + 1);
     // Unlocked without a key or a button (a face) by someone who left again: the new
     // idle period locks once more, at its limit.
@@ -1024,12 +1034,12 @@ TEST_F(GuardTest, SettingsEntriesComeAtMostOnceAMinuteWithTheirWarnings) {
     }
     EXPECT_EQ(log_.Ids(), (std::vector<std::int32_t>{1001, 1002}));
     clock_.now += 30'000;
-    ::SendMessageW(Window(), WM_TIMER, tmrSettingsEntry, 0);
+    guard_->ServeEvents();  // the held entry's moment
     ASSERT_EQ(log_.Ids(), (std::vector<std::int32_t>{1001, 1002, 1001}));
     EXPECT_NE(log_.entries[2].text.find("after 30 changes within a minute"), std::string::npos)
         << log_.entries[2].text;
     EXPECT_NE(log_.entries[2].text.find("TimeoutSeconds=129 ("), std::string::npos);
-    // A timer that did not come: the next check writes what is due.
+    // A check that comes first writes what is due.
     settings_.TimeoutSeconds = 300;
     guard_->SettingsChanged({settings_, sources_, {}});
     clock_.now += 60'000;
@@ -1046,30 +1056,37 @@ TEST_F(GuardTest, AfterALockTheWarningGoesAndTheChecksWait) {
     Checks(4);
     ASSERT_EQ(desk.locks, 1);
     EXPECT_FALSE(WarningShown());
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 60'000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 60'000u);
     ArmedCheck();
     EXPECT_FALSE(WarningShown());
     Activity();
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
+    EXPECT_EQ(guard_->NextCheckMs(), 1000u);
     Checks(4);
     EXPECT_EQ(desk.locks, 2);
 }
 
-// A check timer that cannot be set to its next interval runs every second instead, and
-// one warning says so.
-TEST_F(GuardTest, ACheckTimerThatCannotBeChangedFallsBackToOneSecond) {
+// A check timer that cannot be set leaves the check to the loop's own wait, at the moment
+// it was due, and one warning says so.
+TEST_F(GuardTest, ACheckTimerThatCannotBeSetLeavesTheCheckToTheLoopsOwnWait) {
     settings_.TimeoutSeconds = 600;
-    Api().SetCoalescableTimer = [](HWND, UINT_PTR, UINT, TIMERPROC, ULONG) -> UINT_PTR {
+    Api().SetWaitableTimerEx = [](HANDLE, const LARGE_INTEGER*, LONG, PTIMERAPCROUTINE, LPVOID,
+                                  PREASON_CONTEXT, ULONG) -> BOOL {
         ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return 0;
+        return FALSE;
     };
     ASSERT_FALSE(Start());
     Activity();
-    EXPECT_EQ(guard_->Window().ArmedCheckMs(), 1000u);
-    Checks(30);
+    EXPECT_EQ(guard_->NextCheckMs(), 60'000u);
+    const std::uint32_t checks = guard_->State().Checks;
+    clock_.now += 59'999;
+    guard_->ServeEvents();
+    EXPECT_EQ(guard_->State().Checks, checks) << "before its moment";
+    clock_.now += 1;
+    guard_->ServeEvents();
+    EXPECT_EQ(guard_->State().Checks, checks + 1);
     const std::vector<std::int32_t> ids = log_.Ids();
     EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventTimerFailed), 1);
-    EXPECT_NE(log_.Find(kEventTimerFailed)->text.find("SetCoalescableTimer returned error 8"),
+    EXPECT_NE(log_.Find(kEventTimerFailed)->text.find("SetWaitableTimerEx returned error 8"),
               std::string::npos);
 }
 
@@ -1115,7 +1132,7 @@ TEST_F(GuardTest, AGuardOfTheServiceSignsEveryCheckAndChecksAsOftenAsTheServiceE
         EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), WAIT_OBJECT_0);
         EXPECT_EQ(::WaitForSingleObject(life.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
         // Far from the warning a guard started by hand waits a minute.
-        EXPECT_EQ(guard_->Window().ArmedCheckMs(), 5000u);
+        EXPECT_EQ(guard_->NextCheckMs(), 5000u);
     }
     EXPECT_TRUE(log_.entries.empty());
 }
@@ -1137,6 +1154,236 @@ TEST_F(GuardTest, AGuardThatFollowsAnotherCountsFromTheSessionsLastInput) {
     EXPECT_EQ(clock_.now - lastInput, 241'000u);
     while (desk.locks == 0 && clock_.now < lastInput + 400'000) ArmedCheck();
     EXPECT_EQ(clock_.now - lastInput, 301'000u);
+}
+
+// The window's thread held up (here: never served) does not hold up the checks: the
+// action comes at its check, and the warning that never showed is one entry.
+TEST_F(GuardTest, AWarningTheWindowsThreadDoesNotShowInTimeIsAnEntryAndTheActionComesOnTime) {
+    settings_.TimeoutSeconds = 6;
+    settings_.WarningSeconds = 4;
+    ASSERT_FALSE(Start());
+    Activity();
+    int checks = 0;
+    while (desk.locks == 0 && checks < 20) {
+        clock_.now += 1000;
+        guard_->Check();
+        ++checks;
+    }
+    EXPECT_EQ(checks, 7) << "the lock did not come at its check";
+    EXPECT_FALSE(WarningShown());
+    const std::vector<std::int32_t> ids = log_.Ids();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), kEventWarningLate), 1);
+    const Entry* late = log_.Find(kEventWarningLate);
+    ASSERT_NE(late, nullptr);
+    EXPECT_EQ(late->type, kEntryWarning);
+    EXPECT_NE(late->text.find("due on screen 2 seconds ago"), std::string::npos) << late->text;
+    // Served again, the window shows what the checks want now: nothing, behind the lock.
+    guard_->ServeWindow();
+    EXPECT_FALSE(WarningShown());
+    // A warning that shows in time is no entry.
+    Activity();
+    Checks(7);
+    EXPECT_EQ(desk.locks, 2);
+    const std::vector<std::int32_t> after = log_.Ids();
+    EXPECT_EQ(std::count(after.begin(), after.end(), kEventWarningLate), 1);
+}
+
+// Quits the guard did not ask for: the first at once, then at most one entry a minute
+// with how many came; the guard goes on.
+TEST_F(GuardTest, ForeignQuitsAreReportedAtOnceThenOnceAMinuteWithTheirCount) {
+    ASSERT_FALSE(Start());
+    log_.entries.clear();
+    guard_->ForeignQuit();
+    guard_->ServeEvents();
+    ASSERT_EQ(log_.Ids(), (std::vector<std::int32_t>{kEventForeignQuits}));
+    EXPECT_EQ(log_.entries[0].type, kEntryWarning);
+    EXPECT_NE(log_.entries[0].text.find("to end 1 time (WM_QUIT posted"),
+              std::string::npos)
+        << log_.entries[0].text;
+    for (int second = 1; second < 60; ++second) {
+        clock_.now += 1000;
+        for (int i = 0; i < 50; ++i) guard_->ForeignQuit();
+        guard_->ServeEvents();
+    }
+    EXPECT_EQ(log_.entries.size(), 1u) << "more than one entry within the minute";
+    clock_.now += 1000;
+    guard_->ServeEvents();  // the held quits' moment
+    ASSERT_EQ(log_.entries.size(), 2u);
+    EXPECT_NE(log_.entries[1].text.find("to end 2950 times within the last 59 seconds"),
+              std::string::npos)
+        << log_.entries[1].text;
+    EXPECT_EQ(TwoIdlePeriods(), 2);
+}
+
+// A log that the checks' thread and the test's threads may write at once.
+class LockedLog final : public EventLog {
+public:
+    bool WriteEventLogEntry(const std::string& text, std::int32_t entryType,
+                            std::int32_t eventId) override {
+        const std::lock_guard lock(mutex_);
+        entries_.push_back({eventId, entryType, text});
+        return true;
+    }
+    std::vector<Entry> Entries() {
+        const std::lock_guard lock(mutex_);
+        return entries_;
+    }
+    bool Has(std::int32_t id) {
+        const std::lock_guard lock(mutex_);
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [id](const Entry& entry) { return entry.id == id; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<Entry> entries_;
+};
+
+std::atomic<int> threadedLocks = 0;
+std::atomic<ULONGLONG> firstLockAt = 0;
+
+// The checks on their own thread, with the real clock, while other threads of the desktop
+// send messages to every window of the guard without pause and post WM_QUIT to its window
+// and to its thread every 20 ms: nothing ends the guard, the action comes on time, and
+// the quits are reported at once.
+TEST_F(GuardTest, ItsOwnThreadChecksAndActsOnTimeThroughFloodsAndQuitsOfOtherThreads) {
+    threadedLocks = 0;
+    firstLockAt = 0;
+    Api().LockWorkStation = []() -> BOOL {
+        ULONGLONG none = 0;
+        firstLockAt.compare_exchange_strong(none, ::GetTickCount64());
+        ++threadedLocks;
+        return TRUE;
+    };
+    SystemClock clock;
+    LockedLog log;
+    Guard guard(settings_, sources_,
+                GuardServices{clock, log, session_, nullptr, nullptr, nullptr, language_});
+    ASSERT_FALSE(guard.Start(::GetModuleHandleW(nullptr), {}));
+    std::vector<HWND> windows = {guard.Window().Handle()};
+    for (std::size_t i = 0; i < guard.Window().Warnings().Count(); ++i) {
+        windows.push_back(guard.Window().Warnings().Panel(i).Handle());
+    }
+    const DWORD windowThread = ::GetCurrentThreadId();
+    const ULONGLONG startedAt = ::GetTickCount64();
+    ASSERT_FALSE(guard.StartChecking());
+
+    std::atomic<bool> stop = false;
+    std::atomic<long long> sent = 0;
+    std::vector<std::thread> others;
+    for (int i = 0; i < 4; ++i) {
+        others.emplace_back([&] {
+            while (!stop) {
+                for (HWND window : windows) {
+                    DWORD_PTR result = 0;
+                    if (::SendMessageTimeoutW(window, WM_USER + 7, 0, 0, SMTO_NORMAL, 200,
+                                              &result)) {
+                        ++sent;
+                    }
+                }
+            }
+        });
+    }
+    others.emplace_back([&] {
+        while (!stop) {
+            ::PostMessageW(windows[0], WM_QUIT, 0, 0);
+            ::PostThreadMessageW(windowThread, WM_QUIT, 0, 0);
+            ::Sleep(20);
+        }
+    });
+    const UniqueKernelHandle end(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    others.emplace_back([&] {
+        const ULONGLONG deadline = ::GetTickCount64() + 15'000;
+        while ((threadedLocks == 0 || !log.Has(kEventForeignQuits)) &&
+               ::GetTickCount64() < deadline) {
+            ::Sleep(50);
+        }
+        ::Sleep(500);  // the flood goes on a while after the lock
+        stop = true;
+        ::SetEvent(end.Get());
+    });
+    guard.RunWindow(end.Get());
+    for (std::thread& other : others) other.join();
+
+    ASSERT_GT(threadedLocks.load(), 0) << "no lock within 15 s";
+    // The first check a second after the start begins the idle period; then the limit,
+    // the check that acts and Wine's lag: the flood adds nothing.
+    const ULONGLONG lockedAfter = firstLockAt - startedAt;
+    EXPECT_GE(lockedAfter, 3'500u);
+    EXPECT_LE(lockedAfter, 6'500u);
+    EXPECT_GT(sent.load(), 100) << "the flood was too thin to tell";
+    const std::vector<Entry> entries = log.Entries();
+    const auto quits = std::find_if(entries.begin(), entries.end(),
+                                    [](const Entry& entry) { return entry.id == kEventForeignQuits; });
+    ASSERT_NE(quits, entries.end());
+    EXPECT_EQ(quits->type, kEntryWarning);
+    EXPECT_NE(quits->text.find("Another program told the guard to end"), std::string::npos);
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const Entry& entry) { return entry.id == kEventForeignQuits; }),
+              1)
+        << "more than one entry within the first minute";
+    // The quits still queued would end the next test's loop.
+    MSG left{};
+    while (::PeekMessageW(&left, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+TEST_F(GuardTest, AChecksThreadThatCannotStartIsAFailedStartWithItsEntry) {
+    Api().CreateThread = [](LPSECURITY_ATTRIBUTES, SIZE_T, LPTHREAD_START_ROUTINE, LPVOID, DWORD,
+                            LPDWORD) -> HANDLE {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    };
+    ASSERT_FALSE(Start());
+    const std::optional<CallFailure> failure = guard_->StartChecking();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->call, "CreateThread");
+    ASSERT_FALSE(log_.entries.empty());
+    EXPECT_EQ(log_.entries.back().id, kEventStartupFailed);
+    EXPECT_NE(log_.entries.back().text.find("CreateThread returned error 8"), std::string::npos);
+}
+
+// A wait of the checks that fails: one entry, and a check every second that still acts.
+TEST_F(GuardTest, ChecksWhoseWaitFailsCheckEverySecondAndStillAct) {
+    threadedLocks = 0;
+    firstLockAt = 0;
+    Api().LockWorkStation = []() -> BOOL {
+        ULONGLONG none = 0;
+        firstLockAt.compare_exchange_strong(none, ::GetTickCount64());
+        ++threadedLocks;
+        return TRUE;
+    };
+    Api().WaitForMultipleObjects = [](DWORD, const HANDLE*, BOOL, DWORD) -> DWORD {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    };
+    SystemClock clock;
+    LockedLog log;
+    Guard guard(settings_, sources_,
+                GuardServices{clock, log, session_, nullptr, nullptr, nullptr, language_});
+    ASSERT_FALSE(guard.Start(::GetModuleHandleW(nullptr), {}));
+    const ULONGLONG startedAt = ::GetTickCount64();
+    ASSERT_FALSE(guard.StartChecking());
+    const UniqueKernelHandle end(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    std::thread watcher([&] {
+        const ULONGLONG deadline = ::GetTickCount64() + 12'000;
+        while (threadedLocks == 0 && ::GetTickCount64() < deadline) ::Sleep(50);
+        ::SetEvent(end.Get());
+    });
+    guard.RunWindow(end.Get());
+    watcher.join();
+    ASSERT_GT(threadedLocks.load(), 0) << "no lock within 12 s";
+    EXPECT_LE(firstLockAt - startedAt, 7'000u);
+    const std::vector<Entry> entries = log.Entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](const Entry& entry) { return entry.id == kEventCheckWaitFailed; }),
+              1);
+    const auto failed = std::find_if(entries.begin(), entries.end(), [](const Entry& entry) {
+        return entry.id == kEventCheckWaitFailed;
+    });
+    ASSERT_NE(failed, entries.end());
+    EXPECT_NE(failed->text.find("WaitForMultipleObjects returned error 6"), std::string::npos)
+        << failed->text;
 }
 
 }  // namespace

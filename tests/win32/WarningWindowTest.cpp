@@ -36,11 +36,9 @@ PaintedColours PaintedColoursOf(HWND window, int labelId) {
 
 class NoEvents final : public WindowEvents {
 public:
-    void OnCheckTimer() override {}
     void OnWheelTurned() override {}
     void OnWake() override {}
     void OnSessionReturn() override {}
-    void OnSettingsEntryDue() override {}
     void OnTimerFailed(const CallFailure&) override {}
 };
 

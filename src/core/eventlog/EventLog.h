@@ -26,6 +26,11 @@ inline constexpr std::int32_t kEventStartupFailed = 1004;
 inline constexpr std::int32_t kEventHooksLost = 1005;
 inline constexpr std::int32_t kEventTimerFailed = 1006;
 inline constexpr std::int32_t kEventWatchRearmFailed = 1007;
+// The guard's own thread of checks against other programs: quits it did not ask for, a
+// warning its window did not show in time, a wait of the checks that failed.
+inline constexpr std::int32_t kEventForeignQuits = 1008;
+inline constexpr std::int32_t kEventWarningLate = 1009;
+inline constexpr std::int32_t kEventCheckWaitFailed = 1010;
 inline constexpr std::int32_t kEventLoggedOff = 1020;
 inline constexpr std::int32_t kEventLocked = 1021;
 inline constexpr std::int32_t kEventRebooted = 1022;
@@ -96,7 +101,7 @@ inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 inline constexpr std::array kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
-    kEventGuardIntegrityKept,
+    kEventForeignQuits, kEventWarningLate, kEventCheckWaitFailed, kEventGuardIntegrityKept,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,
@@ -205,7 +210,12 @@ std::string HooksLostText();
 // A timer could not be set: which one, and what the program does instead.
 std::string CheckTimerFailedText(const CallFailure& failure);
 std::string FlashTimerFailedText(const CallFailure& failure);
-std::string EntryTimerFailedText(const CallFailure& failure);
+// Quits the guard did not ask for: how many came within the last seconds.
+std::string ForeignQuitsText(std::uint64_t count, std::uint64_t seconds);
+// The warning asked for was not on screen seconds later.
+std::string WarningLateText(std::uint64_t seconds);
+// The checks could not wait for their timer and events.
+std::string CheckWaitFailedText(const CallFailure& failure);
 // The settings watch could not be set again after a change.
 std::string WatchRearmFailedText(const CallFailure& failure);
 

@@ -293,7 +293,8 @@ std::string HooksLostText() {
 std::string CheckTimerFailedText(const CallFailure& failure) {
     return "The idle check's timer could not be set to its next interval: " +
            FailureText(failure) +
-           ". The check runs every second instead. This entry is written once per run.";
+           ". The check waits for that moment by itself instead. This entry is written once "
+           "per run.";
 }
 
 std::string FlashTimerFailedText(const CallFailure& failure) {
@@ -302,10 +303,29 @@ std::string FlashTimerFailedText(const CallFailure& failure) {
            "written once per run.";
 }
 
-std::string EntryTimerFailedText(const CallFailure& failure) {
-    return "The timer for the next settings entry could not be set: " + FailureText(failure) +
-           ". The entry comes with the next idle check instead. This entry is written once "
-           "per run.";
+std::string ForeignQuitsText(std::uint64_t count, std::uint64_t seconds) {
+    return "Another program told the guard to end " + std::to_string(count) +
+           (count == 1 ? " time" : " times") +
+           (seconds == 0 ? std::string()
+                         : " within the last " + std::to_string(seconds) +
+                               (seconds == 1 ? " second" : " seconds")) +
+           " (WM_QUIT posted to its windows or its thread, which the guard never posts "
+           "itself). The guard ignores these messages and goes on guarding the session. While "
+           "they keep coming, this entry is written at most once a minute.";
+}
+
+std::string WarningLateText(std::uint64_t seconds) {
+    return "The warning was due on screen " + std::to_string(seconds) +
+           " seconds ago, but the window has not shown it yet: the window's thread is held "
+           "up, perhaps by another program's flood of messages. The idle count and the action "
+           "do not wait for the window and come on time. This entry is written once per "
+           "warning.";
+}
+
+std::string CheckWaitFailedText(const CallFailure& failure) {
+    return "The idle check could not wait for its timer and events: " + FailureText(failure) +
+           ". It checks every second instead, and sees a wake-up, an unlock or a change of "
+           "the settings at the next check. This entry is written once per run.";
 }
 
 std::string WatchRearmFailedText(const CallFailure& failure) {

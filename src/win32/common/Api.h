@@ -16,9 +16,6 @@ LONG WINAPI LateCallNtPowerInformation(int level, void* input, ULONG inputSize, 
 HRESULT WINAPI LateSHQueryUserNotificationState(int* state);
 // GetDpiForMonitor (shcore, Windows 8.1 and later) with the monitor DPI type as an integer.
 HRESULT WINAPI LateGetDpiForMonitor(HMONITOR monitor, int dpiType, UINT* dpiX, UINT* dpiY);
-// SetCoalescableTimer where the system has it (Windows 8 and later), else SetTimer.
-UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc,
-                                        ULONG toleranceMs);
 
 // SystemParametersInfoForDpi where the system has it (Windows 10 1607 and later), else
 // SystemParametersInfoW, which answers for the system's DPI.
@@ -58,7 +55,11 @@ struct Win32Api {
     decltype(&::CreateWindowExW) CreateWindowExW = &::CreateWindowExW;
     decltype(&::CreateFontW) CreateFontW = &::CreateFontW;
     decltype(&::SetTimer) SetTimer = &::SetTimer;
-    decltype(&LateSetCoalescableTimer) SetCoalescableTimer = &LateSetCoalescableTimer;
+    // The checks' own thread: its timer and its wait.
+    decltype(&::CreateWaitableTimerExW) CreateWaitableTimerExW = &::CreateWaitableTimerExW;
+    decltype(&::SetWaitableTimerEx) SetWaitableTimerEx = &::SetWaitableTimerEx;
+    decltype(&::WaitForMultipleObjects) WaitForMultipleObjects = &::WaitForMultipleObjects;
+    decltype(&::CreateThread) CreateThread = &::CreateThread;
     decltype(&::WTSRegisterSessionNotification) WTSRegisterSessionNotification =
         &::WTSRegisterSessionNotification;
     // The options' watch: input hooks, the display requests and the shell's state.

@@ -58,16 +58,6 @@ HRESULT WINAPI LateGetDpiForMonitor(HMONITOR monitor, int dpiType, UINT* dpiX, U
     return As<Call>(call.function)(monitor, dpiType, dpiX, dpiY);
 }
 
-UINT_PTR WINAPI LateSetCoalescableTimer(HWND window, UINT_PTR id, UINT elapse, TIMERPROC proc,
-                                        ULONG toleranceMs) {
-    using Call = UINT_PTR(WINAPI*)(HWND, UINT_PTR, UINT, TIMERPROC, ULONG);
-    static const LateFunction call = Lookup(L"user32.dll", "SetCoalescableTimer");
-    if (!call.function) {
-        return Api().SetTimer(window, id, elapse, proc);
-    }
-    return As<Call>(call.function)(window, id, elapse, proc, toleranceMs);
-}
-
 BOOL WINAPI LateSystemParametersInfoForDpi(UINT action, UINT parameter, void* value, UINT update,
                                            UINT dpi) {
     using Call = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);

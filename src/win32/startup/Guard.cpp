@@ -1,9 +1,12 @@
 #include "startup/Guard.h"
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "common/Api.h"
 #include "common/BuildText.h"
+#include "common/SystemMessage.h"
 #include "eventlog/LanguageText.h"
 #include "session/SessionList.h"
 #include "window/CheckSchedule.h"
@@ -33,9 +36,12 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
                                                 : UserDisplayLanguage()),
       texts_(LanguageFor(displayLanguage_)),
       systemDisplay_(services.session),
-      window_(settings, *this, nullptr, &texts_),
-      dispatcher_(settings, window_, services.clock, services.eventLog, services.session, &texts_),
-      monitor_(settings, chosenInput_, services.clock, window_, dispatcher_,
+      windowSettings_(settings),
+      window_(windowSettings_, *this, nullptr, &windowTexts_),
+      handover_(services.clock),
+      dispatcher_(settings, handover_, services.clock, services.eventLog, services.session,
+                  &texts_),
+      monitor_(settings, chosenInput_, services.clock, handover_, dispatcher_,
                {.display = services.display ? services.display : &systemDisplay_,
                 .notes = this,
                 .programs = services.programs ? services.programs : &sessionPrograms_,
@@ -43,7 +49,10 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
                 .texts = &texts_},
                channel ? channel->guardedSince : std::nullopt) {
     texts_.Apply(settings_, sources_);
+    windowTexts_ = texts_;
 }
+
+Guard::~Guard() { StopChecking(); }
 
 // The settings entry, which names the window's language, the exemption and, last, the
 // build; the entry itself stays English.
@@ -61,6 +70,21 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     const WindowLoad load = window_.Load(instance);
     if (load.failure) {
         return Fail(*load.failure);
+    }
+    if (const auto failure = handover_.Create()) {
+        return Fail(*failure);
+    }
+    // Auto-reset: each wakes its one check. The stop is manual: it stays set.
+    for (UniqueKernelHandle* event : {&wakeEvent_, &returnEvent_, &quitEvent_, &stopEvent_}) {
+        *event = UniqueKernelHandle(::CreateEventW(nullptr, event == &stopEvent_, FALSE, nullptr));
+        if (!*event) {
+            return Fail(LastFailureOf("CreateEventW"));
+        }
+    }
+    checkTimer_ = UniqueKernelHandle(
+        Api().CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_MODIFY_STATE | SYNCHRONIZE));
+    if (!checkTimer_) {
+        return Fail(LastFailureOf("CreateWaitableTimerExW"));
     }
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
@@ -87,11 +111,143 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
         eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
                                     kEventWatchWeakened);
     }
-    if (const auto timer = window_.StartCheckTimer()) {
-        return Fail(*timer);
-    }
-    backstop_.Expect(kCheckIntervalMs);
+    ArmCheck(kCheckIntervalMs);
+    // This is the window's thread: what the window needs now, it takes now.
+    handover_.Publish();
+    ServeWindow();
     return std::nullopt;
+}
+
+std::optional<CallFailure> Guard::StartChecking(std::span<LoopWaiter* const> extra) {
+    // The end first, then the timer and the window thread's news; the quits last, so that
+    // a program that posts them without pause delays nothing else.
+    checkWaiters_ = {&timerWaiter_, &wakeWaiter_, &returnWaiter_};
+    checkWaiters_.insert(checkWaiters_.end(), extra.begin(), extra.end());
+    checkWaiters_.push_back(&quitWaiter_);
+    checkWaiters_.push_back(&moments_);
+    checkThread_ = UniqueKernelHandle(
+        Api().CreateThread(nullptr, 0, &Guard::CheckThread, this, 0, nullptr));
+    if (!checkThread_) {
+        return Fail(LastFailureOf("CreateThread"));
+    }
+    return std::nullopt;
+}
+
+DWORD WINAPI Guard::CheckThread(void* guard) noexcept {
+    static_cast<Guard*>(guard)->RunChecks();
+    return 0;
+}
+
+void Guard::RunChecks() {
+    const std::optional<CallFailure> failure = RunWaitLoop(checkWaiters_, stopEvent_.Get());
+    if (!failure) {
+        return;
+    }
+    WriteOnce(checkWaitWritten_, CheckWaitFailedText(*failure), kEventCheckWaitFailed);
+    // Without the wait: every second a check, and whatever the objects say by then.
+    while (!stopping_) {
+        if (::WaitForSingleObject(stopEvent_.Get(), kCheckIntervalMs) != WAIT_TIMEOUT) {
+            if (stopping_) return;
+            ::Sleep(kCheckIntervalMs);
+        }
+        for (LoopWaiter* waiter : checkWaiters_) {
+            if (waiter == &timerWaiter_) continue;  // the check comes anyway
+            if (waiter->Handle() && ::WaitForSingleObject(waiter->Handle(), 0) == WAIT_OBJECT_0) {
+                waiter->OnSignalled();
+            }
+        }
+        MomentsDue();
+        CheckNow();
+    }
+}
+
+void Guard::StopChecking() {
+    if (!checkThread_) {
+        return;
+    }
+    stopping_ = true;
+    ::SetEvent(stopEvent_.Get());
+    ::WaitForSingleObject(checkThread_.Get(), INFINITE);
+    checkThread_.Reset();
+}
+
+namespace {
+
+// The window thread's one object: the hand-over's event.
+class HandoverWaiter final : public LoopWaiter {
+public:
+    HandoverWaiter(HANDLE event, std::function<void()> serve)
+        : event_(event), serve_(std::move(serve)) {}
+    HANDLE Handle() const override { return event_; }
+    void OnSignalled() override { serve_(); }
+
+private:
+    HANDLE event_;
+    std::function<void()> serve_;
+};
+
+}  // namespace
+
+void Guard::RunWindow(HANDLE alsoEnd) {
+    HandoverWaiter waiter(handover_.Event(), [this] { ServeWindow(); });
+    LoopWaiter* const waiters[] = {&waiter};
+    RunWindowLoop(waiters, {.end = alsoEnd ? alsoEnd : checkThread_.Get(),
+                            .foreignQuit = [this] { ForeignQuit(); }});
+}
+
+void Guard::ServeWindow() {
+    WindowWish wish = handover_.Take();
+    if (wish.settings) {
+        windowSettings_ = std::move(*wish.settings);
+        windowTexts_ = std::move(*wish.texts);
+        window_.SettingsChanged();
+        // The change may have rewritten the lines: the wished texts go in again.
+        statusApplied_.clear();
+        timerApplied_.clear();
+    }
+    // The texts first, so that a warning shows with them.
+    if (wish.status != statusApplied_) {
+        window_.SetStatusText(wish.status);
+        statusApplied_ = wish.status;
+    }
+    if (wish.timer != timerApplied_) {
+        window_.SetTimerText(wish.timer);
+        timerApplied_ = wish.timer;
+    }
+    if (wish.visible) {
+        // A warning that appears is made the topmost window as it shows.
+        if (!shownApplied_) {
+            window_.Show();
+        } else if (wish.topMost && wish.topMostAsks != topMostAsksApplied_) {
+            window_.MakeTopMost();
+        }
+        window_.SetFlashing(wish.flashing);
+        handover_.Shown(wish.show);
+    } else {
+        if (!wish.topMost) {
+            window_.MakeNotTopMost();
+        }
+        window_.SetFlashing(wish.flashing);
+        window_.Hide();
+    }
+    shownApplied_ = wish.visible;
+    topMostAsksApplied_ = wish.topMostAsks;
+    if (const auto failure = window_.WatchWheel(wish.wheel)) {
+        WriteOnce(wheelWritten_, WheelUnwatchedText(*failure), kEventWatchWeakened);
+    }
+}
+
+void Guard::ServeEvents() {
+    for (LoopWaiter* waiter : {static_cast<LoopWaiter*>(&wakeWaiter_),
+                               static_cast<LoopWaiter*>(&returnWaiter_),
+                               static_cast<LoopWaiter*>(&quitWaiter_)}) {
+        if (::WaitForSingleObject(waiter->Handle(), 0) == WAIT_OBJECT_0) {
+            waiter->OnSignalled();
+        }
+    }
+    if (NextMomentMs() == DWORD{0}) {
+        MomentsDue();
+    }
 }
 
 std::optional<CallFailure> Guard::Fail(const CallFailure& failure) {
@@ -106,7 +262,7 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
     sources_ = fresh.sources;
     settingsWarnings_ = fresh.warnings;
     texts_.Apply(settings_, sources_);
-    window_.SettingsChanged();
+    handover_.SettingsChanged(settings_, texts_);
     // The hooks are set only while injected input is to be ignored. The other source's
     // readings are no input: the warning stays up and the count runs on.
     if (settings_.IgnoreInjectedInput != (FilteredInput() != nullptr)) {
@@ -129,12 +285,9 @@ void Guard::SettingsChanged(const LayeredSettings& fresh) {
 
 void Guard::NoteSettingsChange() {
     const std::uint64_t now = services_.clock.NowMilliseconds();
+    // A held entry comes when it is due (Moments).
     if (entryPace_.Changed(now)) {
         WriteSettingsEntries(1);
-    } else if (const auto due = entryPace_.DueInMs(now)) {
-        if (const auto failure = window_.ScheduleSettingsEntry(static_cast<std::uint32_t>(*due))) {
-            WriteOnce(entryTimerWritten_, EntryTimerFailedText(*failure), kEventTimerFailed);
-        }
     }
 }
 
@@ -287,9 +440,7 @@ void Guard::WatchWheelWhileNeeded(bool tickReadable, bool warningShown) {
     // while the warning shows: the check after the show cannot tell a wheel turn from the
     // tick the show itself may cause. Either way nobody is working, so the wake-ups that
     // raw input brings at every mouse movement cost nothing.
-    if (const auto failure = window_.WatchWheel(!tickReadable || warningShown)) {
-        WriteOnce(wheelWritten_, WheelUnwatchedText(*failure), kEventWatchWeakened);
-    }
+    handover_.WatchWheel(!tickReadable || warningShown);
 }
 
 void Guard::WriteOnce(bool& written, const std::string& text, std::int32_t eventId) {
@@ -300,13 +451,85 @@ void Guard::WriteOnce(bool& written, const std::string& text, std::int32_t event
     services_.eventLog.WriteEventLogEntry(text, kEntryWarning, eventId);
 }
 
-void Guard::OnCheckTimer() { CheckNow(); }
+// The window's thread hands the news on as events: each wakes the checks once, however
+// often it comes, and a forged one can cause no more than a check (and a session return
+// counts as input only while the checks hold the session for locked).
+void Guard::OnWake() { ::SetEvent(wakeEvent_.Get()); }
 
-void Guard::OnWake() { CheckNow(); }
+void Guard::OnSessionReturn() { ::SetEvent(returnEvent_.Get()); }
 
-void Guard::OnSessionReturn() {
+void Guard::ForeignQuit() {
+    if (foreignQuits_.fetch_add(1) == 0) {
+        ::SetEvent(quitEvent_.Get());
+    }
+}
+
+void Guard::Woken() { CheckNow(); }
+
+void Guard::SessionReturned() {
     monitor_.SessionReturned();
     CheckNow();
+}
+
+void Guard::QuitsNoted() {
+    quitPace_.Note(foreignQuits_.exchange(0), services_.clock.NowMilliseconds());
+    ReportQuits();
+}
+
+void Guard::ReportQuits() {
+    const std::uint64_t now = services_.clock.NowMilliseconds();
+    if (const auto due = quitPace_.TakeDue(now)) {
+        services_.eventLog.WriteEventLogEntry(ForeignQuitsText(due->count, (now - due->since) / 1000),
+                                              kEntryWarning, kEventForeignQuits);
+    }
+}
+
+std::optional<DWORD> Guard::NextMomentMs() const {
+    const std::uint64_t now = services_.clock.NowMilliseconds();
+    std::optional<std::uint64_t> next = entryPace_.DueInMs(now);
+    const auto sooner = [&](std::optional<std::uint64_t> due) {
+        if (due && (!next || *due < *next)) next = due;
+    };
+    sooner(quitPace_.DueInMs(now));
+    if (checkDueAt_) sooner(*checkDueAt_ > now ? *checkDueAt_ - now : 0);
+    if (!next) return std::nullopt;
+    return static_cast<DWORD>(std::min<std::uint64_t>(*next, kLongestWaitMs));
+}
+
+void Guard::MomentsDue() {
+    const std::uint64_t now = services_.clock.NowMilliseconds();
+    if (checkDueAt_ && *checkDueAt_ <= now) {
+        CheckNow();  // which also writes a held settings entry that is due
+    } else if (entryPace_.DueInMs(now) == std::uint64_t{0}) {
+        OnSettingsEntryDue();
+    }
+    ReportQuits();
+}
+
+void Guard::ArmCheck(std::uint32_t delayMs) {
+    nextCheckMs_ = delayMs;
+    // The timer repeats at its interval: only a new interval needs a call, which keeps
+    // an idle check a minute down to the one wake-up.
+    if (delayMs == timerPeriodMs_) {
+        return;
+    }
+    // A few milliseconds either way cost the user nothing; the system may merge the
+    // wake-up with others.
+    constexpr ULONG kToleranceMs = 20;
+    LARGE_INTEGER due{};
+    due.QuadPart = -10'000LL * delayMs;  // relative, in 100 ns
+    if (Api().SetWaitableTimerEx(checkTimer_.Get(), &due, static_cast<LONG>(delayMs), nullptr,
+                                 nullptr, nullptr, kToleranceMs)) {
+        timerPeriodMs_ = delayMs;
+        checkDueAt_.reset();
+        return;
+    }
+    // The loop's own wait brings the check instead, and the next check asks again.
+    const CallFailure failure = LastFailureOf("SetWaitableTimerEx");
+    timerPeriodMs_ = 0;
+    (void)::CancelWaitableTimer(checkTimer_.Get());
+    checkDueAt_ = services_.clock.NowMilliseconds() + delayMs;
+    WriteOnce(checkTimerWritten_, CheckTimerFailedText(failure), kEventTimerFailed);
 }
 
 void Guard::OnTimerFailed(const CallFailure& failure) {
@@ -325,11 +548,7 @@ void Guard::CheckNow() {
         ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
         delay = std::min(delay, channel_->longestWaitMs);
     }
-    if (const auto failure = window_.ScheduleCheck(delay)) {
-        WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);
-    }
-    // Also when the timer could not be set to it: the check comes a little late then.
-    backstop_.Expect(delay);
+    ArmCheck(delay);
     // The tick the check just read: no second query.
     WatchWheelWhileNeeded(state.LastInputTick.has_value(), state.WarningShown);
     if (deviceInput_) {
@@ -343,9 +562,16 @@ void Guard::CheckNow() {
         }
     }
     actionSeen_ = state.ActionTaken;
-    // A held settings entry whose timer did not come.
+    // A held settings entry that is due by now.
     if (entryPace_.DueInMs(services_.clock.NowMilliseconds()) == std::uint64_t{0}) {
         OnSettingsEntryDue();
+    }
+    // What the check changed goes to the window's thread, which the check does not wait
+    // for; a warning it still has not shown is an entry, and the count goes on.
+    handover_.Publish();
+    if (const auto late = handover_.TakeLate()) {
+        services_.eventLog.WriteEventLogEntry(WarningLateText(*late), kEntryWarning,
+                                              kEventWarningLate);
     }
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,7 @@
 #include "settings/Settings.h"
 #include "settings/SettingsLayers.h"
 #include "settings/SettingsSources.h"
-#include "startup/CheckBackstop.h"
+#include "startup/MessageLoop.h"
 #include "window/DeviceInput.h"
 #include "window/DisplayRequests.h"
 #include "window/HookWatch.h"
@@ -24,6 +26,8 @@
 #include "window/InputHooks.h"
 #include "window/SystemInput.h"
 #include "window/TimeoutAction.h"
+#include "window/WindowHandover.h"
+#include "window/WindowWatch.h"
 #include "window/frmMain.h"
 
 namespace dozewarden::win32 {
@@ -46,7 +50,12 @@ struct GuardServices {
 using StartupNote = EntryNote;
 
 // The running program: its settings, the input, the action dispatch, the idle
-// monitor and the window, built and wired together once.
+// monitor and the window, built and wired together once. It runs on two threads. The
+// checks (the idle monitor, the action, the entries, the sign of life, the settings'
+// changes) run on a thread of their own that waits only for its timer and events, so
+// that no program can hold them up with messages; the window's thread draws what the
+// checks want shown (WindowHandover) and passes on what Windows tells the windows as
+// events that wake the checks. Neither thread ever waits for the other.
 class Guard final : private WindowEvents, private MonitorNotes, private HoldOffNotes {
 public:
     // channel: what the service gave this guard (its sign of life, whether it follows an
@@ -56,12 +65,24 @@ public:
           std::optional<GuardChannel> channel = std::nullopt);
     Guard(const Guard&) = delete;
     Guard& operator=(const Guard&) = delete;
+    // Ends the checks' thread first.
+    ~Guard() override;
 
     // Loads the hidden window, writes the start and settings entries, then the
     // warnings start-up found and one for each part of the watch that could not be
-    // set up, and starts the checks. Returns the failure that leaves nothing to guard
-    // with; its error entry is written already.
+    // set up, and arms the first check a second from now; the checks' thread does not
+    // run yet. Returns the failure that leaves nothing to guard with; its error entry is
+    // written already.
     std::optional<CallFailure> Start(HINSTANCE instance, const std::vector<StartupNote>& warnings);
+    // Starts the checks' thread, which also waits for extra (the settings watch, which
+    // must outlive that thread). The failure that leaves the guard without checks, its
+    // error entry written.
+    std::optional<CallFailure> StartChecking(std::span<LoopWaiter* const> extra = {});
+    // The window's thread, after StartChecking: draws and passes on the windows' news
+    // until the checks' thread ends (which a running guard's never does), or until
+    // alsoEnd (tests) is signalled. Every WM_QUIT is another program's: ignored, counted
+    // and reported by the checks (1008).
+    void RunWindow(HANDLE alsoEnd = nullptr);
 
     // The settings object this guard was built with has been given the values of fresh
     // (between two checks): the window applies them, the input follows IgnoreInjectedInput
@@ -70,8 +91,16 @@ public:
     void SettingsChanged(const LayeredSettings& fresh);
 
     frmMain& Window() { return window_; }
-    // For the message loop: the check that comes when the timer's message does not.
-    LoopWaiter& Backstop() { return backstop_; }
+    // Without the checks' thread (tests): one check, as the timer brings it; what the
+    // window's thread does when the checks wake it; and the events the window's thread
+    // raised and the moments due, taken as the checks' thread takes them.
+    void Check() { CheckNow(); }
+    void ServeWindow();
+    void ServeEvents();
+    // The wait the checks' timer was last set to.
+    std::uint32_t NextCheckMs() const { return nextCheckMs_; }
+    // A WM_QUIT came that the guard did not ask for (the window's thread).
+    void ForeignQuit();
     MonitorState State() const { return monitor_.State(); }
     bool Exempt() const { return monitor_.Exempt(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
@@ -92,14 +121,52 @@ private:
         InputSource* source_;
     };
 
-    void OnCheckTimer() override;
+    // One object of the checks' loop, and what its signal means.
+    class EventWaiter final : public LoopWaiter {
+    public:
+        EventWaiter(Guard& guard, const UniqueKernelHandle& handle, void (Guard::*signalled)())
+            : guard_(guard), handle_(handle), signalled_(signalled) {}
+        HANDLE Handle() const override { return handle_.Get(); }
+        void OnSignalled() override { (guard_.*signalled_)(); }
+
+    private:
+        Guard& guard_;
+        const UniqueKernelHandle& handle_;
+        void (Guard::*signalled_)();
+    };
+    // The checks' moments that no object brings: a check whose timer could not be set,
+    // a held settings entry, held quits.
+    class Moments final : public LoopWaiter {
+    public:
+        explicit Moments(Guard& guard) : guard_(guard) {}
+        HANDLE Handle() const override { return nullptr; }
+        void OnSignalled() override {}
+        std::optional<DWORD> TimeoutMs() const override { return guard_.NextMomentMs(); }
+        void OnTimeout() override { guard_.MomentsDue(); }
+
+    private:
+        Guard& guard_;
+    };
+
+    // The window's thread.
     void OnWheelTurned() override;
     void OnWake() override;
     void OnSessionReturn() override;
-    void OnSettingsEntryDue() override;
     void OnTimerFailed(const CallFailure& failure) override;
+    // The checks' thread.
+    static DWORD WINAPI CheckThread(void* guard) noexcept;
+    void RunChecks();
+    void Woken();
+    void SessionReturned();
+    void QuitsNoted();
+    void ReportQuits();
+    std::optional<DWORD> NextMomentMs() const;
+    void MomentsDue();
+    void OnSettingsEntryDue();
+    void StopChecking();
     // One check, and the timer set for the next one.
     void CheckNow();
+    void ArmCheck(std::uint32_t delayMs);
     void CountingBegan() override;
     void DisplayHoldBegan() override;
     void HoldOffBegan(const std::string& program, std::int64_t idleSeconds) override;
@@ -156,19 +223,49 @@ private:
     std::optional<ExemptionDecision> exemption_;
     bool lookupThreadWritten_ = false;
     bool quietReports_ = false;
+    // The window's own copies of the settings and texts, for its thread: the checks hand
+    // over new ones with every change.
+    Settings windowSettings_;
+    ShownTexts windowTexts_;
     frmMain window_;
+    WindowHandover handover_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;
     SettingsEntryPace entryPace_;
     // The 1068 entries last written: each is written again only when it changes.
     std::vector<EntryNote> valueFaultsWritten_;
-    CheckBackstop backstop_{[this] { CheckNow(); }};
+    QuitEntryPace quitPace_;
+    // The checks' objects: their timer, the window thread's news, the end.
+    UniqueKernelHandle checkTimer_;
+    UniqueKernelHandle wakeEvent_;
+    UniqueKernelHandle returnEvent_;
+    UniqueKernelHandle quitEvent_;
+    UniqueKernelHandle stopEvent_;
+    UniqueKernelHandle checkThread_;
+    EventWaiter timerWaiter_{*this, checkTimer_, &Guard::CheckNow};
+    EventWaiter wakeWaiter_{*this, wakeEvent_, &Guard::Woken};
+    EventWaiter returnWaiter_{*this, returnEvent_, &Guard::SessionReturned};
+    EventWaiter quitWaiter_{*this, quitEvent_, &Guard::QuitsNoted};
+    Moments moments_{*this};
+    std::vector<LoopWaiter*> checkWaiters_;
+    std::uint32_t nextCheckMs_ = 0;
+    std::uint32_t timerPeriodMs_ = 0;  // the interval the timer repeats at; 0: not set
+    // When the timer could not be set: the clock reading at which the check is due.
+    std::optional<std::uint64_t> checkDueAt_;
+    // Quits counted on the window's thread, not yet taken by the checks.
+    std::atomic<std::uint32_t> foreignQuits_ = 0;
+    // The window thread's part of the wish it last applied.
+    std::uint32_t topMostAsksApplied_ = 0;
+    bool checkWaitWritten_ = false;
+    bool shownApplied_ = false;
+    std::string statusApplied_;
+    std::string timerApplied_;
+    std::atomic<bool> stopping_ = false;
     bool actionSeen_ = false;  // the current idle period has taken its action
     // Warnings written once per run.
     bool hooksLostWritten_ = false;
     bool checkTimerWritten_ = false;
     bool flashTimerWritten_ = false;
-    bool entryTimerWritten_ = false;
     bool wheelWritten_ = false;
 };
 

@@ -20,7 +20,6 @@
 #include "settings/StoredSettings.h"
 #include "startup/ComputerName.h"
 #include "startup/Guard.h"
-#include "startup/MessageLoop.h"
 #include "startup/ExitCodes.h"
 #include "startup/StartupError.h"
 #include "window/SystemClock.h"
@@ -111,6 +110,7 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
                 {clock, eventLog, session, nullptr, nullptr, nullptr, std::nullopt}, channel);
 
     // A policy update (or a change of the user's key) takes effect while the guard runs.
+    // The watch waits on the checks' thread: its changes come between two checks.
     SettingsWatch watch({kUserKey, kUserPolicyKey, kComputerPolicyKey}, [&] {
         LayeredSettings fresh = ReadSettings(computerName, options);
         if (!CompareSettings(current, fresh).changed) return;
@@ -128,8 +128,15 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
     if (const auto failure = guard.Start(instance, warnings)) {
         return StartupFailed(failure->error, byService);
     }
-    LoopWaiter* const waiters[] = {&watch, &guard.Backstop()};
-    return RunMessageLoop(waiters);
+    LoopWaiter* const checkWaiters[] = {&watch};
+    if (const auto failure = guard.StartChecking(checkWaiters)) {
+        return StartupFailed(failure->error, byService);
+    }
+    // The window's thread from here on. The guard ends only by its own decision: its
+    // action (a log-off ends the process), a failed start, or the session's end; no
+    // message of another program's ends it.
+    guard.RunWindow();
+    return 0;
 }
 
 }  // namespace dozewarden::win32

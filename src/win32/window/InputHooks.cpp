@@ -83,7 +83,7 @@ DWORD WINAPI InputHooks::Run(void* context) noexcept {
         return 0;
     }
     // The hooks are called from this thread's message wait; it ends with the stop event
-    // (or a WM_QUIT), whatever else arrives.
+    // alone, whatever else arrives.
     while (true) {
         const DWORD woke = ::MsgWaitForMultipleObjectsEx(1, &stop, INFINITE, QS_ALLINPUT,
                                                          MWMO_INPUTAVAILABLE);
@@ -92,7 +92,10 @@ DWORD WINAPI InputHooks::Run(void* context) noexcept {
         }
         MSG message{};
         while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            if (message.message == WM_QUIT) return 0;
+            // Only the stop event ends the thread: another program can post WM_QUIT to
+            // any thread of the session, and the hooks would be gone until HookWatch
+            // noticed.
+            if (message.message == WM_QUIT) continue;
             ::DispatchMessageW(&message);
         }
     }

@@ -25,6 +25,6 @@ std::optional<CursorPosition> SystemInput::Cursor() {
     return CursorPosition{point.x, point.y};
 }
 
-bool SystemInput::TakeWheelTurned() { return std::exchange(wheelTurned_, false); }
+bool SystemInput::TakeWheelTurned() { return wheelTurned_.exchange(false); }
 
 }  // namespace dozewarden::win32

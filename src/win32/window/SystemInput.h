@@ -1,11 +1,14 @@
 #pragma once
 
+#include <atomic>
+
 #include "window/IdleMonitor.h"
 
 namespace dozewarden::win32 {
 
 // The session's keyboard and mouse as Windows reports them. Wheel turns arrive
-// as raw input at the window, which reports them through NoteWheelTurned.
+// as raw input at the window, whose thread reports them through NoteWheelTurned; the
+// checks, on their own thread, take them.
 class SystemInput final : public InputSource {
 public:
     std::optional<std::uint32_t> LastInputTick() override;
@@ -13,10 +16,10 @@ public:
     std::optional<CursorPosition> Cursor() override;
     bool TakeWheelTurned() override;
 
-    void NoteWheelTurned() { wheelTurned_ = true; }
+    void NoteWheelTurned() { wheelTurned_.store(true); }
 
 private:
-    bool wheelTurned_ = false;
+    std::atomic<bool> wheelTurned_ = false;
 };
 
 }  // namespace dozewarden::win32

@@ -2,7 +2,6 @@
 
 #include "common/Api.h"
 #include "common/OwnerWindowProc.h"
-#include "window/CheckSchedule.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "language/TextScript.h"
@@ -103,42 +102,6 @@ void frmMain::ApplySettings() {
     if (!visible_) {
         warnings_->SetText(WarningLine::body, LoadText());
     }
-}
-
-std::optional<CallFailure> frmMain::StartCheckTimer() {
-    if (!Api().SetTimer(window_.Get(), tmrCheckIt, kCheckIntervalMs, nullptr)) {
-        return LastFailureOf("SetTimer");
-    }
-    armedCheckMs_ = kCheckIntervalMs;
-    return std::nullopt;
-}
-
-std::optional<CallFailure> frmMain::ScheduleCheck(std::uint32_t delayMs) {
-    // The timer repeats at its interval: only a new interval needs a call.
-    if (delayMs == armedCheckMs_) {
-        return std::nullopt;
-    }
-    // A few milliseconds either way cost the user nothing; the system may merge the
-    // wake-up with others.
-    constexpr ULONG kToleranceMs = 20;
-    if (Api().SetCoalescableTimer(window_.Get(), tmrCheckIt, delayMs, nullptr, kToleranceMs)) {
-        armedCheckMs_ = delayMs;
-        return std::nullopt;
-    }
-    // The old interval may be a minute, longer than the warning: check every second
-    // instead, and the next check asks for its interval again.
-    const CallFailure failure = LastFailureOf("SetCoalescableTimer");
-    if (Api().SetTimer(window_.Get(), tmrCheckIt, kCheckIntervalMs, nullptr)) {
-        armedCheckMs_ = kCheckIntervalMs;
-    }
-    return failure;
-}
-
-std::optional<CallFailure> frmMain::ScheduleSettingsEntry(std::uint32_t delayMs) {
-    if (!Api().SetTimer(window_.Get(), tmrSettingsEntry, delayMs, nullptr)) {
-        return LastFailureOf("SetTimer");
-    }
-    return std::nullopt;
 }
 
 std::optional<CallFailure> frmMain::WatchSessionChanges() {
@@ -254,13 +217,8 @@ void frmMain::OnRawInput(LPARAM lParam) {
 LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_TIMER:
-            if (wParam == tmrCheckIt) {
-                events_.OnCheckTimer();
-            } else if (wParam == tmrFlash) {
+            if (wParam == tmrFlash) {
                 Flash();
-            } else if (wParam == tmrSettingsEntry) {
-                ::KillTimer(window, tmrSettingsEntry);  // once
-                events_.OnSettingsEntryDue();
             }
             return 0;
         case WM_INPUT:

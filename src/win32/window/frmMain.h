@@ -19,25 +19,21 @@ namespace dozewarden::win32 {
 
 // Class name of the program's own window, which is never shown.
 inline constexpr wchar_t kMainWindowClass[] = L"DozewardenMain";
-// Timer identifiers: the idle check every second, the flashing every half second.
-inline constexpr UINT_PTR tmrCheckIt = 1;
+// Timer identifier: the flashing every half second. The checks have a timer of their own
+// on their own thread.
 inline constexpr UINT_PTR tmrFlash = 2;
-// Once, when a held entry about changed settings is due.
-inline constexpr UINT_PTR tmrSettingsEntry = 3;
 
-// What the window hands on to the program: its check timer and the wheel's raw input.
+// What the window hands on to the program, on the window's thread: the wheel's raw input
+// and what Windows tells its windows about the session.
 class WindowEvents {
 public:
     virtual ~WindowEvents() = default;
-    virtual void OnCheckTimer() = 0;
     virtual void OnWheelTurned() = 0;
     // The answer may have changed early: back from sleep, the displays changed.
     virtual void OnWake() = 0;
     // The session was unlocked or connected to: someone came back, perhaps without a key
     // or a button (a face, a saved connection). Any program can send the message.
     virtual void OnSessionReturn() = 0;
-    // The entry about changed settings that was held back is due.
-    virtual void OnSettingsEntryDue() = 0;
     // A timer could not be set; the window does without (the flashing, here).
     virtual void OnTimerFailed(const CallFailure& failure) = 0;
 };
@@ -49,9 +45,9 @@ struct WindowLoad {
     std::vector<CallFailure> weakened;
 };
 
-// The program's window: the one the rest of the program talks to. It owns the two
-// timers that drive the program and receives the wheel's raw input and the news of
-// changed displays; it is never shown itself. The warning it is told to show appears
+// The program's window: the one the rest of the program talks to, on the window's thread.
+// It owns the flashing timer and receives the wheel's raw input and the news of changed
+// displays and of the session; it is never shown itself. The warning it is told to show appears
 // on every monitor (WarningScreens), centred there at that monitor's DPI, and flashes
 // on all of them in step.
 class frmMain final : public WarningWindow {
@@ -68,14 +64,6 @@ public:
     // Creates the hidden window and the warnings (hidden) for the monitors there are,
     // and runs the load sequence: colours and texts.
     WindowLoad Load(HINSTANCE instance);
-    // tmrCheckIt, once a second from now on.
-    std::optional<CallFailure> StartCheckTimer();
-    // tmrCheckIt from now on every delayMs. When that cannot be set, every second if that
-    // can, and the failure is returned.
-    std::optional<CallFailure> ScheduleCheck(std::uint32_t delayMs);
-    // tmrSettingsEntry, once, delayMs from now.
-    std::optional<CallFailure> ScheduleSettingsEntry(std::uint32_t delayMs);
-    std::uint32_t ArmedCheckMs() const { return armedCheckMs_; }
     // Session unlocks and reconnections, which wake the checks.
     std::optional<CallFailure> WatchSessionChanges();
     // Raw input of the mouse on or off, so that wheel turns reach the program.
@@ -125,7 +113,6 @@ private:
     bool flashing_ = false;
     // Set while the program itself destroys the window; only then is WM_NCDESTROY real.
     bool destroying_ = false;
-    std::uint32_t armedCheckMs_ = 0;
     bool sessionNotifications_ = false;
     bool wheelWatched_ = false;
 };

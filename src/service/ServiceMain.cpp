@@ -5,7 +5,9 @@
 // its command line.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "CheckCommand.h"
 #include "GuardService.h"
 #include "WindowsServiceSystem.h"
 #include "common/WideText.h"
@@ -81,7 +83,13 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    // An administrator's commands in a console; the service control manager starts the
+    // service without either word.
+    if (argc >= 2 && std::wstring_view(argv[1]) == L"check") {
+        const bool json = argc >= 3 && std::wstring_view(argv[2]) == L"--json";
+        return dozewarden::win32::RunCheckCommand(json);
+    }
     std::wstring name = ToWide(kServiceName);
     const SERVICE_TABLE_ENTRYW table[] = {{name.data(), &ServiceMain}, {nullptr, nullptr}};
     if (!::StartServiceCtrlDispatcherW(table)) {

@@ -76,9 +76,12 @@ inline constexpr std::int32_t kEventNoUserActionFailed = 1073;
 inline constexpr std::int32_t kEventDisconnectedLogOff = 1074;
 inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
+// `dozewarden-service.exe check`: every check passed, or one failed (Warning).
+inline constexpr std::int32_t kEventCheckPassed = 1080;
+inline constexpr std::int32_t kEventCheckFailed = 1081;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 44> kEventIds = {
+inline constexpr std::array<std::int32_t, 46> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
@@ -91,7 +94,8 @@ inline constexpr std::array<std::int32_t, 44> kEventIds = {
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
-    kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
+    kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded, kEventCheckPassed,
+    kEventCheckFailed,
 };
 
 inline constexpr std::int32_t kEntryError = 1;

@@ -21,6 +21,7 @@
 #include <softpub.h>
 #include <tlhelp32.h>
 #include <wintrust.h>
+#include <wtsapi32.h>
 
 namespace dozewarden::win32 {
 
@@ -34,6 +35,8 @@ inline void FreeWideLocal(wchar_t* text) { ::LocalFree(text); }
 using UniqueLocalText = UniqueHandle<wchar_t*, FreeWideLocal>;
 inline void ReleaseLibrary(HMODULE library) { ::FreeLibrary(library); }
 using UniqueModule = UniqueHandle<HMODULE, ReleaseLibrary>;
+inline void ReleaseSid(PSID sid) { ::FreeSid(sid); }
+using UniqueAllocatedSid = UniqueHandle<PSID, ReleaseSid>;
 
 // Ends the impersonation a check began, on every path.
 class Impersonation {
@@ -74,14 +77,18 @@ bool UnderWine() {
     return ntdll != nullptr && ::GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+// An administrator's full token (an elevated console, or SYSTEM): Administrators is an
+// enabled group of it, where a filtered token holds it for denying only.
 bool Elevated() {
-    UniqueToken token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.Put())) return false;
-    TOKEN_ELEVATION elevation{};
-    DWORD size = 0;
-    return ::GetTokenInformation(token.Get(), TokenElevation, &elevation, sizeof(elevation),
-                                 &size) &&
-           elevation.TokenIsElevated != 0;
+    SID_IDENTIFIER_AUTHORITY authority = SECURITY_NT_AUTHORITY;
+    UniqueAllocatedSid administrators;
+    if (!::AllocateAndInitializeSid(&authority, 2, SECURITY_BUILTIN_DOMAIN_RID,
+                                    DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                    administrators.Put())) {
+        return false;
+    }
+    BOOL member = FALSE;
+    return ::CheckTokenMembership(nullptr, administrators.Get(), &member) && member;
 }
 
 // QueryServiceConfig2W into a buffer of the size it asks for.
@@ -409,9 +416,13 @@ std::vector<Guard> RunningGuards(std::string& failure) {
     return guards;
 }
 
-// A token of the session's user, from one of their processes other than the guard (the
-// guard's own token is a copy the service made, with its own permissions).
+// A token of the session's user: the one Windows gives a service (WTSQueryUserToken, which
+// only SYSTEM may ask for), else that of the user's shell; never the guard's own, a copy
+// the service made with permissions of its own.
 UniqueToken UserToken(DWORD sessionId, const std::vector<Guard>& guards, std::string& failure) {
+    // The service's own way, where this runs as SYSTEM (a management tool's script).
+    UniqueToken sessionToken;
+    if (::WTSQueryUserToken(sessionId, sessionToken.Put())) return sessionToken;
     const HANDLE raw = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (raw == INVALID_HANDLE_VALUE) {
         failure = "CreateToolhelp32Snapshot failed with error " + std::to_string(::GetLastError());

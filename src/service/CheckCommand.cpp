@@ -592,6 +592,8 @@ std::string FileVersion(const std::wstring& path) {
            std::to_string(LOWORD(info->dwFileVersionLS));
 }
 
+std::string OwnFileVersion() { return FileVersion(OwnPath()); }
+
 FieldReport CheckThisMachine(const std::wstring& installFolder) {
     const std::wstring ownPath = OwnPath();
     const std::wstring folder = installFolder.empty() ? FolderOf(ownPath) : installFolder;

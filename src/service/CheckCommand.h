@@ -16,6 +16,9 @@ int RunCheckCommand(bool json);
 // the two programs ("" for this program's own).
 FieldReport CheckThisMachine(const std::wstring& installFolder = {});
 
+// The version of this program's own file.
+std::string OwnFileVersion();
+
 // The version of the file's version resource ("1.1.230.0"), "" when it has none.
 std::string FileVersion(const std::wstring& path);
 

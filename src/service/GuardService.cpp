@@ -1,6 +1,10 @@
 #include "GuardService.h"
 
+#include "CheckCommand.h"
+#include "StatusPipe.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <vector>
 
@@ -19,6 +23,28 @@
 #include <wtsapi32.h>
 
 namespace dozewarden::win32 {
+
+namespace {
+
+// The local date and time a process started, "2027-01-03 05:12:40"; "" when not known.
+std::string ProcessStartText(HANDLE process) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    FILETIME local{};
+    SYSTEMTIME time{};
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user) ||
+        !::FileTimeToLocalFileTime(&created, &local) || !::FileTimeToSystemTime(&local, &time)) {
+        return {};
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth,
+                  time.wDay, time.wHour, time.wMinute, time.wSecond);
+    return text;
+}
+
+}  // namespace
 
 namespace {
 
@@ -176,6 +202,11 @@ DWORD GuardService::Serve() {
         Write(PolicyUnwatchedByServiceText(*failure), kEntryWarning, kEventServiceSettingsWarning);
     }
     const bool watching = policyWatch.Handle() != nullptr;
+    // Administrators' `status` asks through it; a failure costs only the view.
+    StatusPipe statusPipe;
+    if (const auto failure = statusPipe.Start()) {
+        Write(StatusUnservedText(*failure), kEntryWarning, kEventStatusUnserved);
+    }
     // Under Wine the list is empty; the console session stands in for it.
     GuardListedSessions(found, start);
 
@@ -187,9 +218,14 @@ DWORD GuardService::Serve() {
         StartDueGuards(Now());
         cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
 
-        const std::array<HANDLE, 4> handles = {stopEvent_.Get(), sessionEvent_.Get(),
-                                               ends_.Event(), policyWatch.Handle()};
-        const DWORD count = watching ? 4 : 3;
+        std::array<HANDLE, 5> handles = {stopEvent_.Get(), sessionEvent_.Get(), ends_.Event()};
+        // An index no wait returns stands for a handle that is not waited on.
+        constexpr auto kNotWaited = static_cast<DWORD>(handles.size());
+        DWORD count = 3;
+        const DWORD policyIndex = watching ? count++ : kNotWaited;
+        if (watching) handles[policyIndex] = policyWatch.Handle();
+        const DWORD statusIndex = statusPipe.Event() ? count++ : kNotWaited;
+        if (statusPipe.Event()) handles[statusIndex] = statusPipe.Event();
         const ServiceTime now = Now();
         std::optional<ServiceTime> next =
             Earlier(keeper_.TimeUntilNextDue(now), cleanup_->TimeUntilNext(now));
@@ -209,7 +245,11 @@ DWORD GuardService::Serve() {
         }
         if (woke == WAIT_OBJECT_0 + 1) TakeSessionChanges(Now());
         if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds(Now());
-        if (woke == WAIT_OBJECT_0 + 3) policyWatch.OnSignalled();
+        if (woke == WAIT_OBJECT_0 + policyIndex) policyWatch.OnSignalled();
+        if (woke == WAIT_OBJECT_0 + statusIndex) {
+            const ServiceStatus status = StatusNow(Now());
+            statusPipe.Answer(StatusText(status), StatusJson(status));
+        }
         if (watching && policyWatch.TimeoutMs() == std::optional<DWORD>(0)) policyWatch.OnTimeout();
         // WAIT_TIMEOUT: a list of the sessions, a start, a look for a sign of life, a summary
         // or a clean-up is due; the loop's top takes it.
@@ -368,6 +408,30 @@ std::size_t GuardService::EndAllGuards() {
     guards_.clear();
     guardCount_ = 0;
     return ended;
+}
+
+ServiceStatus GuardService::StatusNow(ServiceTime) {
+    ServiceStatus status;
+    status.version = OwnFileVersion();
+    status.serviceProcessId = ::GetCurrentProcessId();
+    std::map<std::uint32_t, SessionStatus> sessions;
+    for (const auto& [sessionId, user] : users_) {
+        sessions[sessionId].user = user;
+    }
+    for (const auto& [sessionId, guard] : guards_) {
+        SessionStatus& shown = sessions[sessionId];
+        shown.guardProcessId = guard.processId;
+        shown.guardStarted = ProcessStartText(guard.process.Get());
+    }
+    for (auto& [sessionId, shown] : sessions) {
+        shown.sessionId = sessionId;
+        if (const auto state = SessionStateOf(sessionId)) {
+            shown.state = std::string(SessionStateWord(*state));
+        }
+        if (!shown.guardProcessId) shown.noGuardReason = "none runs now";
+        status.sessions.push_back(shown);
+    }
+    return status;
 }
 
 }  // namespace dozewarden::win32

@@ -17,6 +17,7 @@
 #include "common/WindowsApi.h"
 #include "service/GuardKeeper.h"
 #include "service/SessionCleanup.h"
+#include "service/SessionStatus.h"
 #include "settings/SettingsWatch.h"
 
 namespace dozewarden::win32 {
@@ -80,6 +81,8 @@ private:
     void LookAtGuards(ServiceTime now);
     void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     void ForgetGuard(std::uint32_t sessionId);
+    // What `dozewarden-service.exe status` shows: every session the service knows now.
+    ServiceStatus StatusNow(ServiceTime now);
     std::size_t EndAllGuards();
     DWORD Fail(const char* step, DWORD error);
 

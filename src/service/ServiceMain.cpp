@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "CheckCommand.h"
+#include "StatusPipe.h"
 #include "GuardService.h"
 #include "WindowsServiceSystem.h"
 #include "common/WideText.h"
@@ -89,6 +90,10 @@ int wmain(int argc, wchar_t** argv) {
     if (argc >= 2 && std::wstring_view(argv[1]) == L"check") {
         const bool json = argc >= 3 && std::wstring_view(argv[2]) == L"--json";
         return dozewarden::win32::RunCheckCommand(json);
+    }
+    if (argc >= 2 && std::wstring_view(argv[1]) == L"status") {
+        const bool json = argc >= 3 && std::wstring_view(argv[2]) == L"--json";
+        return dozewarden::win32::RunStatusCommand(json);
     }
     std::wstring name = ToWide(kServiceName);
     const SERVICE_TABLE_ENTRYW table[] = {{name.data(), &ServiceMain}, {nullptr, nullptr}};

@@ -79,9 +79,11 @@ inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
 // `dozewarden-service.exe check`: every check passed, or one failed (Warning).
 inline constexpr std::int32_t kEventCheckPassed = 1080;
 inline constexpr std::int32_t kEventCheckFailed = 1081;
+// The service cannot answer `dozewarden-service.exe status` (Warning).
+inline constexpr std::int32_t kEventStatusUnserved = 1082;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 46> kEventIds = {
+inline constexpr std::array<std::int32_t, 47> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
@@ -95,7 +97,7 @@ inline constexpr std::array<std::int32_t, 46> kEventIds = {
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
     kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded, kEventCheckPassed,
-    kEventCheckFailed,
+    kEventCheckFailed, kEventStatusUnserved,
 };
 
 inline constexpr std::int32_t kEntryError = 1;

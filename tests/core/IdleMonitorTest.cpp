@@ -154,10 +154,14 @@ struct MonitorRig {
     RecordingNotes notes;
     // Set for a rig whose monitor follows an earlier guard of the session.
     std::optional<std::uint64_t> guardedSince;
-    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}, guardedSince};
+    std::optional<IdleFacts> carried;
+    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}, guardedSince,
+                        carried};
 
     MonitorRig() = default;
-    explicit MonitorRig(std::optional<std::uint64_t> since) : guardedSince(since) {}
+    explicit MonitorRig(std::optional<std::uint64_t> since,
+                        std::optional<IdleFacts> facts = std::nullopt)
+        : guardedSince(since), carried(facts) {}
 
     void Check() {
         monitor.CheckIdle();
@@ -1072,10 +1076,18 @@ struct RestartTimes {
     int warned = -1;
     int acted = -1;
 };
+// warnedBefore: the guard before reported that its warning showed this many seconds of
+// the same idle period.
 RestartTimes AfterRestart(int absent, int guarded, std::optional<std::uint32_t> tickOverride = {},
-                          bool waitForFirstInput = false) {
+                          bool waitForFirstInput = false, std::optional<int> warnedBefore = {}) {
     constexpr std::uint64_t kRestartAt = 9'000'000;
-    MonitorRig rig(kRestartAt - static_cast<std::uint64_t>(guarded) * 1000);
+    std::optional<IdleFacts> facts;
+    if (warnedBefore) {
+        facts = IdleFacts{.periodInput = kRestartAt - static_cast<std::uint64_t>(absent) * 1000,
+                          .heldMs = 0,
+                          .warnedMs = static_cast<std::uint64_t>(*warnedBefore) * 1000};
+    }
+    MonitorRig rig(kRestartAt - static_cast<std::uint64_t>(guarded) * 1000, facts);
     rig.settings.WaitForFirstInput = waitForFirstInput;
     rig.clock.now = kRestartAt;
     const std::uint64_t lastInput = kRestartAt - static_cast<std::uint64_t>(absent) * 1000;
@@ -1095,20 +1107,29 @@ RestartTimes AfterRestart(int absent, int guarded, std::optional<std::uint32_t> 
 TEST(IdleMonitorRestart, CountsFromTheSessionsLastInputAtEveryPointOfTheIdlePeriod) {
     struct Row {
         int absent;  // seconds between the last input and the restart
+        std::optional<int> warnedBefore;
         int warned;
         int acted;
     };
     // 300 s limit, 60 s warning: the warning at 240 s of absence, the action at 300 s
     // (each on the check after the idle time reached it, as for a guard that ran all
-    // along); a restart inside the warning shows it at once; past the limit it acts at once.
+    // along). A restart inside the warning shows it at once, and acts only once the
+    // warning has been on screen for the warning period, counting what the guard before
+    // reported of it; a restart past the limit whose warning was up long enough acts at once.
     const Row rows[] = {
-        {0, 241, 301},   {1, 241, 301},   {120, 241, 301}, {200, 241, 301}, {239, 241, 301},
-        {240, 241, 301}, {250, 251, 301}, {299, 300, 301}, {300, 301, 301}, {301, 302, 302},
-        {5000, 5001, 5001},
+        {0, {}, 241, 301},      {1, {}, 241, 301},      {120, {}, 241, 301},
+        {200, {}, 241, 301},    {239, {}, 241, 301},    {240, {}, 240, 301},
+        {250, {}, 250, 311},    {299, {}, 299, 360},    {300, {}, 300, 361},
+        {301, {}, 301, 362},    {5000, {}, 5000, 5061},
+        // The guard before showed the warning for 10 s of a period 250 s old: on time.
+        {250, 10, 250, 301},    {299, 30, 299, 330},    {301, 59, 301, 303},
+        {301, 60, 301, 301},    {5000, 60, 5000, 5000}, {5000, 600, 5000, 5000},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.absent);
-        const RestartTimes times = AfterRestart(row.absent, row.absent + 600);
+        SCOPED_TRACE(testing::Message() << row.absent << " s absent, warned before "
+                                        << row.warnedBefore.value_or(-1));
+        const RestartTimes times = AfterRestart(row.absent, row.absent + 600, {}, false,
+                                                row.warnedBefore);
         EXPECT_EQ(times.warned, row.warned);
         EXPECT_EQ(times.acted, row.acted);
     }

@@ -342,7 +342,7 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Wait(kHour);
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
-          kEventGuardEndsSummary}},
+          kEventGuardEndsAlarm, kEventGuardEndsSummary}},
         {"a log-off writes the summary due",
          [](T& t) {
              t.LogOn();
@@ -354,7 +354,7 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.LogOff();
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
-          kEventGuardEndsSummary}},
+          kEventGuardEndsAlarm, kEventGuardEndsSummary}},
         {"a failed restart is told even when its end is counted",
          [](T& t) {
              t.LogOn();
@@ -367,7 +367,7 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start();
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
-          kEventGuardStartFailed, kEventGuardBack}},
+          kEventGuardEndsAlarm, kEventGuardStartFailed, kEventGuardBack}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -435,7 +435,7 @@ TEST_F(GuardKeeperTest, TheSummaryCountsEachExitCodeAndComesAnHourAfterThePeriod
         Start();
     }
     Wait(periodStart + kHour - now_ - 1);
-    EXPECT_EQ(notes_.back().kind, NoteKind::kGuardRestarted);
+    EXPECT_NE(notes_.back().kind, NoteKind::kEndsSummary);
     Wait(1);
     ASSERT_EQ(notes_.back().kind, NoteKind::kEndsSummary);
     EXPECT_EQ(notes_.back().ends, 3);
@@ -759,7 +759,7 @@ TEST_F(GuardKeeperTest, SessionsAreKeptApartAndTheWakeUpIsTheEarliestDue) {
     keeper_.GuardEnded(1, kKilled, now_);
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_), 500);
     EXPECT_EQ(keeper_.TakeDueStarts(now_ + 500),
-              (std::vector<StartRequest>{{3, StartReason::kRestart, 5000000, false}}));
+              (std::vector<StartRequest>{{3, StartReason::kRestart, 5000000, false, {}}}));
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_ + 500), 500);
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_ + 9000), 0);  // overdue: wake at once
     EXPECT_FALSE(keeper_.HasRunningGuard(3));

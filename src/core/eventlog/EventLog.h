@@ -56,6 +56,10 @@ inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
 // The sessions could not be listed: only the console's and those a notification names
 // have guards until a later list works.
 inline constexpr std::int32_t kEventSessionsUnlisted = 1054;
+// A session's guard ended more than a few times within a minute.
+inline constexpr std::int32_t kEventGuardEndsAlarm = 1055;
+// The guards of a session kept ending after its limit: the service ran the action itself.
+inline constexpr std::int32_t kEventServiceStoodIn = 1056;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
@@ -76,9 +80,11 @@ inline constexpr std::int32_t kEventNoUserActionFailed = 1073;
 inline constexpr std::int32_t kEventDisconnectedLogOff = 1074;
 inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
+// Windows refused the action the service ran in place of a session's guards.
+inline constexpr std::int32_t kEventStandInFailed = 1077;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 44> kEventIds = {
+inline constexpr std::array<std::int32_t, 47> kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
@@ -92,6 +98,7 @@ inline constexpr std::array<std::int32_t, 44> kEventIds = {
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
     kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
+    kEventGuardEndsAlarm, kEventServiceStoodIn, kEventStandInFailed,
 };
 
 inline constexpr std::int32_t kEntryError = 1;

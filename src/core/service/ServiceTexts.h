@@ -71,6 +71,21 @@ std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user
 std::string GuardEndsSummaryText(std::uint32_t sessionId, std::string_view user, int ends,
                                  const std::map<std::uint32_t, int>& codes, ServiceTime period);
 
+// ends ends within period, with how often each exit code came: something is ending the guard.
+std::string GuardEndsAlarmText(std::uint32_t sessionId, std::string_view user, int ends,
+                               const std::map<std::uint32_t, int>& codes, ServiceTime period);
+
+// The service ran the action (its word) as call (its Win32 name) itself, after ends ends
+// of the session's guards since the idle time reached its limit. reason: why a reboot or
+// shutdown became a log-off, when it did.
+std::string ServiceStoodInText(std::uint32_t sessionId, std::string_view user,
+                               std::string_view action, std::string_view call, int ends,
+                               std::string_view reason);
+std::string StandInFailedText(std::uint32_t sessionId, std::string_view user,
+                              std::string_view action, std::string_view call,
+                              std::uint32_t errorCode, std::string_view errorText,
+                              ServiceTime retry);
+
 std::string GuardBackText(std::uint32_t sessionId, std::string_view user, std::uint32_t processId,
                           ServiceTime unguardedFor);
 

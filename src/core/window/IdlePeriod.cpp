@@ -56,6 +56,8 @@ void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_
             const std::uint64_t held = holdOff_.Carry(carried->heldMs);
             state_.IdleStart = std::min(state_.IdleStart + held, now);
             warnedMs_ = carried->warnedMs;
+            // The period keeps the name the guards before gave it.
+            periodInput_ = carried->periodInput;
         }
         const std::int64_t warningSeconds = std::max<std::int64_t>(settings_.WarningSeconds, 0);
         if (warningSeconds > 0) {

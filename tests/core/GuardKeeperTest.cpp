@@ -133,6 +133,8 @@ struct SessionLife {
         for (int look = 0; look < 100; ++look) {
             now_ += *keeper_.TimeUntilNextDue(now_);
             ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
+            if (keeper_.CheckLooked(kSession, now_)) break;
+            if (!keeper_.SignLookDue(kSession, now_)) continue;
             if (keeper_.SignLooked(kSession, false, now_)) break;
         }
         End(10, kExitCodeNoSignOfLife);
@@ -466,6 +468,8 @@ TEST_F(GuardKeeperTest, AGuardThatChecksIsNeverEndedAndOneThatStopsIsWithinTwoLo
                 signSinceLook = true;
             }
             if (life.keeper_.SignsDue(t).empty()) continue;
+            EXPECT_FALSE(life.keeper_.CheckLooked(kSession, t)) << "a guard without reports";
+            if (!life.keeper_.SignLookDue(kSession, t)) continue;
             const bool ended = life.keeper_.SignLooked(kSession, signSinceLook, t);
             signSinceLook = false;
             if (ended) return t - lastSign;
@@ -486,8 +490,17 @@ TEST_F(GuardKeeperTest, ASilentGuardIsLookedAtOnceAndItsReplacementSaysSo) {
     LogOn();
     const ServiceTime started = now_;
     Start();
-    // The first look after the start allowance, then every half wait.
-    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.startAllowance + timings_.longestWait / 2);
+    // Three looks for the first report a grace apart, then the first look for the sign
+    // after the start allowance, then every half wait.
+    for (int look = 1; look <= 3; ++look) {
+        EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.checkGrace);
+        now_ += timings_.checkGrace;
+        ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
+        EXPECT_FALSE(keeper_.CheckLooked(kSession, now_));
+        EXPECT_FALSE(keeper_.SignLookDue(kSession, now_));
+    }
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_),
+              started + timings_.startAllowance + timings_.longestWait / 2 - now_);
     EXPECT_TRUE(keeper_.SignsDue(started + timings_.startAllowance).empty());
     MissSign();
     EXPECT_EQ(now_ - started,

@@ -254,7 +254,9 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             session.missedLooks = 0;
             session.ending = false;
             session.report.reset();
-            session.checkLookAt.reset();
+            // The first report is looked for soon after the start.
+            session.checkLookAt = now + timings_.checkGrace;
+            session.checkMatters = false;
             if (!session.guardedSince) session.guardedSince = now;
             session.lastEnd.reset();
             session.unguardedSince.reset();
@@ -355,16 +357,38 @@ bool GuardKeeper::SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime
         return false;
     }
     Session& session = found->second;
-    // Reported moved the look on when the announced check came.
-    if (session.checkLookAt && *session.checkLookAt <= now) {
-        session.ending = true;
-        return true;
-    }
     session.signDue = now + timings_.longestWait / 2;
     session.missedLooks = gaveSign ? 0 : session.missedLooks + 1;
     if (session.missedLooks < timings_.silentLooks) return false;
     session.ending = true;
     return true;
+}
+
+bool GuardKeeper::SignLookDue(std::uint32_t sessionId, ServiceTime now) const {
+    const auto found = sessions_.find(sessionId);
+    return found != sessions_.end() && found->second.phase == Phase::kRunning &&
+           !found->second.ending && found->second.signDue <= now;
+}
+
+bool GuardKeeper::CheckLooked(std::uint32_t sessionId, ServiceTime now) {
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning ||
+        found->second.ending) {
+        return false;
+    }
+    Session& session = found->second;
+    // Reported moved the look on when the announced check came.
+    if (!session.checkLookAt || *session.checkLookAt > now) return false;
+    if (session.checkMatters) {
+        session.ending = true;
+        return true;
+    }
+    // A check far from the warning may come late; the looks for the sign decide then.
+    session.checkLookAt.reset();
+    if (!session.report && now - session.startedAt < 3 * timings_.checkGrace) {
+        session.checkLookAt = now + timings_.checkGrace;
+    }
+    return false;
 }
 
 void GuardKeeper::Reported(std::uint32_t sessionId, const GuardReport& report, ServiceTime now) {
@@ -384,23 +408,22 @@ void GuardKeeper::Reported(std::uint32_t sessionId, const GuardReport& report, S
     if (report.limitAt != 0) {
         session.limitAt = report.limitAt;
         session.action = report.action;
-        session.standInAt = static_cast<ServiceTime>(report.limitAt + report.warningMs) +
-                            timings_.standInGrace;
+        session.standInAt = static_cast<ServiceTime>(report.limitAt + report.warningMs);
     } else if (!report.actionTaken) {
         // Nothing brings the action now (exempt, held, not counting yet).
         session.limitAt = 0;
         session.standInAt.reset();
     }
-    // The next check matters at once where it shows the warning or comes while it is up;
-    // a guard cannot put it off past the longest wait.
-    session.checkLookAt.reset();
+    // The service looks after each announced check (a guard cannot put it off past the
+    // longest wait); where the check shows the warning or comes while it is up, its
+    // silence ends the guard at once.
     const auto nextCheck = static_cast<ServiceTime>(
         std::min<std::uint64_t>(report.nextCheckAt,
                                 static_cast<std::uint64_t>(now + timings_.longestWait)));
-    if (report.warningAt != 0 &&
-        static_cast<std::uint64_t>(nextCheck + timings_.checkGrace) >= report.warningAt) {
-        session.checkLookAt = std::max(nextCheck, now) + timings_.checkGrace;
-    }
+    session.checkLookAt = nextCheck + timings_.checkGrace;
+    session.checkMatters =
+        report.warningAt != 0 &&
+        static_cast<std::uint64_t>(nextCheck + timings_.checkGrace) >= report.warningAt;
 }
 
 std::vector<StandInRequest> GuardKeeper::TakeDueStandIns(ServiceTime now) {

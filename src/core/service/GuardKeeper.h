@@ -50,10 +50,9 @@ struct KeeperTimings {
     // a warning entry within that period, and so has each further period with as many.
     int alarmEnds = 4;
     ServiceTime alarmPeriod = 60000;
-    // The idle time reached the limit and the warning period has passed, but the guards
-    // ended since and none reported the action: this long after, the service acts itself,
-    // and tries again this often while Windows refuses.
-    ServiceTime standInGrace = 5000;
+    // The idle time reached the limit and the warning period has passed since, but the
+    // guards ended after the limit and none reported the action: the service acts itself
+    // then, and tries again this often while Windows refuses.
     ServiceTime standInRetry = 60000;
 };
 
@@ -280,11 +279,20 @@ public:
     std::vector<std::uint32_t> SignsDue(ServiceTime now) const;
 
     // Also the sessions whose guard's announced check is past its grace (see checkGrace).
-    // Whether the guard gave a sign since the last look, after the report read at the
-    // look (Reported). True when it has been silent for silentLooks looks, or when the
-    // check it announced near the warning or the action has not come within checkGrace:
-    // the caller ends it (its end then arrives through GuardEnded and it is replaced).
+    // The caller reads the guard's report (Reported), asks CheckLooked, and when that
+    // does not end the guard and SignLookDue says so, looks for the sign (SignLooked).
+    //
+    // Whether the guard gave a sign since the last look. True when it has been silent for
+    // silentLooks looks: the caller ends it (its end then arrives through GuardEnded and
+    // it is replaced).
     bool SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime now);
+    bool SignLookDue(std::uint32_t sessionId, ServiceTime now) const;
+
+    // A look after the check the guard announced, its report read just before. True when
+    // that check has not come and it was to show the warning or came while it is up (or
+    // later): the guard is silent at once and the caller ends it. Before a guard's first
+    // report it is looked for every checkGrace.
+    bool CheckLooked(std::uint32_t sessionId, ServiceTime now);
 
     // The running guard's report as read now (at each look, and before its end is handed
     // on): its facts go to the next guard, and its times to the looks and the stand-in. A
@@ -342,8 +350,10 @@ private:
         // The running guard's latest report, and the facts for the next guard.
         std::optional<GuardReport> report;
         std::optional<IdleFacts> carried;
-        // A look due then: the guard's announced check near the warning or the action.
+        // A look due then: after the guard's announced check; checkMatters when that check
+        // shows the warning or comes while it is up, so that its silence ends the guard.
         std::optional<ServiceTime> checkLookAt;
+        bool checkMatters = false;
         // The stand-in for the idle period that began at standInPeriod.
         std::uint64_t standInPeriod = 0;
         std::optional<ServiceTime> standInAt;

@@ -161,6 +161,8 @@ std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failu
 std::string FontsMissingText(const CallFailure& failure);
 std::string WheelUnwatchedText(const CallFailure& failure);
 std::string SessionChangesUnwatchedText(const CallFailure& failure);
+// The report to the service cannot be written: a next guard starts the idle period afresh.
+std::string ServiceReportUnwrittenText(const CallFailure& failure);
 std::string GuardMutexMissingText(const CallFailure& failure);
 std::string PolicyUnwatchedText(const CallFailure& failure);
 

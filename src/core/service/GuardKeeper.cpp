@@ -70,6 +70,17 @@ bool NothingActionPossible(std::string_view computerPolicyAction,
     return true;
 }
 
+std::uint32_t StandInAction(std::uint32_t reported, std::string_view computerPolicyAction,
+                            std::string_view userPolicyAction) {
+    for (const std::string_view action : {computerPolicyAction, userPolicyAction}) {
+        const std::string trimmed = Trim(action);
+        if (CharacterCount(trimmed) <= 1) continue;
+        const ActionDefinition* found = FindAction(trimmed);
+        return found != nullptr ? static_cast<std::uint32_t>(found - kActions.data()) : reported;
+    }
+    return reported;
+}
+
 SessionChange MeaningOfSessionChange(std::uint32_t eventType) {
     // The WTS_* codes of SERVICE_CONTROL_SESSIONCHANGE.
     switch (eventType) {

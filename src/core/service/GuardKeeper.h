@@ -212,6 +212,11 @@ bool UserMayBeLoggedOn(std::optional<SessionState> state);
 bool NothingActionPossible(std::string_view computerPolicyAction,
                            std::string_view userPolicyAction);
 
+// The action (its place in kActions) the service runs in place of the guards: the one a
+// policy sets (by the rule of NothingActionPossible), else the one the guards reported.
+std::uint32_t StandInAction(std::uint32_t reported, std::string_view computerPolicyAction,
+                            std::string_view userPolicyAction);
+
 // What a session-change notification (WTS_SESSION_LOGON and the others) means for the guards.
 enum class SessionChange {
     kLoggedOn,    // a user logged on: the session must have a guard

@@ -68,6 +68,11 @@ public:
         const std::lock_guard lock(mutex_);
         return shutDowns_;
     }
+    // What each start told its guard, oldest first.
+    std::vector<GuardChannel> Channels() const {
+        const std::lock_guard lock(mutex_);
+        return channels_;
+    }
     std::vector<std::uint32_t> Disconnects() const {
         const std::lock_guard lock(mutex_);
         return disconnects_;
@@ -107,8 +112,9 @@ public:
     // ServiceSystem.
     std::uint32_t ConsoleSessionId() override { return console_; }
     GuardStart StartGuard(std::uint32_t sessionId, const std::wstring&, const std::wstring&,
-                          const std::wstring&, const GuardChannel&) override {
+                          const std::wstring&, const GuardChannel& channel) override {
         const std::lock_guard lock(mutex_);
+        channels_.push_back(channel);
         GuardStart start;
         const auto session = sessions_.find(sessionId);
         if (session == sessions_.end() || session->second.userName.empty()) {
@@ -222,6 +228,7 @@ private:
     std::size_t starts_ = 0;
     std::map<std::uint32_t, GuardReport> reports_;
     std::vector<std::uint32_t> disconnects_;
+    std::vector<GuardChannel> channels_;
     std::vector<bool> shutDowns_;
     std::vector<std::uint32_t> logOffs_;
     std::vector<Entry> entries_;

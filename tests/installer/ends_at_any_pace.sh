@@ -3,7 +3,8 @@
 # of 20 s with 5 s of warning, and nobody at the machine (under Wine there is no input:
 # every idle period begins at the session's first guard, which each phase starts afresh
 # by starting the service again):
-# - the guard ended by force every 3 s, then every 1 s: the action comes within the limit
+# - the guard ended by force every 3 s, then every 1 s, from 4 s after the first guard's
+#   start (once it made its first check): the action comes within the limit
 #   plus the warning plus 10 s (35 s) of the first guard's start, by a guard (1021) or by
 #   the service in the guards' place (1056), and 1055 says within a minute that the guard
 #   keeps ending;
@@ -11,6 +12,9 @@
 #   ends at its cap however often the guard ends, and the action comes within the limit,
 #   the cap, the warning and 10 s (65 s).
 # Under Wine a lock is refused (1030 after 1021), and disconnecting a session does nothing.
+# DOZEWARDEN_ENDS_FOR_MS makes each phase's ends last that long (tests/installer/by-hand/
+# ends_for_three_minutes.sh), and then checks one 1055 for each minute of them.
+ends_for=${DOZEWARDEN_ENDS_FOR_MS:-0}
 # shellcheck source=lib.sh
 source "$(dirname "$0")/lib.sh"
 
@@ -60,7 +64,12 @@ ended_every() {
     local every=$1 within=$2 what=$3 acted_before alarms_before ender deadline
     acted_before=$(trace_count "$acted_pattern")
     alarms_before=$(trace_count "$alarm_pattern")
-    wine "$keep_ending_exe" dozewarden.exe 1 "$every" $((within + 5000)) </dev/null \
+    # The first guard makes its first check (and report) before the ends begin: a session
+    # whose guards never made one gives the service nothing to go by (see the threat model).
+    sleep 4
+    local duration=$((within + 5000))
+    [ "$ends_for" -gt 0 ] && duration=$ends_for
+    wine "$keep_ending_exe" dozewarden.exe 1 "$every" "$duration" </dev/null \
         >"$logs/ended-$every.out" 2>>"$logs/tools.err" &
     ender=$!
     deadline=$((started_ms + within))
@@ -76,7 +85,13 @@ ended_every() {
     done
     local alarm_s=$((($(now_ms) - started_ms) / 1000))
     wait "$ender" || true
-    pass "$what: the action's entry after ${acted_s} s, 1055 after ${alarm_s} s ($(cat "$logs/ended-$every.out" | tr -d '\r') ends)"
+    if [ "$ends_for" -gt 0 ]; then
+        local alarms=$(($(trace_count "$alarm_pattern") - alarms_before))
+        [ "$alarms" -ge $((ends_for / 60000)) ] ||
+            fail "$what: $alarms entries 1055 in $((ends_for / 1000)) s of ends"
+        log "$what: $alarms entries 1055 in $((ends_for / 1000)) s of ends"
+    fi
+    pass "$what: the action's entry after ${acted_s} s, 1055 after ${alarm_s} s ($(tr -d '\r' <"$logs/ended-$every.out") ends)"
 }
 
 log "the guard ended by force every 3 s"
@@ -97,7 +112,9 @@ wine "$logs/player.exe" 'Local\Dozewarden.Test.Player' 120 </dev/null >/dev/null
 player=$!
 fresh_start
 acted_before=$(trace_count "$acted_pattern")
-wine "$keep_ending_exe" dozewarden.exe 1 25000 70000 </dev/null >"$logs/ended-25000.out" 2>>"$logs/tools.err" &
+hold_ends_for=70000
+[ "$ends_for" -gt 0 ] && hold_ends_for=$ends_for
+wine "$keep_ending_exe" dozewarden.exe 1 25000 "$hold_ends_for" </dev/null >"$logs/ended-25000.out" 2>>"$logs/tools.err" &
 ender=$!
 wait_for_trace "$(entry_pattern 4 427)" 30000 "the hold-off entry 1063"
 deadline=$((started_ms + 65000))

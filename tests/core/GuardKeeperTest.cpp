@@ -9,6 +9,7 @@
 #include "eventlog/EventLog.h"
 #include "service/GuardKeeper.h"
 #include "service/ServiceEntries.h"
+#include "service/ServiceTexts.h"
 #include "session/ActionTable.h"
 #include "session/OtherSessions.h"
 #include "startup/ExitCodes.h"
@@ -982,6 +983,22 @@ TEST(GuardKeeperLooks, AMissedCheckNearTheWarningEndsTheGuardWithinSeconds) {
         EXPECT_EQ(keeper.CheckLooked(2, lookAt), row.silent);
         // The check that came in time moves the look on.
         if (!row.silent) continue;
+        keeper.GuardEnded(2, kExitCodeNoSignOfLife, lookAt);
+        std::vector<KeeperNote> notes;
+        for (const StartRequest& request : keeper.TakeDueStarts(lookAt + 1000)) {
+            StartResult started;
+            started.outcome = StartOutcome::kStarted;
+            started.processId = 41;
+            notes = keeper.StartDone(request.sessionId, started, lookAt + 1000);
+        }
+        ASSERT_EQ(notes.size(), 1U);
+        EXPECT_EQ(ServiceEntryFor(notes.front(), "LAB\\alice", keeper.Timings()).text,
+                  "The guard in session 2 (LAB\\alice) missed the check it announced near the "
+                  "warning or the action by 5 seconds or more (it is stopped, hung or waiting on "
+                  "a dialog), so the service ended it after " +
+                      DurationText(lookAt - now) +
+                      ". A new guard was started, process 41; it counts the idle time from the "
+                      "session's last input.");
         GuardKeeper checked;
         checked.SessionLoggedOn(2, now);
         for (const StartRequest& request : checked.TakeDueStarts(now)) {

@@ -324,7 +324,9 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
     end.exitCode = exitCode;
     end.ranFor = now - session.startedAt;
     end.silent = session.ending;
+    end.missedCheck = session.ending && session.missedCheck;
     session.ending = false;
+    session.missedCheck = false;
     session.unguardedSince = now;
     session.report.reset();
     session.checkLookAt.reset();
@@ -392,6 +394,7 @@ bool GuardKeeper::CheckLooked(std::uint32_t sessionId, ServiceTime now) {
     if (!session.checkLookAt || *session.checkLookAt > now) return false;
     if (session.checkMatters) {
         session.ending = true;
+        session.missedCheck = true;
         return true;
     }
     // A check far from the warning may come late; the looks for the sign decide then.

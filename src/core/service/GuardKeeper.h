@@ -103,8 +103,10 @@ struct GuardEnd {
     ServiceTime ranFor = 0;
     // The exit code claimed the action "nothing", which policy rules out.
     bool forgedNothing = false;
-    // The service ended it because it gave no sign of life.
+    // The service ended it because it gave no sign of life; missedCheck: because the check
+    // it announced near the warning or the action did not come within checkGrace.
     bool silent = false;
+    bool missedCheck = false;
     // Counted in the hourly summary rather than with an entry of its own.
     bool counted = false;
 
@@ -347,6 +349,7 @@ private:
         ServiceTime signDue = 0;
         int missedLooks = 0;  // looks in a row that found no sign
         bool ending = false;  // ended for giving no sign of life; its end is awaited
+        bool missedCheck = false;  // ended so for a check near the warning that did not come
         // The ends of the present summary period.
         std::optional<ServiceTime> periodStart;
         int endsWithEntry = 0;

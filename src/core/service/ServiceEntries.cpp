@@ -29,7 +29,8 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
             return {
                 kEventGuardReplaced, kEntryWarning,
                 GuardReplacedText(session, user, end,
-                                  timings.silentLooks * (timings.longestWait / 2), note.processId)};
+                                  timings.silentLooks * (timings.longestWait / 2), note.processId,
+                                  timings.checkGrace)};
         case NoteKind::kNotRestarted:
             return {kEventGuardNotRestarted, kEntryInformation,
                     GuardNotRestartedText(session, user, end.ranFor)};

@@ -137,9 +137,13 @@ std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
 }
 
 std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
-                              ServiceTime silentFor, std::uint32_t processId) {
-    return "The guard in " + SessionOf(sessionId, user) + " gave no sign of life for " +
-           DurationText(silentFor) + " or more (it is stopped, hung or waiting on a dialog), so the "
+                              ServiceTime silentFor, std::uint32_t processId, ServiceTime grace) {
+    const std::string silence =
+        end.missedCheck ? "missed the check it announced near the warning or the action by " +
+                              DurationText(grace) + " or more"
+                        : "gave no sign of life for " + DurationText(silentFor) + " or more";
+    return "The guard in " + SessionOf(sessionId, user) + " " + silence +
+           " (it is stopped, hung or waiting on a dialog), so the "
            "service ended it after " + DurationText(end.ranFor) +
            ". A new guard was started, process " + NumberText(processId) +
            "; it counts the idle time from the session's last input.";

@@ -60,9 +60,11 @@ std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
 std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
                                const GuardEnd& end, std::uint32_t processId);
 
-// As above, for a guard that gave no sign of life for silentFor or more and was ended.
+// As above, for a guard that gave no sign of life for silentFor or more and was ended; one
+// whose check near the warning or the action did not come (end.missedCheck) within grace.
 std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
-                              ServiceTime silentFor, std::uint32_t processId);
+                              ServiceTime silentFor, std::uint32_t processId,
+                              ServiceTime grace = 0);
 
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor);

@@ -62,13 +62,13 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     if (load.failure) {
         return Fail(*load.failure);
     }
-    // A missing event log never stops the program: results of the writes are not needed.
-    eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
-                                kEventStarted);
     UpdateExemption();
     // A guard that follows another: a warning or an action that is due comes before the
     // entries and the rest of the start.
     if (channel_ && channel_->guardedSince) CheckNow();
+    // A missing event log never stops the program: results of the writes are not needed.
+    eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
+                                kEventStarted);
     eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart, 1), kEntryInformation,
                                 kEventSettings);
     WriteExemptionWarnings();

@@ -215,6 +215,7 @@ DWORD GuardService::Serve() {
         // After a list that failed: the sessions that no notification names yet.
         if (keeper_.ListDue(Now())) GuardListedSessions(system_.ListSessions(), Now());
         LookAtGuards(Now());
+        StandInForGuards(Now());
         StartDueGuards(Now());
         cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
 
@@ -338,6 +339,7 @@ void GuardService::StartDueGuards(ServiceTime now) {
             channel.guardedSince = static_cast<std::uint64_t>(*request.guardedSince);
         }
         channel.quiet = request.quiet;
+        channel.carried = request.carried;
         GuardStart start =
             system_.StartGuard(request.sessionId, guardPath_, commandLine_, directory_, channel);
         if (start.outcome == StartOutcome::kStarted) {
@@ -352,9 +354,9 @@ void GuardService::StartDueGuards(ServiceTime now) {
                 start.error = failure->error;
             } else {
                 guards_.erase(request.sessionId);
-                guards_[request.sessionId] = Guard{std::move(start.process),
-                                                   std::move(start.lifeEvent), start.processId,
-                                                   std::move(watch)};
+                guards_[request.sessionId] =
+                    Guard{std::move(start.process), std::move(start.lifeEvent),
+                          std::move(start.report), start.processId, std::move(watch)};
                 guardCount_ = guards_.size();
             }
         }
@@ -376,18 +378,31 @@ void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
     const auto found = guards_.find(sessionId);
     if (found == guards_.end()) return;
     const std::uint32_t exitCode = system_.GuardExitCode(found->second.process.Get());
+    // Its last report goes to the next guard.
+    ReadReport(sessionId, found->second, now);
     ForgetGuard(sessionId);
     const bool nothingPossible =
         exitCode != kExitCodeEndedByAction || NothingPossibleFor(sessionId);
     WriteNotes(keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible));
 }
 
+void GuardService::ReadReport(std::uint32_t sessionId, const Guard& guard, ServiceTime now) {
+    if (const auto report = system_.ReadGuardReport(sessionId, guard.report.Get())) {
+        keeper_.Reported(sessionId, *report, now);
+    }
+}
+
 void GuardService::LookAtGuards(ServiceTime now) {
     for (const std::uint32_t sessionId : keeper_.SignsDue(now)) {
         const auto found = guards_.find(sessionId);
         if (found == guards_.end()) continue;
-        const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
-        if (keeper_.SignLooked(sessionId, gaveSign, now)) {
+        ReadReport(sessionId, found->second, now);
+        bool silent = keeper_.CheckLooked(sessionId, now);
+        if (!silent && keeper_.SignLookDue(sessionId, now)) {
+            const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
+            silent = keeper_.SignLooked(sessionId, gaveSign, now);
+        }
+        if (silent) {
             // Its end arrives through the wait on its process, and a new guard follows. The
             // service's handle has every right, so only a process that is ending already
             // can refuse.
@@ -395,6 +410,36 @@ void GuardService::LookAtGuards(ServiceTime now) {
         }
     }
     WriteNotes(keeper_.TakeDueSummaries(now));
+}
+
+void GuardService::StandInForGuards(ServiceTime now) {
+    for (const StandInRequest& request : keeper_.TakeDueStandIns(now)) {
+        // An action that policy sets is the one the service runs, whatever a guard reported.
+        const std::vector<std::uint8_t> sid = system_.SessionUserSid(request.sessionId);
+        StandInRequest made = request;
+        made.action = StandInAction(
+            request.action, system_.ReadPolicyValue({}, "TimeOutAction"),
+            sid.empty() ? std::string() : system_.ReadPolicyValue(sid, "TimeOutAction"));
+        const StandInDecision decision =
+            StandInFor(made.action, made.sessionId, system_.ListSessions());
+        std::optional<CallFailure> failure;
+        switch (decision.call) {
+            case StandInCall::kDisconnect:
+                failure = system_.DisconnectSession(made.sessionId);
+                break;
+            case StandInCall::kLogOff:
+                failure = system_.LogOffSession(made.sessionId);
+                break;
+            case StandInCall::kReboot:
+            case StandInCall::kShutDown:
+                failure = system_.ShutDown(decision.call == StandInCall::kReboot);
+                break;
+            case StandInCall::kNone:
+                break;
+        }
+        WriteNotes(keeper_.StandInDone(made, decision.call, decision.reason, failure, now),
+                   failure ? SystemMessage(failure->error) : std::string());
+    }
 }
 
 std::size_t GuardService::EndAllGuards() {

@@ -62,6 +62,13 @@ bool WindowsServiceSystem::EndGuard(HANDLE process, std::uint32_t exitCode) {
     return ::TerminateProcess(process, exitCode) != FALSE;
 }
 
+std::optional<CallFailure> WindowsServiceSystem::DisconnectSession(std::uint32_t sessionId) {
+    if (!::WTSDisconnectSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
+        return FailureOf("WTSDisconnectSession", ::GetLastError());
+    }
+    return std::nullopt;
+}
+
 SessionList WindowsServiceSystem::ListSessions() { return win32::ListSessions(); }
 
 std::optional<SessionState> WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {

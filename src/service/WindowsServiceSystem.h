@@ -15,6 +15,7 @@ public:
                           const GuardChannel& channel) override;
     std::uint32_t GuardExitCode(HANDLE process) override;
     bool EndGuard(HANDLE process, std::uint32_t exitCode) override;
+    std::optional<CallFailure> DisconnectSession(std::uint32_t sessionId) override;
 
     SessionList ListSessions() override;
     std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) override;

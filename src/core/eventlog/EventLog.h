@@ -56,6 +56,10 @@ inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
 // The sessions could not be listed: only the console's and those a notification names
 // have guards until a later list works.
 inline constexpr std::int32_t kEventSessionsUnlisted = 1054;
+// A session's guard ended more than a few times within a minute.
+inline constexpr std::int32_t kEventGuardEndsAlarm = 1055;
+// The guards of a session kept ending after its limit: the service ran the action itself.
+inline constexpr std::int32_t kEventServiceStoodIn = 1056;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
@@ -76,6 +80,8 @@ inline constexpr std::int32_t kEventNoUserActionFailed = 1073;
 inline constexpr std::int32_t kEventDisconnectedLogOff = 1074;
 inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
+// Windows refused the action the service ran in place of a session's guards.
+inline constexpr std::int32_t kEventStandInFailed = 1077;
 // `dozewarden-service.exe check`: every check passed, or one failed (Warning).
 inline constexpr std::int32_t kEventCheckPassed = 1080;
 inline constexpr std::int32_t kEventCheckFailed = 1081;
@@ -83,7 +89,8 @@ inline constexpr std::int32_t kEventCheckFailed = 1081;
 inline constexpr std::int32_t kEventStatusUnserved = 1082;
 
 // Every id the program writes; each has a message in the exe's message table.
-inline constexpr std::array<std::int32_t, 47> kEventIds = {
+// The count follows the list.
+inline constexpr std::array kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
@@ -96,8 +103,9 @@ inline constexpr std::array<std::int32_t, 47> kEventIds = {
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
-    kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded, kEventCheckPassed,
-    kEventCheckFailed, kEventStatusUnserved,
+    kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
+    kEventGuardEndsAlarm, kEventServiceStoodIn, kEventStandInFailed,
+    kEventCheckPassed, kEventCheckFailed, kEventStatusUnserved,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -160,6 +168,8 @@ std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failu
 std::string FontsMissingText(const CallFailure& failure);
 std::string WheelUnwatchedText(const CallFailure& failure);
 std::string SessionChangesUnwatchedText(const CallFailure& failure);
+// The report to the service cannot be written: a next guard starts the idle period afresh.
+std::string ServiceReportUnwrittenText(const CallFailure& failure);
 std::string GuardMutexMissingText(const CallFailure& failure);
 std::string PolicyUnwatchedText(const CallFailure& failure);
 

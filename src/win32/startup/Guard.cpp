@@ -40,7 +40,8 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
                 .programs = services.programs ? services.programs : &sessionPrograms_,
                 .holdOffNotes = this,
                 .texts = &texts_},
-               channel ? channel->guardedSince : std::nullopt) {
+               channel ? channel->guardedSince : std::nullopt,
+               channel ? channel->carried : std::nullopt) {
     texts_.Apply(settings_, sources_);
 }
 
@@ -61,15 +62,22 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     if (load.failure) {
         return Fail(*load.failure);
     }
+    UpdateExemption();
+    // A guard that follows another: a warning or an action that is due comes before the
+    // entries and the rest of the start.
+    if (channel_ && channel_->guardedSince) CheckNow();
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    UpdateExemption();
     eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart, 1), kEntryInformation,
                                 kEventSettings);
     WriteExemptionWarnings();
     for (const StartupNote& warning : warnings) {
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
+    }
+    if (const auto& failure = report_.Failure()) {
+        eventLog.WriteEventLogEntry(ServiceReportUnwrittenText(*failure), kEntryWarning,
+                                    kEventWatchWeakened);
     }
     if (!load.weakened.empty()) {
         eventLog.WriteEventLogEntry(FontsMissingText(load.weakened.front()), kEntryWarning,
@@ -264,6 +272,7 @@ void Guard::CheckNow() {
         // the checks come at least as often as it expects them.
         ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
         delay = std::min(delay, channel_->longestWaitMs);
+        report_.Write(monitor_.Report(delay));
     }
     if (const auto failure = window_.ScheduleCheck(delay)) {
         WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);

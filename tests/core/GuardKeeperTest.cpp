@@ -549,6 +549,36 @@ TEST_F(GuardKeeperTest, TheNothingActionEndsTheGuardUntilTheNextLogon) {
     EXPECT_EQ(Start().reason, StartReason::kNewSession);
 }
 
+// The status view: restarts and replacements of the last hour, the report of the running
+// guard only, and why a session has none.
+TEST_F(GuardKeeperTest, TheStatusViewCountsTheLastHoursEndsAndSaysWhyNoGuardRuns) {
+    LogOn();
+    EXPECT_EQ(keeper_.Kept(now_).at(0).noGuardReason, "a guard starts in a moment");
+    Start();
+    GuardReport report;
+    report.checks = 1;
+    report.limitSeconds = 600;
+    keeper_.Reported(kSession, report, now_);
+    KeptSession kept = keeper_.Kept(now_).at(0);
+    EXPECT_TRUE(kept.guardRunning);
+    EXPECT_EQ(kept.report, report);
+    EXPECT_EQ(kept.reportedAt, now_);
+    End(1000, 1);
+    Start();
+    MissSign();
+    Start();
+    kept = keeper_.Kept(now_).at(0);
+    EXPECT_EQ(kept.restartsLastHour, 2);
+    EXPECT_EQ(kept.replacementsLastHour, 1);
+    EXPECT_EQ(kept.report, std::nullopt) << "the new guard has not reported yet";
+    EXPECT_EQ(keeper_.Kept(now_ + kHour + 1).at(0).restartsLastHour, 0);
+    End(1000, kExitCodeEndedByAction);
+    kept = keeper_.Kept(now_).at(0);
+    EXPECT_FALSE(kept.guardRunning);
+    EXPECT_EQ(kept.noGuardReason, "the action nothing ran: no guard until the next logon");
+    EXPECT_EQ(kept.restartsLastHour, 2) << "the end by nothing brings no restart";
+}
+
 TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
     struct Row {
         std::string computer;

@@ -17,6 +17,11 @@ GuardReport SomeReport() {
     report.warningMs = 30'000;
     report.action = 5;
     report.actionTaken = true;
+    report.limitSeconds = -1;  // T:&hFFFFFFFF
+    report.actionSource = 4;
+    report.limitSource = 1;
+    report.warningSource = 3;
+    report.counting = ReportedCounting::kHeldByProgram;
     return report;
 }
 
@@ -59,6 +64,16 @@ TEST(GuardReport, ATornOrForeignBlockIsNoReport) {
     noAction.action = 6;  // past kActions
     ReportBlock block{};
     WriteReport(block.data(), noAction);
+    EXPECT_EQ(ReadReport(block.data()), std::nullopt);
+
+    // A source or a state past the known ones is of another layout, whatever its check.
+    GuardReport unknownSource = SomeReport();
+    unknownSource.warningSource = 5;
+    WriteReport(block.data(), unknownSource);
+    EXPECT_EQ(ReadReport(block.data()), std::nullopt);
+    GuardReport unknownCounting = SomeReport();
+    unknownCounting.counting = static_cast<ReportedCounting>(kLastCounting + 1);
+    WriteReport(block.data(), unknownCounting);
     EXPECT_EQ(ReadReport(block.data()), std::nullopt);
 }
 

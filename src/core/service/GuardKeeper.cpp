@@ -10,6 +10,9 @@ namespace dozewarden {
 
 namespace {
 
+// The span of the status view's counts of ends.
+constexpr ServiceTime kStatusHour = 3600000;
+
 bool CanHaveUser(SessionState state) {
     switch (state) {
         case SessionState::kListen:
@@ -334,6 +337,12 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
         ++session.endsSinceLimit;
     }
     CountForAlarm(sessionId, session, exitCode, now, notes);
+    // Every end but that of the action "nothing" brings a restart.
+    if (exitCode != kExitCodeEndedByAction || end.silent || !nothingPossible) {
+        session.recentEnds.emplace_back(now, end.silent);
+    }
+    std::erase_if(session.recentEnds,
+                  [now](const auto& ended) { return now - ended.first > kStatusHour; });
 
     if (exitCode == kExitCodeEndedByAction && !end.silent) {
         if (nothingPossible) {
@@ -411,6 +420,7 @@ void GuardKeeper::Reported(std::uint32_t sessionId, const GuardReport& report, S
     Session& session = found->second;
     if (session.report && report.checks <= session.report->checks) return;
     session.report = report;
+    session.reportedAt = now;
     session.carried = report.facts;
     if (report.facts.periodInput != session.standInPeriod) {
         session.standInPeriod = report.facts.periodInput;
@@ -535,6 +545,40 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
         }
     }
     return next;
+}
+
+std::vector<KeptSession> GuardKeeper::Kept(ServiceTime now) const {
+    std::vector<KeptSession> kept;
+    for (const auto& [sessionId, session] : sessions_) {
+        KeptSession shown;
+        shown.sessionId = sessionId;
+        shown.guardRunning = session.phase == Phase::kRunning;
+        switch (session.phase) {
+            case Phase::kRunning: break;
+            case Phase::kStarting: shown.noGuardReason = "a guard is being started"; break;
+            case Phase::kDue:
+                shown.noGuardReason = session.reason == StartReason::kRetry
+                                          ? "a start failed; it is tried again"
+                                          : "a guard starts in a moment";
+                break;
+            case Phase::kIdle:
+                shown.noGuardReason = session.nothingRan
+                                          ? "the action nothing ran: no guard until the next logon"
+                                          : "none is needed now";
+                break;
+        }
+        for (const auto& [at, silent] : session.recentEnds) {
+            if (now - at > kStatusHour) continue;
+            ++shown.restartsLastHour;
+            if (silent) ++shown.replacementsLastHour;
+        }
+        if (shown.guardRunning) {
+            shown.report = session.report;
+            shown.reportedAt = session.reportedAt;
+        }
+        kept.push_back(std::move(shown));
+    }
+    return kept;
 }
 
 bool GuardKeeper::HasRunningGuard(std::uint32_t sessionId) const {

@@ -228,6 +228,22 @@ enum class SessionChange {
 };
 SessionChange MeaningOfSessionChange(std::uint32_t eventType);
 
+// What the status view shows of a session the keeper keeps.
+struct KeptSession {
+    std::uint32_t sessionId = 0;
+    bool guardRunning = false;
+    // Without a running guard: why, in an administrator's words.
+    std::string noGuardReason;
+    // The ends of its guards in the last hour: restarts, and replacements of a guard that
+    // gave no sign of life (counted among the restarts too).
+    int restartsLastHour = 0;
+    int replacementsLastHour = 0;
+    // The running guard's latest report, and when it was read.
+    std::optional<GuardReport> report;
+    ServiceTime reportedAt = 0;
+    bool operator==(const KeptSession&) const = default;
+};
+
 // Decides, for every session, when a guard is to be started, which guard is to be ended
 // for giving no sign of life, and which entries say so: the portable half of the service,
 // fed with events and the time, and asked what to do and how long to sleep.
@@ -322,6 +338,9 @@ public:
     // event).
     std::optional<ServiceTime> TimeUntilNextDue(ServiceTime now) const;
 
+    // Every session it keeps, for the status view.
+    std::vector<KeptSession> Kept(ServiceTime now) const;
+
     // True while the keeper counts a guard of its own as running in the session.
     bool HasRunningGuard(std::uint32_t sessionId) const;
 
@@ -355,7 +374,11 @@ private:
         int endsWithEntry = 0;
         int countedEnds = 0;
         std::map<std::uint32_t, int> countedCodes;
-        // The running guard's latest report, and the facts for the next guard.
+        // The ends of the last hour, oldest first: when, and whether the guard was silent.
+        std::vector<std::pair<ServiceTime, bool>> recentEnds;
+        // The running guard's latest report (read at reportedAt), and the facts for the
+        // next guard.
+        ServiceTime reportedAt = 0;
         std::optional<GuardReport> report;
         std::optional<IdleFacts> carried;
         // A look due then: after the guard's announced check; checkMatters when that check

@@ -3,13 +3,17 @@
 #include <atomic>
 
 #include "session/ActionTable.h"
+#include "settings/SettingsSources.h"
 
 namespace dozewarden {
 
 namespace {
 
-// "DWREPRT1": the layout of this version.
-constexpr std::uint64_t kReportMark = 0x3154525045525744ULL;
+// The highest SettingSource.
+constexpr std::uint8_t kLastSource = static_cast<std::uint8_t>(SettingSource::kComputerPolicy);
+
+// "DWREPRT2": the layout of this version.
+constexpr std::uint64_t kReportMark = 0x3254525045525744ULL;
 
 enum Word : std::size_t {
     kSequence,
@@ -23,6 +27,7 @@ enum Word : std::size_t {
     kWarning,
     kWarningMs,
     kActionWord,  // action | actionTaken << 32
+    kShownWord,   // limitSeconds | sources << 32 (4 bits each) | counting << 44
     kCheckWord,
 };
 static_assert(kCheckWord + 1 == kReportWords);
@@ -54,6 +59,11 @@ void WriteReport(volatile std::uint64_t* block, const GuardReport& report) {
     words[kWarningMs] = report.warningMs;
     words[kActionWord] =
         report.action | (static_cast<std::uint64_t>(report.actionTaken ? 1 : 0) << 32);
+    words[kShownWord] = static_cast<std::uint32_t>(report.limitSeconds) |
+                        static_cast<std::uint64_t>(report.actionSource & 0xF) << 32 |
+                        static_cast<std::uint64_t>(report.limitSource & 0xF) << 36 |
+                        static_cast<std::uint64_t>(report.warningSource & 0xF) << 40 |
+                        static_cast<std::uint64_t>(report.counting) << 44;
     words[kCheckWord] = CheckOf(words);
 
     // Odd while the words change; the fences keep the stores in this order for a reader.
@@ -77,8 +87,12 @@ std::optional<GuardReport> ReadReport(const volatile std::uint64_t* block) {
     const std::uint64_t actionWord = words[kActionWord];
     const std::uint64_t action = actionWord & 0xFFFFFFFFULL;
     const std::uint64_t taken = actionWord >> 32;
+    const std::uint64_t shown = words[kShownWord];
+    const auto source = [shown](int shift) { return static_cast<std::uint8_t>((shown >> shift) & 0xF); };
+    const std::uint64_t counting = shown >> 44;
     if (action >= kActions.size() || taken > 1 || words[kChecks] > 0xFFFFFFFFULL ||
-        words[kWarningMs] > 0xFFFFFFFFULL) {
+        words[kWarningMs] > 0xFFFFFFFFULL || source(32) > kLastSource ||
+        source(36) > kLastSource || source(40) > kLastSource || counting > kLastCounting) {
         return std::nullopt;
     }
     GuardReport report;
@@ -92,6 +106,11 @@ std::optional<GuardReport> ReadReport(const volatile std::uint64_t* block) {
     report.warningMs = static_cast<std::uint32_t>(words[kWarningMs]);
     report.action = static_cast<std::uint32_t>(action);
     report.actionTaken = taken == 1;
+    report.limitSeconds = static_cast<std::int32_t>(static_cast<std::uint32_t>(shown & 0xFFFFFFFFULL));
+    report.actionSource = source(32);
+    report.limitSource = source(36);
+    report.warningSource = source(40);
+    report.counting = static_cast<ReportedCounting>(counting);
     return report;
 }
 

@@ -23,6 +23,19 @@ struct IdleFacts {
     bool operator==(const IdleFacts&) const = default;
 };
 
+// What the count of a guard does at its check, for the status view.
+enum class ReportedCounting : std::uint8_t {
+    kCounting,
+    kWarning,          // the warning shows
+    kExempt,           // ExemptGroups
+    kHeldByProgram,    // HoldOffPrograms
+    kDisplayHeld,      // IgnoreWhileDisplayRequired
+    kWaitingForInput,  // WaitForFirstInput
+    kLocked,           // after a lock or disconnect that worked
+    kActionTaken,
+};
+inline constexpr std::uint8_t kLastCounting = static_cast<std::uint8_t>(ReportedCounting::kActionTaken);
+
 // One guard's report to the service, rewritten at each of its checks.
 struct GuardReport {
     // The checks the guard has made: a check that came counts one more.
@@ -41,6 +54,14 @@ struct GuardReport {
     std::uint32_t action = 0;
     // The action ran in this idle period.
     bool actionTaken = false;
+    // For the status view: the limit as set (whole seconds; 0 or less acts at once), where
+    // the action, the limit and the warning period came from (SettingSource's values), and
+    // what the count is doing.
+    std::int32_t limitSeconds = 0;
+    std::uint8_t actionSource = 0;
+    std::uint8_t limitSource = 0;
+    std::uint8_t warningSource = 0;
+    ReportedCounting counting = ReportedCounting::kCounting;
 
     bool operator==(const GuardReport&) const = default;
 };
@@ -49,7 +70,7 @@ struct GuardReport {
 // first, odd while the guard writes, then a mark of the layout, the fields and a check
 // word. A block another layout wrote, or that was torn by an end in the middle of a write,
 // reads as nothing.
-inline constexpr std::size_t kReportWords = 12;
+inline constexpr std::size_t kReportWords = 13;
 using ReportBlock = std::array<std::uint64_t, kReportWords>;
 
 // Writes report into block (shared memory that the other side may read at any moment).

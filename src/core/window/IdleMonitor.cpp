@@ -1,6 +1,7 @@
 #include "window/IdleMonitor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -151,6 +152,17 @@ GuardReport IdleMonitor::Report(std::uint32_t nextCheckMs) const {
     if (action == nullptr) action = &DefaultAction();
     report.action = static_cast<std::uint32_t>(action - kActions.data());
     report.actionTaken = period_.State().ActionTaken;
+    report.limitSeconds = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(settings_.TimeoutSeconds, INT32_MIN, INT32_MAX));
+    const MonitorState state = State();
+    report.counting = report.actionTaken        ? ReportedCounting::kActionTaken
+                      : state.SessionLocked     ? ReportedCounting::kLocked
+                      : period_.Exempt()        ? ReportedCounting::kExempt
+                      : period_.HeldByProgram() ? ReportedCounting::kHeldByProgram
+                      : state.DisplayHeld       ? ReportedCounting::kDisplayHeld
+                      : state.WaitingForInput   ? ReportedCounting::kWaitingForInput
+                      : state.WarningShown      ? ReportedCounting::kWarning
+                                                : ReportedCounting::kCounting;
     return report;
 }
 

@@ -272,7 +272,11 @@ void Guard::CheckNow() {
         // the checks come at least as often as it expects them.
         ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
         delay = std::min(delay, channel_->longestWaitMs);
-        report_.Write(monitor_.Report(delay));
+        GuardReport report = monitor_.Report(delay);
+        report.actionSource = static_cast<std::uint8_t>(sources_.TimeoutAction);
+        report.limitSource = static_cast<std::uint8_t>(sources_.TimeoutSeconds);
+        report.warningSource = static_cast<std::uint8_t>(sources_.WarningSeconds);
+        report_.Write(report);
     }
     if (const auto failure = window_.ScheduleCheck(delay)) {
         WriteOnce(checkTimerWritten_, CheckTimerFailedText(*failure), kEventTimerFailed);

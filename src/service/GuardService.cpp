@@ -455,26 +455,25 @@ std::size_t GuardService::EndAllGuards() {
     return ended;
 }
 
-ServiceStatus GuardService::StatusNow(ServiceTime) {
+ServiceStatus GuardService::StatusNow(ServiceTime now) {
     ServiceStatus status;
     status.version = OwnFileVersion();
     status.serviceProcessId = ::GetCurrentProcessId();
-    std::map<std::uint32_t, SessionStatus> sessions;
-    for (const auto& [sessionId, user] : users_) {
-        sessions[sessionId].user = user;
-    }
-    for (const auto& [sessionId, guard] : guards_) {
-        SessionStatus& shown = sessions[sessionId];
-        shown.guardProcessId = guard.processId;
-        shown.guardStarted = ProcessStartText(guard.process.Get());
-    }
-    for (auto& [sessionId, shown] : sessions) {
-        shown.sessionId = sessionId;
-        if (const auto state = SessionStateOf(sessionId)) {
+    // The reports as the guards last wrote them, not as the last look read them.
+    for (const auto& [sessionId, guard] : guards_) ReadReport(sessionId, guard, now);
+    for (const KeptSession& kept : keeper_.Kept(now)) {
+        SessionStatus shown = StatusOfKept(kept, now);
+        if (const auto user = users_.find(kept.sessionId); user != users_.end()) {
+            shown.user = user->second;
+        }
+        if (const auto state = system_.SessionStateOf(kept.sessionId)) {
             shown.state = std::string(SessionStateWord(*state));
         }
-        if (!shown.guardProcessId) shown.noGuardReason = "none runs now";
-        status.sessions.push_back(shown);
+        if (const auto guard = guards_.find(kept.sessionId); guard != guards_.end()) {
+            shown.guardProcessId = guard->second.processId;
+            shown.guardStarted = ProcessStartText(guard->second.process.Get());
+        }
+        status.sessions.push_back(std::move(shown));
     }
     return status;
 }

@@ -62,5 +62,57 @@ TEST(SessionStatus, JsonHoldsTheSameWithNullsForWhatIsNotKnown) {
               "]}\n");
 }
 
+// What a guard reported, read some seconds later: its settings with their sources, the
+// idle time and what is due, counted from the report's ticks to now.
+TEST(SessionStatus, TakesTheGuardsReportAsOfNow) {
+    KeptSession kept;
+    kept.sessionId = 2;
+    kept.guardRunning = true;
+    kept.restartsLastHour = 3;
+    kept.replacementsLastHour = 1;
+    GuardReport report;
+    report.checks = 9;
+    report.facts.periodInput = 1'000'000;
+    report.limitAt = 1'600'000;
+    report.warningAt = 1'540'000;
+    report.warningMs = 60'000;
+    report.action = 0;  // lock
+    report.limitSeconds = 600;
+    report.actionSource = 4;
+    report.limitSource = 1;
+    report.warningSource = 0;
+    report.counting = ReportedCounting::kWarning;
+    kept.report = report;
+    kept.reportedAt = 1'549'000;
+
+    const SessionStatus status = StatusOfKept(kept, 1'550'500);
+    EXPECT_TRUE(status.reported);
+    EXPECT_EQ(status.reportAgeSeconds, 1);
+    EXPECT_EQ(status.guarding, "the warning shows");
+    EXPECT_EQ(status.action, (SettingShown{"lock", "computer policy"}));
+    EXPECT_EQ(status.limit, (SettingShown{"600", "command line"}));
+    EXPECT_EQ(status.warning, (SettingShown{"60", "default"}));
+    EXPECT_EQ(status.idleSeconds, 550);
+    EXPECT_EQ(status.warningInSeconds, -11) << "shown 10.5 s ago";
+    EXPECT_EQ(status.actionInSeconds, 49);
+    EXPECT_EQ(status.restartsLastHour, 3);
+
+    report.counting = ReportedCounting::kExempt;
+    report.limitAt = 0;
+    report.warningAt = 0;
+    kept.report = report;
+    const SessionStatus exempt = StatusOfKept(kept, 1'550'500);
+    EXPECT_EQ(exempt.guarding, "exempt (ExemptGroups)");
+    EXPECT_EQ(exempt.actionInSeconds, std::nullopt);
+    EXPECT_EQ(exempt.warningInSeconds, std::nullopt);
+
+    KeptSession none;
+    none.sessionId = 4;
+    none.noGuardReason = "a start failed; it is tried again";
+    const SessionStatus unguarded = StatusOfKept(none, 1'550'500);
+    EXPECT_FALSE(unguarded.reported);
+    EXPECT_EQ(unguarded.noGuardReason, none.noGuardReason);
+}
+
 }  // namespace
 }  // namespace dozewarden

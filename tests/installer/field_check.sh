@@ -95,3 +95,46 @@ done
 run_check
 [ "$check_status" -eq 0 ] || fail "check exited $check_status after every fault was mended"$'\n'"$check_output"
 pass "mended, the check passes again"
+
+# status: the guarded session with its guard and its settings, an idle time that grows
+# while nobody touches the machine, and after a forced end the new guard and one restart.
+status_of() {
+    wine "$installed_service_windows" status "$@" </dev/null 2>>"$logs/status.err" | tr -d '\r'
+}
+status_field() { sed -n "s/^  $1: *//p" <<<"$status_output"; }
+status_output=$(status_of) || fail "status failed: $(cat "$logs/status.err")"
+echo "$status_output" >>"$logs/status.out"
+grep -qE '^Session 1 \(.+\)$' <<<"$status_output" || fail "status shows no session 1: $status_output"
+first_guard=$(status_field guard | sed -n 's/^process \([0-9]*\), started .*; in the last hour 0 restarts, 0 replacements$/\1/p')
+[ -n "$first_guard" ] || fail "status shows no guard without restarts: $status_output"
+[ "$(status_field action)" = "lock (command line)" ] || fail "status's action: $status_output"
+[ "$(status_field limit)" = "600 s (command line)" ] || fail "status's limit: $status_output"
+[ "$(status_field warning)" = "60 s (default)" ] || fail "status's warning: $status_output"
+first_idle=$(status_field idle | sed -n 's/^\([0-9]*\) s$/\1/p')
+[ -n "$first_idle" ] || fail "status shows no idle time: $status_output"
+sleep 3
+status_output=$(status_of)
+second_idle=$(status_field idle | sed -n 's/^\([0-9]*\) s$/\1/p')
+[ -n "$second_idle" ] && [ "$second_idle" -ge $((first_idle + 2)) ] ||
+    fail "the idle time did not grow: $first_idle s, then '${second_idle}' s"
+pass "status shows session 1, guard $first_guard, its settings and sources, idle $first_idle s then $second_idle s"
+
+status_of --json | perl -MJSON::PP -e '
+    my $status = decode_json(do { local $/; <STDIN> });
+    my ($session) = grep { $_->{id} == 1 } @{ $status->{sessions} } or die "no session 1\n";
+    $session->{guard}{processId} > 0 or die "no guard\n";
+    $session->{report}{limitSeconds}{source} eq "command line" or die "no limit source\n";
+' || fail "status --json is not the same as JSON"
+pass "status --json is one JSON document with the same"
+
+end_process_exe="$(dirname "$message_check_exe")/end_process.exe"
+run_tool "$end_process_exe" dozewarden.exe 1 >/dev/null || fail "end_process found no guard"
+deadline=$(($(date +%s) + 20))
+until status_output=$(status_of) &&
+    grep -qE "^  guard: +process [0-9]+, started .*; in the last hour 1 restarts, 0 replacements$" <<<"$status_output"; do
+    [ "$(date +%s)" -lt "$deadline" ] || fail "status shows no new guard after the end: $status_output"
+    sleep 0.5
+done
+new_guard=$(status_field guard | sed -n 's/^process \([0-9]*\),.*/\1/p')
+[ "$new_guard" != "$first_guard" ] || fail "status still shows the ended guard $first_guard"
+pass "after a forced end status shows the new guard $new_guard and one restart"

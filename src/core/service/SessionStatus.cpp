@@ -1,6 +1,10 @@
 #include "service/SessionStatus.h"
 
+#include <algorithm>
+
 #include "service/FieldCheck.h"
+#include "session/ActionTable.h"
+#include "settings/SettingsSources.h"
 
 namespace dozewarden {
 
@@ -30,7 +34,61 @@ std::string JsonSetting(const SettingShown& setting) {
            JsonString(setting.source) + "}";
 }
 
+
+std::string CountingText(ReportedCounting counting) {
+    switch (counting) {
+        case ReportedCounting::kCounting: return "counting";
+        case ReportedCounting::kWarning: return "the warning shows";
+        case ReportedCounting::kExempt: return "exempt (ExemptGroups)";
+        case ReportedCounting::kHeldByProgram: return "held off by a program (HoldOffPrograms)";
+        case ReportedCounting::kDisplayHeld:
+            return "held: a program keeps the display on (IgnoreWhileDisplayRequired)";
+        case ReportedCounting::kWaitingForInput:
+            return "waiting for the first input (WaitForFirstInput)";
+        case ReportedCounting::kLocked: return "locked or disconnected: waiting for the user";
+        case ReportedCounting::kActionTaken: return "the action ran: waiting for input";
+    }
+    return "counting";
+}
+
+std::string SourceText(std::uint8_t source) {
+    return std::string(SourceName(static_cast<SettingSource>(source)));
+}
+
+// Whole seconds from now to a tick, rounded towards the past; empty for no tick.
+std::optional<std::int64_t> SecondsUntil(std::uint64_t at, ServiceTime now) {
+    if (at == 0) return std::nullopt;
+    const std::int64_t ms = static_cast<std::int64_t>(at) - now;
+    return ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+}
+
 }  // namespace
+
+SessionStatus StatusOfKept(const KeptSession& kept, ServiceTime now) {
+    SessionStatus status;
+    status.sessionId = kept.sessionId;
+    status.restartsLastHour = kept.restartsLastHour;
+    status.replacementsLastHour = kept.replacementsLastHour;
+    if (!kept.guardRunning) status.noGuardReason = kept.noGuardReason;
+    if (!kept.report) return status;
+    const GuardReport& report = *kept.report;
+    status.reported = true;
+    status.reportAgeSeconds = std::max<ServiceTime>(0, now - kept.reportedAt) / 1000;
+    status.guarding = CountingText(report.counting);
+    status.action = {std::string(kActions[report.action].word), SourceText(report.actionSource)};
+    status.limit = {std::to_string(report.limitSeconds), SourceText(report.limitSource)};
+    status.warning = {std::to_string(report.warningMs / 1000), SourceText(report.warningSource)};
+    if (report.facts.periodInput != 0 &&
+        static_cast<std::uint64_t>(now) >= report.facts.periodInput) {
+        status.idleSeconds =
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(now) - report.facts.periodInput) /
+            1000;
+    }
+    status.warningInSeconds = SecondsUntil(report.warningAt, now);
+    status.actionInSeconds = SecondsUntil(report.limitAt, now);
+    return status;
+}
+
 
 std::string StatusUnservedText(const CallFailure& failure) {
     return "The service cannot answer \"dozewarden-service.exe status\": " + failure.call +

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "service/GuardKeeper.h"
 #include "session/SessionControl.h"
 
 namespace dozewarden {
@@ -51,6 +52,10 @@ struct ServiceStatus {
     std::uint32_t serviceProcessId = 0;
     std::vector<SessionStatus> sessions;
 };
+
+// What the keeper knows of a session, as status shows it at now (the machine's tick, as
+// the guards' reports use it); user, state and the guard's process are the caller's.
+SessionStatus StatusOfKept(const KeptSession& kept, ServiceTime now);
 
 // One block of lines per session, for an administrator's console.
 std::string StatusText(const ServiceStatus& status);

@@ -4,11 +4,6 @@
 
 namespace dozewarden::win32 {
 
-GuardWatch::~GuardWatch() {
-    // INVALID_HANDLE_VALUE: return only when no callback of this wait runs any more.
-    if (wait_ != nullptr) ::UnregisterWaitEx(wait_, INVALID_HANDLE_VALUE);
-}
-
 void CALLBACK GuardWatch::OnEnded(void* context, BOOLEAN) {
     auto* watch = static_cast<GuardWatch*>(context);
     watch->ends_.Post(watch->sessionId_, watch->serial_);
@@ -27,10 +22,11 @@ std::unique_ptr<GuardWatch> GuardEnds::Watch(std::uint32_t sessionId, HANDLE pro
                                              std::optional<CallFailure>& failure) {
     std::unique_ptr<GuardWatch> watch(new GuardWatch(*this, sessionId, nextSerial_++));
     // Once only: a process stays signalled after its end.
-    if (!::RegisterWaitForSingleObject(&watch->wait_, process, &GuardWatch::OnEnded, watch.get(),
+    if (!::RegisterWaitForSingleObject(watch->wait_.Put(), process, &GuardWatch::OnEnded, watch.get(),
                                        INFINITE, WT_EXECUTEONLYONCE)) {
         const DWORD error = ::GetLastError();
-        watch->wait_ = nullptr;
+        // Whatever the failed call left in the slot is no wait to cancel.
+        (void)watch->wait_.Release();
         failure = CallFailure{"RegisterWaitForSingleObject", error, SystemMessage(error)};
         return nullptr;
     }

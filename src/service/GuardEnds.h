@@ -19,7 +19,6 @@ class GuardEnds;
 // waits for a callback that is running, so it must go before the process handle is closed.
 class GuardWatch {
 public:
-    ~GuardWatch();
     GuardWatch(const GuardWatch&) = delete;
     GuardWatch& operator=(const GuardWatch&) = delete;
 
@@ -34,7 +33,7 @@ private:
     GuardEnds& ends_;
     std::uint32_t sessionId_;
     std::uint64_t serial_;
-    HANDLE wait_ = nullptr;
+    UniquePoolWait wait_;
 };
 
 // Learns of the end of any number of guards: each guard's process is waited for by the

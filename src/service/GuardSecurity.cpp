@@ -1,5 +1,7 @@
 #include "GuardSecurity.h"
 
+#include "common/Handles.h"
+
 // After <windows.h>, which it relies on.
 #include <sddl.h>
 
@@ -45,13 +47,12 @@ GuardSecurityResult MakeGuardSecurity(const std::vector<std::uint8_t>& userSid) 
         ::SetLastError(ERROR_NO_TOKEN);
         return Failed("GetTokenInformation");
     }
-    wchar_t* sidText = nullptr;
+    UniqueLocalText sidText;
     // const_cast: the call only reads the SID.
-    if (!::ConvertSidToStringSidW(const_cast<std::uint8_t*>(userSid.data()), &sidText)) {
+    if (!::ConvertSidToStringSidW(const_cast<std::uint8_t*>(userSid.data()), sidText.Put())) {
         return Failed("ConvertSidToStringSidW");
     }
-    const std::wstring sid(sidText);
-    ::LocalFree(sidText);
+    const std::wstring sid(sidText.Get());
 
     GuardSecurity security;
     security.process = FromText(GuardSecurityText(sid, kAllGuardRights, kUserProcessRights));

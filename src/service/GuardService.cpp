@@ -402,13 +402,10 @@ void GuardService::LookAtGuards(ServiceTime now) {
             const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
             silent = keeper_.SignLooked(sessionId, gaveSign, now);
         }
-        if (silent) {
-            // Its end arrives through the wait on its process, and a new guard follows. The
-            // service's handle has every right, so only a process that is ending already
-            // can refuse.
-            system_.EndGuard(found->second.process.Get(), kExitCodeNoSignOfLife);
-        }
+        if (silent) EndSilentGuard(sessionId, now);
     }
+    // Silent guards that could not be ended, or whose end has not come.
+    for (const std::uint32_t sessionId : keeper_.EndsDue(now)) EndSilentGuard(sessionId, now);
     WriteNotes(keeper_.TakeDueSummaries(now));
 }
 
@@ -442,13 +439,25 @@ void GuardService::StandInForGuards(ServiceTime now) {
     }
 }
 
+void GuardService::EndSilentGuard(std::uint32_t sessionId, ServiceTime now) {
+    const auto found = guards_.find(sessionId);
+    if (found == guards_.end()) return;
+    // Its end arrives through the wait on its process, and a new guard follows. A refusal
+    // is written and the keeper has it tried again.
+    const std::optional<CallFailure> failure =
+        system_.EndGuard(found->second.process.Get(), kExitCodeNoSignOfLife);
+    WriteNotes(keeper_.EndTried(sessionId, !failure, failure ? failure->call : std::string(),
+                                failure ? failure->error : 0, now),
+               failure ? failure->message : std::string());
+}
+
 std::size_t GuardService::EndAllGuards() {
     // The guards belong to the service: stopping it (by an administrator, or to replace
     // the files in an upgrade) ends them, and the next start of the service starts new ones.
     std::size_t ended = 0;
     for (auto& [sessionId, guard] : guards_) {
         guard.watch.reset();  // their ends are no news now
-        if (system_.EndGuard(guard.process.Get(), kExitCodeEndedByService)) ++ended;
+        if (!system_.EndGuard(guard.process.Get(), kExitCodeEndedByService)) ++ended;
     }
     guards_.clear();
     guardCount_ = 0;
@@ -466,7 +475,7 @@ ServiceStatus GuardService::StatusNow(ServiceTime now) {
         if (const auto user = users_.find(kept.sessionId); user != users_.end()) {
             shown.user = user->second;
         }
-        if (const auto state = system_.SessionStateOf(kept.sessionId)) {
+        if (const auto state = system_.SessionStateOf(kept.sessionId).state) {
             shown.state = std::string(SessionStateWord(*state));
         }
         if (const auto guard = guards_.find(kept.sessionId); guard != guards_.end()) {

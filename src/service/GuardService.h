@@ -84,6 +84,8 @@ private:
     void LookAtGuards(ServiceTime now);
     // Runs the action itself for the sessions whose guards keep ending past the limit.
     void StandInForGuards(ServiceTime now);
+    // Ends the session's silent guard and tells the keeper how that went.
+    void EndSilentGuard(std::uint32_t sessionId, ServiceTime now);
     void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     void ForgetGuard(std::uint32_t sessionId);
     // What `dozewarden-service.exe status` shows: every session the service knows now.

@@ -1,6 +1,11 @@
 #include "ServiceConfig.h"
 
+#include <memory>
+#include <optional>
+
 #include "common/UniqueHandle.h"
+#include "common/WideText.h"
+#include "service/ServiceTexts.h"
 
 namespace dozewarden::win32 {
 
@@ -8,6 +13,41 @@ namespace {
 
 inline void CloseService(SC_HANDLE handle) { ::CloseServiceHandle(handle); }
 using UniqueServiceHandle = UniqueHandle<SC_HANDLE, CloseService>;
+
+// This program's own file; empty when it cannot be had.
+std::wstring OwnPath() {
+    std::wstring path(32768, L'\0');
+    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0 || length >= path.size()) return {};
+    path.resize(length);
+    return path;
+}
+
+// Puts the service's own path in quotes when Windows has it unquoted with a blank in it
+// (C:\Program Files\...): unquoted, Windows would try C:\Program.exe first. The error of
+// the call that failed, or 0.
+DWORD QuoteImagePath(SC_HANDLE service) {
+    DWORD needed = 0;
+    if (!::QueryServiceConfigW(service, nullptr, 0, &needed)) {
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INSUFFICIENT_BUFFER) return error;
+    }
+    if (needed < sizeof(QUERY_SERVICE_CONFIGW)) return ERROR_INVALID_DATA;
+    const auto buffer = std::make_unique<std::uint8_t[]>(needed);
+    auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.get());
+    if (!::QueryServiceConfigW(service, config, needed, &needed)) return ::GetLastError();
+    const std::wstring own = OwnPath();
+    if (own.empty() || config->lpBinaryPathName == nullptr) return NO_ERROR;
+    const std::optional<std::string> quoted =
+        QuotedImagePath(FromWide(config->lpBinaryPathName), FromWide(own));
+    if (!quoted) return NO_ERROR;
+    if (!::ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                ToWide(*quoted).c_str(), nullptr, nullptr, nullptr, nullptr,
+                                nullptr, nullptr)) {
+        return ::GetLastError();
+    }
+    return NO_ERROR;
+}
 
 }  // namespace
 
@@ -19,12 +59,16 @@ std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& servic
         return failures;
     }
     const UniqueServiceHandle service(
-        ::OpenServiceW(manager.Get(), serviceName.c_str(), SERVICE_CHANGE_CONFIG | SERVICE_START));
+        ::OpenServiceW(manager.Get(), serviceName.c_str(),
+                       SERVICE_CHANGE_CONFIG | SERVICE_QUERY_CONFIG | SERVICE_START));
     if (!service) {
         failures.push_back({"its configuration (OpenServiceW)", ::GetLastError()});
         return failures;
     }
 
+    if (const DWORD error = QuoteImagePath(service.Get()); error != NO_ERROR) {
+        failures.push_back({"its program path in quotes", error});
+    }
     std::wstring privileges(kRequiredPrivileges, std::size(kRequiredPrivileges));
     SERVICE_REQUIRED_PRIVILEGES_INFOW required{privileges.data()};
     if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO,

@@ -20,7 +20,8 @@ inline constexpr wchar_t kRequiredPrivileges[] =
     L"SeTcbPrivilege\0SeAssignPrimaryTokenPrivilege\0SeIncreaseQuotaPrivilege\0"
     L"SeShutdownPrivilege\0";
 
-// Sets, in the service's own configuration, the privileges above (from the next start on),
+// Sets, in the service's own configuration, its program path in quotes (when Windows has
+// it without, with a blank in it), the privileges above (from the next start on),
 // a service SID of its own, its recovery actions (started again 5 seconds after a failure)
 // and recovery on every failure, not only on crashes (a stop with an error code also
 // brings the restart). The MSI cannot express these; the service sets them at every

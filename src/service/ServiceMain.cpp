@@ -14,6 +14,7 @@
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "settings/RegistryReader.h"
+#include "service/GuardChannel.h"
 #include "service/ServiceTexts.h"
 
 namespace {
@@ -56,9 +57,11 @@ dozewarden::KeeperTimings ConfiguredTimings() {
     DWORD size = sizeof(seconds);
     if (::RegGetValueW(HKEY_LOCAL_MACHINE, ToWide(dozewarden::kServiceParametersSubkey).c_str(),
                        L"SignOfLifeSeconds", RRF_RT_REG_DWORD, nullptr, &seconds,
-                       &size) == ERROR_SUCCESS &&
-        seconds >= 1 && seconds <= 60) {
-        timings.longestWait = static_cast<dozewarden::ServiceTime>(seconds) * 1000;
+                       &size) == ERROR_SUCCESS) {
+        // The guards' channel takes the same bounds: a wait outside them no guard accepts.
+        if (const auto waitMs = dozewarden::SignOfLifeWaitMs(seconds)) {
+            timings.longestWait = static_cast<dozewarden::ServiceTime>(*waitMs);
+        }
     }
     return timings;
 }

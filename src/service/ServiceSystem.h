@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "GuardStarter.h"
@@ -43,8 +44,9 @@ public:
     virtual std::optional<CallFailure> DisconnectSession(std::uint32_t sessionId) = 0;
     // The exit code of a guard that ended, or the error of asking for it.
     virtual std::uint32_t GuardExitCode(HANDLE process) = 0;
-    // Ends a guard by force; true when it was ended.
-    virtual bool EndGuard(HANDLE process, std::uint32_t exitCode) = 0;
+    // Ends a guard by force; the failure when it could not (a guard that has ended already
+    // is no failure).
+    virtual std::optional<CallFailure> EndGuard(HANDLE process, std::uint32_t exitCode) = 0;
 };
 
 }  // namespace dozewarden::win32

@@ -20,8 +20,6 @@ namespace dozewarden::win32 {
 
 namespace {
 
-inline void FreeLocalText(wchar_t* text) { ::LocalFree(text); }
-
 CallFailure FailureOf(const char* call, DWORD error) {
     return CallFailure{call, error, SystemMessage(error)};
 }
@@ -36,7 +34,7 @@ std::string UserPolicySubkey(const std::vector<std::uint8_t>& userSid) {
         ::GetLengthSid(static_cast<PSID>(sid.data())) > sid.size()) {
         return {};
     }
-    UniqueHandle<wchar_t*, FreeLocalText> text;
+    UniqueLocalText text;
     if (!::ConvertSidToStringSidW(static_cast<PSID>(sid.data()), text.Put())) return {};
     return FromWide(text.Get()) + "\\" + std::string(kPolicySubkey);
 }
@@ -58,8 +56,13 @@ std::uint32_t WindowsServiceSystem::GuardExitCode(HANDLE process) {
     return exitCode;
 }
 
-bool WindowsServiceSystem::EndGuard(HANDLE process, std::uint32_t exitCode) {
-    return ::TerminateProcess(process, exitCode) != FALSE;
+std::optional<CallFailure> WindowsServiceSystem::EndGuard(HANDLE process,
+                                                          std::uint32_t exitCode) {
+    if (::TerminateProcess(process, exitCode)) return std::nullopt;
+    const DWORD error = ::GetLastError();
+    // A process that is ending already refuses; its end is on its way.
+    if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return std::nullopt;
+    return FailureOf("TerminateProcess", error);
 }
 
 std::optional<CallFailure> WindowsServiceSystem::DisconnectSession(std::uint32_t sessionId) {
@@ -71,7 +74,7 @@ std::optional<CallFailure> WindowsServiceSystem::DisconnectSession(std::uint32_t
 
 SessionList WindowsServiceSystem::ListSessions() { return win32::ListSessions(); }
 
-std::optional<SessionState> WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {
+SessionStateQuery WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {
     return win32::SessionStateOf(sessionId);
 }
 

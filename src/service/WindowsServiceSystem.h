@@ -14,11 +14,11 @@ public:
                           const std::wstring& commandLine, const std::wstring& directory,
                           const GuardChannel& channel) override;
     std::uint32_t GuardExitCode(HANDLE process) override;
-    bool EndGuard(HANDLE process, std::uint32_t exitCode) override;
+    std::optional<CallFailure> EndGuard(HANDLE process, std::uint32_t exitCode) override;
     std::optional<CallFailure> DisconnectSession(std::uint32_t sessionId) override;
 
     SessionList ListSessions() override;
-    std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) override;
+    SessionStateQuery SessionStateOf(std::uint32_t sessionId) override;
     std::string SessionUserName(std::uint32_t sessionId) override;
     std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId) override;
     std::string ReadPolicyValue(const std::vector<std::uint8_t>& userSid,

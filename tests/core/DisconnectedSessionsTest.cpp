@@ -108,5 +108,21 @@ TEST(DisconnectedSessions, ALimitReadAgainMovesTheLogOffFromTheDisconnection) {
     EXPECT_TRUE(sessions.IsDisconnected(4));
 }
 
+// A log-off already asked for (and refused) stays on its retry: a longer limit read again
+// at the retry does not put it off, only a limit turned off does.
+TEST(DisconnectedSessions, ARefusedLogOffIsRetriedWhateverLongerLimitIsReadAgain) {
+    DisconnectedSessions sessions;
+    sessions.Disconnected(5, 0, kLimit);
+    ASSERT_EQ(sessions.TakeDue(kLimit), Ids{5});
+    ASSERT_TRUE(sessions.StillDue(5, kLimit, kLimit));
+    sessions.LogOffDone(5, kLimit, kRetry, std::string("WTSLogoffSession 5"));
+    ASSERT_EQ(sessions.TakeDue(kLimit + kRetry), Ids{5});
+    EXPECT_TRUE(sessions.StillDue(5, kLimit + kRetry, 10 * kLimit));
+    sessions.LogOffDone(5, kLimit + kRetry, kRetry, std::string("WTSLogoffSession 5"));
+    ASSERT_EQ(sessions.TakeDue(kLimit + 2 * kRetry), Ids{5});
+    EXPECT_FALSE(sessions.StillDue(5, kLimit + 2 * kRetry, 0));
+    EXPECT_EQ(sessions.TimeUntilNext(kLimit + 2 * kRetry), std::nullopt);
+}
+
 }  // namespace
 }  // namespace dozewarden

@@ -25,6 +25,7 @@ public:
     std::map<std::uint8_t, std::map<std::string, std::string>> userPolicy;  // by SID byte
     std::optional<CallFailure> shutDownFailure;
     std::optional<CallFailure> logOffFailure;
+    std::optional<std::uint32_t> stateError;  // every query of a session's state fails so
     std::vector<bool> shutDowns;          // reboot?
     std::vector<std::uint32_t> logOffs;
     std::vector<Entry> entries;
@@ -50,9 +51,10 @@ public:
         ++listings;
         return list;
     }
-    std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) override {
+    SessionStateQuery SessionStateOf(std::uint32_t sessionId) override {
+        if (stateError) return SessionStateQuery::Failed(*stateError);
         const SessionInfo* session = Find(sessionId);
-        return session ? std::optional(session->state) : std::nullopt;
+        return session ? SessionStateQuery::Known(session->state) : SessionStateQuery::Gone();
     }
     std::string SessionUserName(std::uint32_t sessionId) override {
         const SessionInfo* session = Find(sessionId);

@@ -52,5 +52,20 @@ TEST(GuardChannel, AnythingElseIsNoChannel) {
     EXPECT_TRUE(ParseGuardChannel("  life=4  wait=1000 ").has_value());
 }
 
+// Every SignOfLifeSeconds the service takes gives its guards a wait they accept, and none
+// other: a service and a guard that disagreed would replace every guard again and again.
+TEST(GuardChannel, TheServiceAndItsGuardsTakeTheSameSignOfLifeSeconds) {
+    for (const std::uint64_t seconds : {0ULL, 1ULL, 2ULL, 59ULL, 60ULL, 61ULL, 4294967296ULL}) {
+        SCOPED_TRACE(seconds);
+        const std::optional<std::uint32_t> waitMs = SignOfLifeWaitMs(seconds);
+        EXPECT_EQ(waitMs.has_value(), seconds >= 1 && seconds <= 60);
+        const std::string text = "life=4 wait=" + std::to_string(seconds * 1000);
+        EXPECT_EQ(ParseGuardChannel(text).has_value(), waitMs.has_value()) << text;
+        if (waitMs) {
+            EXPECT_EQ(*waitMs, seconds * 1000);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dozewarden

@@ -89,11 +89,19 @@ constexpr ServiceTime kHour = 3600000;
 // Drives a keeper through the life of one session and collects the entries it asks for.
 struct SessionLife {
     void LogOn() { keeper_.SessionLoggedOn(kSession, now_); }
+    // A user came back to the session (a connect or an unlock).
+    void Return() { keeper_.SessionNeedsGuard(kSession, now_); }
+    void ExpectNoStart() {
+        EXPECT_TRUE(keeper_.TakeDueStarts(now_ + kHour).empty());
+    }
 
     // Waits for the next due start of the session and answers it.
     // state: with kNoUser, the session's state as Windows then reports it (empty: gone).
     StartRequest Start(StartOutcome outcome = StartOutcome::kStarted,
                        std::optional<SessionState> state = std::nullopt) {
+        return Start(outcome, state ? SessionStateQuery::Known(*state) : SessionStateQuery::Gone());
+    }
+    StartRequest Start(StartOutcome outcome, const SessionStateQuery& state) {
         StartRequest request = NextStart();
         StartResult result;
         result.outcome = outcome;
@@ -133,14 +141,37 @@ struct SessionLife {
 
     // The guard gives no more signs of life until the service ends it.
     void MissSign() {
+        StopSigns();
+        Take(keeper_.EndTried(kSession, true, "", 0, now_));
+        End(10, kExitCodeNoSignOfLife);
+    }
+
+    // Looks until the keeper asks for the silent guard's end.
+    void StopSigns() {
         for (int look = 0; look < 100; ++look) {
             now_ += *keeper_.TimeUntilNextDue(now_);
             ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
-            if (keeper_.CheckLooked(kSession, now_)) break;
+            if (keeper_.CheckLooked(kSession, now_)) return;
             if (!keeper_.SignLookDue(kSession, now_)) continue;
-            if (keeper_.SignLooked(kSession, false, now_)) break;
+            if (keeper_.SignLooked(kSession, false, now_)) return;
         }
-        End(10, kExitCodeNoSignOfLife);
+        ADD_FAILURE() << "the silent guard is never ended";
+    }
+
+    // The service's next try to end the silent guard, when the keeper asks for it: refused
+    // (TerminateProcess, error 5) or accepted. Nothing else is due before it.
+    void EndAgain(bool ended) {
+        const std::optional<ServiceTime> wait = keeper_.TimeUntilNextDue(now_);
+        ASSERT_TRUE(wait) << "no retry of the end is due";
+        EXPECT_EQ(*wait, timings_.endRetry);
+        now_ += *wait;
+        EXPECT_TRUE(keeper_.SignsDue(now_).empty());
+        ASSERT_EQ(keeper_.EndsDue(now_), std::vector<std::uint32_t>{kSession});
+        Take(keeper_.EndTried(kSession, ended, ended ? "" : "TerminateProcess", ended ? 0 : 5,
+                              now_));
+    }
+    void RefuseEnd() {
+        Take(keeper_.EndTried(kSession, false, "TerminateProcess", 5, now_));
     }
 
     void Wait(ServiceTime milliseconds) {
@@ -182,6 +213,29 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start();
          },
          {kEventGuardStarted}},
+        {"a connect to a session it did not keep: its first guard",
+         [](T& t) {
+             t.Return();
+             t.Start();
+         },
+         {kEventGuardStarted}},
+        {"an unlock while the guard runs starts nothing more",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.Return();
+             t.ExpectNoStart();
+         },
+         {kEventGuardStarted}},
+        {"an unlock after \"nothing\": the session stays without a guard",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(300000, kExitCodeEndedByAction);
+             t.Return();
+             t.ExpectNoStart();
+         },
+         {kEventGuardStarted, kEventGuardNotRestarted}},
         {"ended by force and restarted",
          [](T& t) {
              t.LogOn();
@@ -215,6 +269,80 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start();
          },
          {kEventGuardStarted, kEventGuardReplaced}},
+        {"no sign of life, and the end refused once: the end is tried again",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.StopSigns();
+             t.RefuseEnd();
+             t.EndAgain(true);
+             t.End(10, kExitCodeNoSignOfLife);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardEndFailed, kEventGuardReplaced}},
+        {"an end refused again and again has one entry and is tried until it works",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.StopSigns();
+             t.RefuseEnd();
+             for (int i = 0; i < 5; ++i) t.EndAgain(false);
+             t.EndAgain(true);
+             t.End(10, kExitCodeNoSignOfLife);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardEndFailed, kEventGuardReplaced}},
+        {"an end accepted but never come is asked for again",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.StopSigns();
+             t.Take(t.keeper_.EndTried(kSession, true, "", 0, t.now_));
+             t.EndAgain(true);
+             t.EndAgain(true);
+             t.End(10, kExitCodeNoSignOfLife);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardReplaced}},
+        {"an end refused until the log-off: the session is forgotten",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.StopSigns();
+             t.RefuseEnd();
+             t.EndAgain(false);
+             t.LogOff();
+             EXPECT_FALSE(t.keeper_.TimeUntilNextDue(t.now_));
+         },
+         {kEventGuardStarted, kEventGuardEndFailed}},
+        {"a second silence after a refused end that worked has its own entry",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.StopSigns();
+             t.RefuseEnd();
+             t.EndAgain(true);
+             t.End(10, kExitCodeNoSignOfLife);
+             t.Start();
+             t.StopSigns();
+             t.RefuseEnd();
+             t.EndAgain(true);
+             t.End(10, kExitCodeNoSignOfLife);
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardEndFailed, kEventGuardReplaced, kEventGuardEndFailed,
+          kEventGuardReplaced}},
+        {"a guard that ends by itself while its end is refused is replaced all the same",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.StopSigns();
+             t.RefuseEnd();
+             t.End(3000, kKilled);
+             EXPECT_TRUE(t.keeper_.EndsDue(t.now_ + 60000).empty());
+             t.Start();
+         },
+         {kEventGuardStarted, kEventGuardEndFailed, kEventGuardReplaced}},
         {"a first start that fails twice, then works",
          [](T& t) {
              t.LogOn();
@@ -262,6 +390,22 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start();
          },
          {kEventGuardStartFailed, kEventGuardBack}},
+        {"a start that found no user and could not ask for the session's state: retried",
+         [](T& t) {
+             t.LogOn();
+             t.Start(StartOutcome::kNoUser, SessionStateQuery::Failed(1722));
+             t.Start();
+         },
+         {kEventGuardStartFailed, kEventGuardBack}},
+        {"a restart whose state query fails, then finds the session gone",
+         [](T& t) {
+             t.LogOn();
+             t.Start();
+             t.End(5000, kKilled);
+             t.Start(StartOutcome::kNoUser, SessionStateQuery::Failed(1722));
+             t.Start(StartOutcome::kNoUser);
+         },
+         {kEventGuardStarted, kEventGuardStartFailed, kEventLoggedOffUnguarded}},
         {"a first start at the logon screen",
          [](T& t) {
              t.LogOn();
@@ -528,7 +672,8 @@ TEST_F(GuardKeeperTest, ASilentGuardIsLookedAtOnceAndItsReplacementSaysSo) {
     EXPECT_TRUE(keeper_.SignLooked(kSession, false, now_));
     EXPECT_TRUE(keeper_.SignsDue(now_ + kHour).empty());
     EXPECT_FALSE(keeper_.SignLooked(kSession, false, now_));
-    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), std::nullopt);
+    // Only the end again, should it not come.
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.endRetry);
     // A guard ended for silence that happens to give the code of "nothing" is replaced too.
     End(0, kExitCodeEndedByAction);
     EXPECT_EQ(NextStart().reason, StartReason::kRestart);
@@ -590,7 +735,9 @@ TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
         {"nothing", "", true},  {"  nothing ", "lock", true},  // computer policy first, trimmed
         {"lock", "", false},    {"lock", "nothing", false},
         {"", "logout", false},  // user policy when computer policy is silent
-        {"", "nothing", true},  {"x", "reboot", false},  // one character sets nothing
+        {"", "nothing", true},  {"x", "reboot", false},  // one character sets nothing:
+        {"x", "", true},        {"", " y ", true},       // the user's key may
+        {"x", "nothing", true},
         {"Nothing", "", false},                          // compared exactly, as the guard does
         {" ", " ", true},
     };
@@ -663,6 +810,7 @@ TEST_F(GuardKeeperTest, ARefusedTokenAtARestartIsRetriedAndItsEntriesSayWhatAndH
     EXPECT_EQ(now_ - ended, timings_.restartDelay + timings_.failedStartRetry);
     StartResult gone;
     gone.outcome = StartOutcome::kNoUser;
+    gone.sessionState = SessionStateQuery::Gone();
     Take(keeper_.StartDone(kSession, gone, now_));
     ASSERT_EQ(notes_.back().kind, NoteKind::kLoggedOffUnguarded);
     EXPECT_EQ(notes_.back().unguardedFor, now_ - ended);

@@ -69,10 +69,12 @@ public:
     explicit FakePrograms(StepClock& clock) : clock_(clock) {}
     std::function<bool(std::uint64_t)> running = [](std::uint64_t) { return false; };
     bool fails = false;
+    // As fails, from the clock's second on that it says so.
+    std::function<bool(std::uint64_t)> failing = [](std::uint64_t) { return false; };
     std::vector<std::uint64_t> lookedAt;  // clock seconds
     ProgramLook FindRunning(const std::vector<std::string>& programs) override {
         lookedAt.push_back(clock_.now / 1000);
-        if (fails) return {std::nullopt, CallFailure{"CreateToolhelp32Snapshot", 8, ""}};
+        if (fails || failing(clock_.now / 1000)) return {std::nullopt, CallFailure{"CreateToolhelp32Snapshot", 8, ""}};
         if (running(clock_.now / 1000)) return {programs.front(), std::nullopt};
         return {};
     }
@@ -135,6 +137,8 @@ TEST(HoldOffPrograms, TheIdleTimeStandsStillWhileAListedProgramRunsUpToTheLimit)
         std::function<bool(std::uint64_t)> running;
         std::vector<std::uint64_t> actedAt;
         std::vector<std::string> notes;
+        // The processes cannot be listed from this second on.
+        std::uint64_t failsFrom = ~0ULL;
     };
     // The stored idle time reaches 5 s (the warning) at the check of second 6 and 10 s (the
     // action) at second 11; while a hold lasts, the processes are looked at every 5 s, and
@@ -150,6 +154,12 @@ TEST(HoldOffPrograms, TheIdleTimeStandsStillWhileAListedProgramRunsUpToTheLimit)
          [](std::uint64_t) { return true; },
          {31},
          {"began render.exe at 5", "capped"}},
+        {"once capped it looks no more: a list that would fail after the cap writes nothing",
+         20,
+         [](std::uint64_t) { return true; },
+         {31},
+         {"began render.exe at 5", "capped"},
+         27},
         {"it ends before the limit: the count goes on from where it stood",
          20,
          [](std::uint64_t s) { return s < 20; },
@@ -176,6 +186,7 @@ TEST(HoldOffPrograms, TheIdleTimeStandsStillWhileAListedProgramRunsUpToTheLimit)
         HoldRig rig;
         rig.settings.HoldOffLimitSeconds = row.limit;
         rig.programs.running = row.running;
+        rig.programs.failing = [&row](std::uint64_t second) { return second >= row.failsFrom; };
         rig.RunUntil(400);
         EXPECT_EQ(rig.action.at, row.actedAt);
         EXPECT_EQ(rig.notes.log, row.notes);

@@ -1158,6 +1158,18 @@ TEST(IdleMonitorRestart, WithWaitForFirstInputInputBeforeTheRestartCountsAsTheFi
     RestartTimes times = AfterRestart(100, 700, {}, true);
     EXPECT_EQ(times.warned, 241);
     EXPECT_EQ(times.acted, 301);
+    // Input at the very tick the session's first guard started came before it, as for
+    // that guard: the wait goes on.
+    {
+        MonitorRig atStart(4'000'000);
+        atStart.settings.WaitForFirstInput = true;
+        atStart.clock.now = 4'500'000;
+        atStart.input.lastInputTick = 4'000'000U;
+        atStart.input.cursor = CursorPosition{400, 300};
+        atStart.Checks(2000);
+        EXPECT_TRUE(atStart.action.calls.empty());
+        EXPECT_TRUE(atStart.monitor.State().WaitingForInput);
+    }
     // No input since the session's first guard started: the wait goes on, as it did.
     MonitorRig rig(4'000'000);
     rig.settings.WaitForFirstInput = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "service/ServiceTexts.h"
@@ -22,6 +23,33 @@ TEST(ArgumentsAfterProgram, DropsTheProgramNameAsWindowsSplitsIt) {
         SCOPED_TRACE(line);
         EXPECT_EQ(ArgumentsAfterProgram(line), arguments);
     }
+}
+
+// The service's own path, unquoted with a blank in it, is quoted; anything else stays.
+TEST(QuotedImagePath, QuotesOnlyTheProgramsOwnUnquotedPathWithABlank) {
+    const std::string path = "C:\\Program Files\\Dozewarden\\dozewarden-service.exe";
+    struct Row {
+        std::string imagePath;
+        std::optional<std::string> quoted;
+    };
+    const Row rows[] = {
+        {path, "\"" + path + "\""},
+        {"c:\\program files\\dozewarden\\DOZEWARDEN-SERVICE.EXE",
+         "\"c:\\program files\\dozewarden\\DOZEWARDEN-SERVICE.EXE\""},
+        {path + " -x", "\"" + path + "\" -x"},
+        {"\"" + path + "\"", std::nullopt},            // quoted already
+        {"\"" + path + "\" -x", std::nullopt},
+        {path + "x", std::nullopt},                     // another file
+        {"C:\\Other\\service.exe", std::nullopt},      // another program: left alone
+        {"", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.imagePath);
+        EXPECT_EQ(QuotedImagePath(row.imagePath, path), row.quoted);
+    }
+    // A path without a blank needs no quotes.
+    EXPECT_EQ(QuotedImagePath("C:\\dw\\dozewarden-service.exe", "C:\\dw\\dozewarden-service.exe"),
+              std::nullopt);
 }
 
 TEST(ArgumentsAfterProgram, DropsTheWholeUnquotedPathOfTheProgramItself) {
@@ -71,6 +99,12 @@ TEST(ServiceTexts, NameTheSessionTheUserAndWhatHappened) {
               "A guard could not be started in session 4 (LAB\\carol): WTSQueryUserToken failed "
               "with error 1314. The session has no guard until a start succeeds; the service "
               "keeps trying.");
+    EXPECT_EQ(GuardEndFailedText(4, "LAB\\carol", 90000, "TerminateProcess", 5,
+                                 "Access is denied.", 10000),
+              "The guard in session 4 (LAB\\carol) gave no sign of life for 1 minute 30 seconds "
+              "or more, and the service could not end it: TerminateProcess failed with error 5: "
+              "Access is denied. The session is not guarded while that guard hangs. The service "
+              "tries again every 10 seconds and starts a new guard once the old one has ended.");
     EXPECT_EQ(GuardBackText(4, "bob", 9, 95000),
               "A guard runs again in session 4 (bob), process 9, after 1 minute 35 seconds "
               "without one.");

@@ -153,5 +153,38 @@ TEST(SessionCleanup, ADisconnectedSessionThatCameBackOrWentUnnoticedIsLeftAlone)
     EXPECT_EQ(cleanup.DisconnectedCount(), 0U);
 }
 
+// Only "no such session" forgets a disconnected session: a query of its state that fails
+// otherwise keeps it, says so once, and asks again; the log-off comes once a query works.
+TEST(SessionCleanup, AFailedQueryOfASessionsStateKeepsItAndAsksAgain) {
+    FakeCleanupSystem system;
+    system.computerPolicy = {{"DisconnectedSeconds", "60"}};
+    system.list.sessions = {{6, kDisconnected, "erin", "LAB", true}};
+    SessionCleanup cleanup(system, 0);
+    cleanup.Start(0, system.list);
+    system.stateError = 1722;
+    ServiceTime now = 0;
+    RunUntil(cleanup, now, 60000 + 2 * kRetry, false);
+    EXPECT_TRUE(system.logOffs.empty());
+    EXPECT_EQ(cleanup.DisconnectedCount(), 1U);
+    EXPECT_EQ(system.Ids(), (Ids{kEventServiceSettings, kEventSessionStateUnknown}));
+    EXPECT_EQ(system.entries.back().text,
+              "The service could not tell whether the disconnected session 6 (LAB\\erin) is "
+              "still disconnected: WTSQuerySessionInformationW failed with error 1722. It is not "
+              "logged off meanwhile; the service asks again in 1 minute.");
+    EXPECT_EQ(cleanup.TimeUntilNext(now), kRetry);
+    system.stateError.reset();
+    RunUntil(cleanup, now, now + kRetry, false);
+    EXPECT_EQ(system.logOffs, std::vector<std::uint32_t>{6});
+    // A later failure is a new run: said again.
+    system.stateError = 5;
+    RunUntil(cleanup, now, now + kRetry, false);
+    EXPECT_EQ(system.Ids().back(), kEventSessionStateUnknown);
+    // Gone: forgotten.
+    system.stateError.reset();
+    system.list.sessions.clear();
+    RunUntil(cleanup, now, now + kRetry, false);
+    EXPECT_EQ(cleanup.DisconnectedCount(), 0U);
+}
+
 }  // namespace
 }  // namespace dozewarden

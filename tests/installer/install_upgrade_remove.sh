@@ -37,6 +37,9 @@ expect_service_state RUNNING
 expect_process_count dozewarden-service.exe 1
 expect_process_count dozewarden.exe 1
 pass "the service runs and has started one guard"
+# The path has a blank: unquoted, Windows would try C:\Program.exe first.
+expect_value "$service_key" ImagePath "REG_SZ \"$installed_service_windows\""
+pass "the service's ImagePath is quoted"
 
 checked=$(run_tool "$message_check_exe" "$installed_exe_windows") ||
     fail "the installed exe's message table does not give the entries' texts:"$'\n'"$checked"

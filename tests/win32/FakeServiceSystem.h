@@ -56,6 +56,12 @@ public:
         return true;
     }
 
+    // The next count ends by the service are refused (TerminateProcess, error 5).
+    void RefuseEnds(int count) { refusedEnds_ = count; }
+    // Whether the guards give signs of life (they do unless told otherwise).
+    void SetSilent(bool silent) { silent_ = silent; }
+    std::size_t EndsAsked() const { return endsAsked_; }
+
     std::size_t RunningGuards() const {
         const std::lock_guard lock(mutex_);
         return running_.size();
@@ -143,10 +149,24 @@ public:
         const auto found = exitCodes_.find(process);
         return found == exitCodes_.end() ? 1 : found->second;
     }
-    bool EndGuard(HANDLE process, std::uint32_t exitCode) override {
+    bool TakeSignOfLife(HANDLE) override { return !silent_; }
+    std::optional<CallFailure> EndGuard(HANDLE process, std::uint32_t exitCode) override {
         const std::lock_guard lock(mutex_);
+        ++endsAsked_;
+        if (refusedEnds_ > 0) {
+            --refusedEnds_;
+            return CallFailure{"TerminateProcess", ERROR_ACCESS_DENIED, "Access is denied."};
+        }
         exitCodes_[process] = exitCode;
-        return ::SetEvent(process) != FALSE;
+        // The running guard's own copy: the guard it was ended.
+        for (auto running = running_.begin(); running != running_.end(); ++running) {
+            if (running->second.given == process) {
+                running_.erase(running);
+                break;
+            }
+        }
+        if (!::SetEvent(process)) return CallFailure{"SetEvent", ::GetLastError(), ""};
+        return std::nullopt;
     }
 
     std::optional<GuardReport> ReadGuardReport(std::uint32_t sessionId, HANDLE) override {
@@ -172,10 +192,11 @@ public:
         for (const auto& [id, session] : sessions_) list.sessions.push_back(session);
         return list;
     }
-    std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) override {
+    SessionStateQuery SessionStateOf(std::uint32_t sessionId) override {
         const std::lock_guard lock(mutex_);
         const auto found = sessions_.find(sessionId);
-        return found == sessions_.end() ? std::nullopt : std::optional(found->second.state);
+        return found == sessions_.end() ? SessionStateQuery::Gone()
+                                        : SessionStateQuery::Known(found->second.state);
     }
     std::string SessionUserName(std::uint32_t sessionId) override {
         const std::lock_guard lock(mutex_);
@@ -235,6 +256,9 @@ private:
     std::map<std::int32_t, std::size_t> counts_;
     std::atomic<bool> keepTexts_ = true;
     std::atomic<int> failingLists_ = 0;
+    std::atomic<int> refusedEnds_ = 0;
+    std::atomic<bool> silent_ = false;
+    std::atomic<std::size_t> endsAsked_ = 0;
     std::atomic<std::size_t> lists_ = 0;
 };
 

@@ -183,6 +183,49 @@ TEST(GuardService, GuardsThatKeepEndingCarryTheCountOnAndTheServiceActsInTheirPl
     }
 }
 
+// A silent guard whose end is refused: an entry naming the call and its error, the end
+// tried again, and once it is accepted the guard is replaced.
+TEST(GuardService, ASilentGuardWhoseEndIsRefusedIsWrittenAboutEndedAgainAndReplaced) {
+    FakeServiceSystem system;
+    system.SetSession(2, kActive, "bob");
+    KeeperTimings timings;
+    timings.longestWait = 400;  // a look every 200 ms
+    timings.startAllowance = 0;
+    timings.restartDelay = 100;
+    timings.endRetry = 500;
+    ServedService service(system, timings);
+    service->PostSessionChange(kLogon, 2);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil(
+        [&] { return system.EntryCount(kEventGuardStarted) == 1; }, 5s));
+    system.RefuseEnds(1);
+    system.SetSilent(true);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil(
+        [&] { return system.EntryCount(kEventGuardEndFailed) == 1; }, 5s));
+    EXPECT_EQ(system.Starts(), 1U);
+    system.SetSilent(false);  // the next guard gives its signs
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil(
+        [&] { return system.EntryCount(kEventGuardReplaced) == 1; }, 5s));
+    EXPECT_EQ(system.EndsAsked(), 2U);
+    EXPECT_EQ(system.Starts(), 2U);
+    EXPECT_EQ(service->GuardCount(), 1U);
+    std::vector<std::int32_t> ids;
+    for (const auto& entry : system.Entries()) {
+        if (entry.id == kEventGuardEndFailed) {
+            EXPECT_EQ(entry.text.find("The guard in session 2 (LAB\\bob) gave no sign of life"),
+                      0U)
+                << entry.text;
+            EXPECT_NE(entry.text.find("TerminateProcess failed with error 5: Access is denied."),
+                      std::string::npos)
+                << entry.text;
+        }
+        if (entry.id != kEventServiceStarted && entry.id != kEventServiceSettings) {
+            ids.push_back(entry.id);
+        }
+    }
+    EXPECT_EQ(ids, (std::vector<std::int32_t>{kEventGuardStarted, kEventGuardEndFailed,
+                                              kEventGuardReplaced}));
+}
+
 TEST(GuardService, WatchesFarMoreGuardsThanOneWaitCanHold) {
     constexpr std::uint32_t kSessions = 200;
     FakeServiceSystem system;

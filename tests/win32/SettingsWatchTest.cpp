@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <ostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +18,9 @@
 namespace dozewarden::win32 {
 namespace {
 
-const std::string kRoot = "Software\\DozewardenTests\\Watch";
+// The process's own: runs of the tests side by side never meet in one key.
+const std::string kRoot =
+    "Software\\DozewardenTests\\Watch" + std::to_string(::GetCurrentProcessId());
 
 // Ends the message loop after a while, so that a watch that never reports fails
 // instead of hanging.
@@ -198,6 +202,139 @@ TEST(SettingsWatch, ABusyRegistryNeitherWakesNorHoldsItBack) {
         }
     }
 }
+
+// Writes a REG_DWORD, creating the key when it is missing.
+void WriteNumber(const std::string& subkey, const wchar_t* name, DWORD number) {
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, ToWide(subkey).c_str(), 0, nullptr, 0,
+                                KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                     sizeof(number));
+    ::RegCloseKey(key);
+}
+
+DWORD ReadNumber(const std::string& subkey, const wchar_t* name) {
+    DWORD number = 0;
+    DWORD size = sizeof(number);
+    ::RegGetValueW(HKEY_CURRENT_USER, ToWide(subkey).c_str(), name, RRF_RT_REG_DWORD, nullptr,
+                   &number, &size);
+    return number;
+}
+
+// Called around each RegNotifyChangeKeyValue of the watch: false before the call, true after.
+std::function<void(bool after)> aroundArm;
+
+// The watch, as the loop sees it; during its first notification's re-arm aroundArm runs.
+class FirstRearmSeen final : public LoopWaiter {
+public:
+    FirstRearmSeen(SettingsWatch& watch, std::function<void(bool)> during)
+        : watch_(watch), during_(std::move(during)) {}
+    HANDLE Handle() const override { return watch_.Handle(); }
+    void OnSignalled() override {
+        if (!seen_) aroundArm = during_;
+        watch_.OnSignalled();
+        aroundArm = nullptr;
+        seen_ = true;
+    }
+    std::optional<DWORD> TimeoutMs() const override { return watch_.TimeoutMs(); }
+    void OnTimeout() override { watch_.OnTimeout(); }
+
+private:
+    SettingsWatch& watch_;
+    std::function<void(bool)> during_;
+    bool seen_ = false;
+};
+
+struct RearmRow {
+    int changed;  // the key whose change sets off the re-arm
+    int written;  // the key written during it
+    bool after;   // after each arming call, or before it
+};
+
+void PrintTo(const RearmRow& row, std::ostream* out) {
+    *out << "key " << row.changed << " changed, key " << row.written << " written "
+         << (row.after ? "after" : "before") << " each arming call";
+}
+
+class SettingsWatchRearm : public ::testing::TestWithParam<RearmRow> {};
+
+// A change that comes while the watch arms its keys again, to any key, before or after
+// any of its calls, is in the report that follows, and every key is watched afterwards:
+// a change of each, one at a time, is reported within the ceiling.
+TEST_P(SettingsWatchRearm, AChangeDuringARearmIsReadAndEveryKeyStaysWatched) {
+    const RearmRow row = GetParam();
+    const testing::ScratchKey root(ToWide(kRoot));
+    const std::string keys[] = {kRoot + "\\User", kRoot + "\\UserPolicy",
+                                kRoot + "\\ComputerPolicy"};
+    for (const std::string& key : keys) WriteNumber(key, L"Step", 0);
+    const testing::ApiPatch patch;
+    Api().RegNotifyChangeKeyValue = [](HKEY opened, BOOL subtree, DWORD filter, HANDLE event,
+                                       BOOL async) -> LSTATUS {
+        if (aroundArm) aroundArm(false);
+        const LSTATUS status = ::RegNotifyChangeKeyValue(opened, subtree, filter, event, async);
+        if (aroundArm) aroundArm(true);
+        return status;
+    };
+    DWORD seen[3] = {};
+    int reports = 0;
+    SettingsWatch watch({WatchedKey{HKEY_CURRENT_USER, keys[0]},
+                         WatchedKey{HKEY_CURRENT_USER, keys[1]},
+                         WatchedKey{HKEY_CURRENT_USER, keys[2]}},
+                        [&] {
+                            ++reports;
+                            for (int i = 0; i < 3; ++i) seen[i] = ReadNumber(keys[i], L"Step");
+                            ::PostQuitMessage(0);
+                        });
+    DWORD step = 0;
+    FirstRearmSeen seenWatch(watch, [&](bool after) {
+        if (after == row.after) WriteNumber(keys[row.written], L"Step", ++step);
+    });
+    ASSERT_EQ(watch.Start(), std::nullopt);
+
+    WriteNumber(keys[row.changed], L"Changed", 1);
+    {
+        Deadline deadline(static_cast<DWORD>(kSettleCeilingMs) + 1500);
+        LoopWaiter* const waiters[] = {&seenWatch, &deadline};
+        RunMessageLoop(waiters);
+        ASSERT_FALSE(deadline.expired) << "no report of the first change";
+    }
+    ASSERT_GT(step, 0u) << "nothing was written during the re-arm";
+    EXPECT_EQ(seen[row.written], step) << "the report missed the change during the re-arm";
+
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE("then key " + std::to_string(i) + " alone");
+        const int before = reports;
+        const ULONGLONG changedAt = ::GetTickCount64();
+        WriteNumber(keys[i], L"Step", 1000 + static_cast<DWORD>(i));
+        Deadline deadline(static_cast<DWORD>(kSettleCeilingMs) + 1000);
+        LoopWaiter* const waiters[] = {&seenWatch, &deadline};
+        RunMessageLoop(waiters);
+        EXPECT_FALSE(deadline.expired) << "the key is no longer watched";
+        EXPECT_EQ(reports, before + 1);
+        EXPECT_EQ(seen[i], 1000u + static_cast<DWORD>(i));
+        EXPECT_LE(::GetTickCount64() - changedAt, kSettleCeilingMs + 500);
+    }
+}
+
+std::vector<RearmRow> RearmRows() {
+    std::vector<RearmRow> rows;
+    for (int changed = 0; changed < 3; ++changed) {
+        for (int written = 0; written < 3; ++written) {
+            for (const bool after : {false, true}) rows.push_back({changed, written, after});
+        }
+    }
+    return rows;
+}
+
+std::string RearmRowName(const ::testing::TestParamInfo<RearmRow>& row) {
+    const char* const names[] = {"User", "UserPolicy", "ComputerPolicy"};
+    return std::string(names[row.param.changed]) + "Changed" + names[row.param.written] +
+           "Written" + (row.param.after ? "AfterArming" : "BeforeArming");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKeyEachStep, SettingsWatchRearm, ::testing::ValuesIn(RearmRows()),
+                         RearmRowName);
 
 bool notifyFails = false;
 

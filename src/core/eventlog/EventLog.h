@@ -60,6 +60,10 @@ inline constexpr std::int32_t kEventSessionsUnlisted = 1054;
 inline constexpr std::int32_t kEventGuardEndsAlarm = 1055;
 // The guards of a session kept ending after its limit: the service ran the action itself.
 inline constexpr std::int32_t kEventServiceStoodIn = 1056;
+// A guard that gave no sign of life could not be ended; it is tried again.
+inline constexpr std::int32_t kEventGuardEndFailed = 1057;
+// The state of a disconnected session could not be asked for: kept, asked again.
+inline constexpr std::int32_t kEventSessionStateUnknown = 1058;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
 inline constexpr std::int32_t kEventCountingBegan = 1060;
 inline constexpr std::int32_t kEventDisplayHold = 1061;
@@ -99,7 +103,7 @@ inline constexpr std::array kEventIds = {
     kEventGuardRestarted, kEventGuardNotRestarted, kEventGuardEndsSummary,
     kEventGuardStartFailed, kEventServiceFailed, kEventGuardBack, kEventGuardReplaced,
     kEventLoggedOffUnguarded, kEventServiceConfigWeakened, kEventSessionsUnlisted,
-    kEventCountingBegan, kEventDisplayHold,
+    kEventGuardEndFailed, kEventSessionStateUnknown, kEventCountingBegan, kEventDisplayHold,
     kEventInjectedInputIgnored, kEventHoldOffBegan, kEventHoldOffEnded, kEventHoldOffCapped,
     kEventProcessesUnlisted, kEventExemptGroupUnchecked, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,

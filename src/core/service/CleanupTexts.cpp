@@ -106,6 +106,14 @@ std::string DisconnectedLogOffFailedText(std::uint32_t sessionId, std::string_vi
            " while the session stays disconnected.";
 }
 
+std::string SessionStateUnknownText(std::uint32_t sessionId, std::string_view user,
+                                    const CallFailure& failure, ServiceTime retryAfter) {
+    return "The service could not tell whether the disconnected " + SessionText(sessionId, user) +
+           " is still disconnected: " + FailureText(failure) +
+           ". It is not logged off meanwhile; the service asks again in " +
+           DurationText(retryAfter) + ".";
+}
+
 std::string DisconnectedLogOffWhat(std::uint32_t sessionId, std::string_view user) {
     return "The log-off of the disconnected " + SessionText(sessionId, user);
 }

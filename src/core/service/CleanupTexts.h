@@ -43,6 +43,11 @@ std::string DisconnectedLogOffText(std::uint32_t sessionId, std::string_view use
 std::string DisconnectedLogOffFailedText(std::uint32_t sessionId, std::string_view user,
                                          const CallFailure& failure, ServiceTime retryAfter);
 
+// The state of a disconnected session could not be asked for before its log-off: it is
+// kept as it is and asked for again after retryAfter.
+std::string SessionStateUnknownText(std::uint32_t sessionId, std::string_view user,
+                                    const CallFailure& failure, ServiceTime retryAfter);
+
 // A retry worked. what: "The log-off of the disconnected session 3 (LAB\alice)" or
 // "The shutdown of the computer".
 std::string ServiceRetrySucceededText(std::string_view what, int attempt,

@@ -1,6 +1,7 @@
 #include "service/DisconnectedSessions.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace dozewarden {
 
@@ -55,10 +56,21 @@ std::vector<std::uint32_t> DisconnectedSessions::TakeDue(ServiceTime now) {
     return due;
 }
 
+bool DisconnectedSessions::StateUnknown(std::uint32_t sessionId, ServiceTime now,
+                                        ServiceTime retryDelay) {
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || !found->second.handedOut) return false;
+    Session& session = found->second;
+    session.handedOut = false;
+    Schedule(sessionId, session, now + retryDelay);
+    return !std::exchange(session.stateUnknown, true);
+}
+
 bool DisconnectedSessions::StillDue(std::uint32_t sessionId, ServiceTime now, ServiceTime limit) {
     const auto found = sessions_.find(sessionId);
     if (found == sessions_.end() || !found->second.handedOut) return false;
     Session& session = found->second;
+    session.stateUnknown = false;
     session.limit = limit;
     if (limit > 0 && (session.attempts > 0 || now - session.since >= limit)) return true;
     session.handedOut = false;

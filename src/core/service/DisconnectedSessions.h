@@ -41,6 +41,11 @@ public:
     // (it is then scheduled by the new limit, and needs no LogOffDone).
     bool StillDue(std::uint32_t sessionId, ServiceTime now, ServiceTime limit);
 
+    // For a session handed out by TakeDue whose state could not be asked for: it stays as
+    // it is and is due again retryDelay later. True for the first failure of a run, which
+    // a query that works (StillDue) ends.
+    bool StateUnknown(std::uint32_t sessionId, ServiceTime now, ServiceTime retryDelay);
+
     // The log-off of a session handed out by TakeDue was asked for at now. failure: the
     // failed call and its error when Windows refused. Either way it is due again
     // retryDelay later unless the session ends or reconnects first. True when a failure
@@ -71,6 +76,7 @@ private:
         int attempts = 0;
         ServiceTime firstAttemptAt = 0;
         std::optional<std::string> lastFailure;
+        bool stateUnknown = false;  // the last query of its state failed
     };
 
     void Unschedule(std::uint32_t sessionId, const Session& session);

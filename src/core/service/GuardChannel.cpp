@@ -6,8 +6,8 @@ namespace dozewarden {
 
 namespace {
 
-constexpr std::uint32_t kShortestWaitMs = 1000;
-constexpr std::uint32_t kLongestWaitMs = 60'000;
+constexpr std::uint32_t kShortestWaitMs = kSignOfLifeShortestSeconds * 1000;
+constexpr std::uint32_t kLongestWaitMs = kSignOfLifeLongestSeconds * 1000;
 
 // A whole decimal number of at most 20 digits that fits 64 bits.
 std::optional<std::uint64_t> ParseWhole(std::string_view text) {
@@ -23,6 +23,13 @@ std::optional<std::uint64_t> ParseWhole(std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> SignOfLifeWaitMs(std::uint64_t seconds) {
+    if (seconds < kSignOfLifeShortestSeconds || seconds > kSignOfLifeLongestSeconds) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(seconds) * 1000;
+}
 
 std::string GuardChannelText(const GuardChannel& channel) {
     std::string text = "life=" + std::to_string(channel.lifeEvent) +

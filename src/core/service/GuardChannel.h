@@ -40,13 +40,21 @@ struct GuardChannel {
 
 inline constexpr std::string_view kGuardChannelVariable = "DOZEWARDEN_GUARD";
 
+// The bounds of SignOfLifeSeconds, the service's value for the longest wait between two
+// signs of life: the one rule for what the service may tell its guards and what they accept.
+inline constexpr std::uint32_t kSignOfLifeShortestSeconds = 1;
+inline constexpr std::uint32_t kSignOfLifeLongestSeconds = 60;
+
+// The longest wait in milliseconds for a SignOfLifeSeconds value; empty outside the bounds.
+std::optional<std::uint32_t> SignOfLifeWaitMs(std::uint64_t seconds);
+
 // "life=1234 wait=60000 since=98765 quiet=1 report=88 input=98000 held=0 warned=4000"
 // (since, report and the carried facts only when set).
 std::string GuardChannelText(const GuardChannel& channel);
 
 // The channel read back; empty when the text is not one GuardChannelText makes: every
-// field a known name with a whole decimal number, life and wait present, wait from 1 s
-// to 60 s, quiet 0 or 1, the carried facts all three or none.
+// field a known name with a whole decimal number, life and wait present, wait within the
+// bounds of SignOfLifeSeconds, quiet 0 or 1, the carried facts all three or none.
 std::optional<GuardChannel> ParseGuardChannel(std::string_view text);
 
 }  // namespace dozewarden

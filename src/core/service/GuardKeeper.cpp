@@ -51,9 +51,9 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list,
     return ids;
 }
 
-bool UserMayBeLoggedOn(std::optional<SessionState> state) {
-    if (!state) return false;
-    switch (*state) {
+bool UserMayBeLoggedOn(const SessionStateQuery& query) {
+    if (!query.state) return !query.noSuchSession;
+    switch (*query.state) {
         case SessionState::kActive:
         case SessionState::kDisconnected:
         case SessionState::kShadow:
@@ -271,6 +271,7 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             // The first report is looked for soon after the start.
             session.checkLookAt = now + timings_.checkGrace;
             session.checkMatters = false;
+            session.failedEnds = 0;
             if (!session.guardedSince) session.guardedSince = now;
             session.lastEnd.reset();
             session.unguardedSince.reset();
@@ -281,7 +282,8 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
         case StartOutcome::kNoUser:
             // WTSQueryUserToken may refuse now and then while the user is logged on (also
             // right at the logon). Only the session's state tells that nobody is there: the
-            // logon screen, or a user gone whose log-off notice went missing.
+            // logon screen, or a user gone whose log-off notice went missing. A state that
+            // could not be asked for tells nothing: a failed start, tried again.
             if (!UserMayBeLoggedOn(result.sessionState)) {
                 return Forget(found, now);
             }
@@ -330,6 +332,7 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
     end.missedCheck = session.ending && session.missedCheck;
     session.ending = false;
     session.missedCheck = false;
+    session.failedEnds = 0;
     session.unguardedSince = now;
     session.report.reset();
     session.checkLookAt.reset();
@@ -383,6 +386,8 @@ bool GuardKeeper::SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime
     session.missedLooks = gaveSign ? 0 : session.missedLooks + 1;
     if (session.missedLooks < timings_.silentLooks) return false;
     session.ending = true;
+    // Until EndTried: a caller that never answers still has the end tried again.
+    session.endDue = now + timings_.endRetry;
     return true;
 }
 
@@ -404,6 +409,8 @@ bool GuardKeeper::CheckLooked(std::uint32_t sessionId, ServiceTime now) {
     if (session.checkMatters) {
         session.ending = true;
         session.missedCheck = true;
+        // Until EndTried: a caller that never answers still has the end tried again.
+        session.endDue = now + timings_.endRetry;
         return true;
     }
     // A check far from the warning may come late; the looks for the sign decide then.
@@ -462,6 +469,16 @@ std::vector<StandInRequest> GuardKeeper::TakeDueStandIns(ServiceTime now) {
     return due;
 }
 
+std::vector<std::uint32_t> GuardKeeper::EndsDue(ServiceTime now) const {
+    std::vector<std::uint32_t> due;
+    for (const auto& [id, session] : sessions_) {
+        if (session.phase == Phase::kRunning && session.ending && session.endDue <= now) {
+            due.push_back(id);
+        }
+    }
+    return due;
+}
+
 std::vector<KeeperNote> GuardKeeper::StandInDone(const StandInRequest& request, StandInCall call,
                                                  const std::string& reason,
                                                  const std::optional<CallFailure>& failure,
@@ -512,6 +529,29 @@ void GuardKeeper::CountForAlarm(std::uint32_t sessionId, Session& session,
     }
 }
 
+std::vector<KeeperNote> GuardKeeper::EndTried(std::uint32_t sessionId, bool ended,
+                                              const std::string& failedStep, std::uint32_t error,
+                                              ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning ||
+        !found->second.ending) {
+        return notes;
+    }
+    Session& session = found->second;
+    session.endDue = now + timings_.endRetry;
+    if (ended) {
+        session.failedEnds = 0;
+        return notes;
+    }
+    if (++session.failedEnds == 1) {
+        KeeperNote& note = notes.emplace_back(Note(NoteKind::kEndFailed, sessionId));
+        note.failedStep = failedStep;
+        note.error = error;
+    }
+    return notes;
+}
+
 std::vector<KeeperNote> GuardKeeper::TakeDueSummaries(ServiceTime now) {
     std::vector<KeeperNote> notes;
     for (auto& [id, session] : sessions_) {
@@ -532,9 +572,13 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
     if (listDueAt_) consider(*listDueAt_);
     for (const auto& [id, session] : sessions_) {
         if (session.phase == Phase::kDue) consider(session.dueAt);
-        if (session.phase == Phase::kRunning && !session.ending) {
-            consider(session.signDue);
-            if (session.checkLookAt) consider(*session.checkLookAt);
+        if (session.phase == Phase::kRunning) {
+            if (session.ending) {
+                consider(session.endDue);
+            } else {
+                consider(session.signDue);
+                if (session.checkLookAt) consider(*session.checkLookAt);
+            }
         }
         if (session.standInAt && !session.actionSeen && !session.standInTaken &&
             session.endsSinceLimit > 0) {

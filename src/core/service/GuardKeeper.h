@@ -33,6 +33,9 @@ struct KeeperTimings {
     // many looks in a row without one: silent for at least one and a half waits (more than
     // a guard that checks waits between two signs) and for at most two.
     int silentLooks = 3;
+    // A silent guard that could not be ended, or whose end has not come, is ended again
+    // this soon, and so on until its end comes.
+    ServiceTime endRetry = 10000;
     // Added to the first wait for a sign: a guard's start can take a while on a busy machine.
     ServiceTime startAllowance = 20000;
     // In each hour (counted from the first end in it) this many ends of a session's guard
@@ -90,9 +93,10 @@ struct StartResult {
     std::uint32_t processId = 0;  // the new guard's, when started
     std::string failedStep;       // the call that failed, when failed or no user
     std::uint32_t error = 0;
-    // With kNoUser: the session's state as Windows reports it then; empty when it knows no
-    // such session. Decides whether the start found the user gone.
-    std::optional<SessionState> sessionState;
+    // With kNoUser: the session's state as Windows reports it then, or that it knows no
+    // such session, or that the question failed. Decides whether the start found the user
+    // gone.
+    SessionStateQuery sessionState;
 
     bool operator==(const StartResult&) const = default;
 };
@@ -126,6 +130,9 @@ enum class NoteKind {
     kGuardBack,       // a guard runs again (processId) after unguardedFor without one
     kLoggedOffUnguarded,  // the user logged off after unguardedFor without a guard
     kEndsSummary,         // ends more ends in the summary period, exit codes counted in codes
+    // The silent guard could not be ended (failedStep, error): it is tried again, and the
+    // session keeps that guard meanwhile. Only a run's first failure has one.
+    kEndFailed,
     // The sessions could not be listed (failedStep, error): of the sessions with a user only
     // those in sessions (the console's) and those a notification names have a guard until a
     // list works. About no one session: sessionId is 0.
@@ -198,11 +205,12 @@ struct StandInRequest {
 // 0xFFFFFFFF when no session is attached to the console.
 std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_t consoleSessionId);
 
-// Whether a user may be logged on to a session in this state (empty: Windows knows no such
-// session): active, disconnected, shadowed, or a state this program does not know. A
-// session that is connected (the logon screen), connecting, idle, listening, down, being
-// set up or reset has nobody logged on.
-bool UserMayBeLoggedOn(std::optional<SessionState> state);
+// Whether a user may be logged on to a session in this state: active, disconnected,
+// shadowed, or a state this program does not know; also when the question failed, since
+// then nobody can say the user is gone. A session that Windows knows no more, or that is
+// connected (the logon screen), connecting, idle, listening, down, being set up or reset
+// has nobody logged on.
+bool UserMayBeLoggedOn(const SessionStateQuery& query);
 
 // Whether a guard can really have ended by the action "nothing", given the TimeOutAction
 // values of computer policy and of the session user's policy as read ("" when missing).
@@ -306,8 +314,8 @@ public:
     // does not end the guard and SignLookDue says so, looks for the sign (SignLooked).
     //
     // Whether the guard gave a sign since the last look. True when it has been silent for
-    // silentLooks looks: the caller ends it (its end then arrives through GuardEnded and
-    // it is replaced).
+    // silentLooks looks: the caller ends it and answers with EndTried (its end then
+    // arrives through GuardEnded and it is replaced).
     bool SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime now);
     bool SignLookDue(std::uint32_t sessionId, ServiceTime now) const;
 
@@ -329,6 +337,17 @@ public:
                                         const std::string& reason,
                                         const std::optional<CallFailure>& failure,
                                         ServiceTime now);
+
+    // The sessions whose silent guard is to be ended again: the end failed, or it was
+    // asked for an end retry ago and has not come. The caller answers each with EndTried.
+    std::vector<std::uint32_t> EndsDue(ServiceTime now) const;
+
+    // The outcome of ending a silent guard: ended, or the call that failed and its error.
+    // Either way the next try is due an end retry later unless the end comes first; the
+    // first failure of a run has a note.
+    std::vector<KeeperNote> EndTried(std::uint32_t sessionId, bool ended,
+                                     const std::string& failedStep, std::uint32_t error,
+                                     ServiceTime now);
 
     // The summaries whose period is over.
     std::vector<KeeperNote> TakeDueSummaries(ServiceTime now);
@@ -369,6 +388,8 @@ private:
         int missedLooks = 0;  // looks in a row that found no sign
         bool ending = false;  // ended for giving no sign of life; its end is awaited
         bool missedCheck = false;  // ended so for a check near the warning that did not come
+        ServiceTime endDue = 0;  // while ending: when it is to be ended again
+        int failedEnds = 0;      // tries in a row to end it that failed
         // The ends of the present summary period.
         std::optional<ServiceTime> periodStart;
         int endsWithEntry = 0;

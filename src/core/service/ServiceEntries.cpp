@@ -31,6 +31,11 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
                 GuardReplacedText(session, user, end,
                                   timings.silentLooks * (timings.longestWait / 2), note.processId,
                                   timings.checkGrace)};
+        case NoteKind::kEndFailed:
+            return {kEventGuardEndFailed, kEntryError,
+                    GuardEndFailedText(session, user,
+                                       timings.silentLooks * (timings.longestWait / 2),
+                                       note.failedStep, note.error, errorText, timings.endRetry)};
         case NoteKind::kNotRestarted:
             return {kEventGuardNotRestarted, kEntryInformation,
                     GuardNotRestartedText(session, user, end.ranFor)};

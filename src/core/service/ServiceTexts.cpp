@@ -78,6 +78,27 @@ std::string_view ArgumentsAfterProgram(std::string_view commandLine,
     return commandLine.substr(at);
 }
 
+std::optional<std::string> QuotedImagePath(std::string_view imagePath,
+                                           std::string_view programPath) {
+    if (programPath.find_first_of(" \t") == std::string_view::npos) return std::nullopt;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    // The program's own path, unquoted (a quoted one begins with the quote), then a blank
+    // or nothing.
+    const bool startsWithPath =
+        imagePath.size() >= programPath.size() &&
+        std::equal(programPath.begin(), programPath.end(), imagePath.begin(),
+                   [&](char a, char b) { return lower(a) == lower(b); }) &&
+        (imagePath.size() == programPath.size() || IsBlank(imagePath[programPath.size()]));
+    if (!startsWithPath) return std::nullopt;
+    std::string quoted;
+    quoted.reserve(imagePath.size() + 2);
+    quoted += '"';
+    quoted += imagePath.substr(0, programPath.size());
+    quoted += '"';
+    quoted += imagePath.substr(programPath.size());
+    return quoted;
+}
+
 std::string GuardCommandLine(std::string_view guardPath, std::string_view options) {
     std::string line = "\"";
     line += guardPath;
@@ -147,6 +168,17 @@ std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, co
            "service ended it after " + DurationText(end.ranFor) +
            ". A new guard was started, process " + NumberText(processId) +
            "; it counts the idle time from the session's last input.";
+}
+
+std::string GuardEndFailedText(std::uint32_t sessionId, std::string_view user,
+                               ServiceTime silentFor, std::string_view step,
+                               std::uint32_t errorCode, std::string_view errorText,
+                               ServiceTime retry) {
+    return "The guard in " + SessionOf(sessionId, user) + " gave no sign of life for " +
+           DurationText(silentFor) + " or more, and the service could not end it: " +
+           std::string(step) + " failed with " + ErrorWithText(errorCode, errorText) +
+           ". The session is not guarded while that guard hangs. The service tries again every " +
+           DurationText(retry) + " and starts a new guard once the old one has ended.";
 }
 
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,

@@ -35,6 +35,13 @@ std::string_view ArgumentsAfterProgram(std::string_view commandLine);
 // ASCII case.
 std::string_view ArgumentsAfterProgram(std::string_view commandLine, std::string_view programPath);
 
+// The image path a service should have when Windows has imagePath for it and its own file
+// is programPath: imagePath with programPath in quotes, when it begins with programPath
+// unquoted and the path has a blank (Windows would try "C:\Program.exe" first); empty
+// when it needs no change, or when it does not begin with programPath (left alone).
+std::optional<std::string> QuotedImagePath(std::string_view imagePath,
+                                           std::string_view programPath);
+
 // The guard's command line: its path in quotes, then the options as they are.
 std::string GuardCommandLine(std::string_view guardPath, std::string_view options);
 
@@ -65,6 +72,13 @@ std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
 std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
                               ServiceTime silentFor, std::uint32_t processId,
                               ServiceTime grace = 0);
+
+// A guard that gave no sign of life for silentFor or more could not be ended: step failed
+// with errorCode (errorText, the system's message); tried again every retry.
+std::string GuardEndFailedText(std::uint32_t sessionId, std::string_view user,
+                               ServiceTime silentFor, std::string_view step,
+                               std::uint32_t errorCode, std::string_view errorText,
+                               ServiceTime retry);
 
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor);

@@ -148,13 +148,24 @@ void SessionCleanup::ActOnNoUser(ServiceTime now) {
 
 void SessionCleanup::LogOffDisconnected(std::uint32_t sessionId, ServiceTime now) {
     // Asked afresh: a notification may have been missed.
-    const std::optional<SessionState> state = system_.SessionStateOf(sessionId);
-    if (!state) {
+    const SessionStateQuery query = system_.SessionStateOf(sessionId);
+    if (query.noSuchSession) {
         disconnected_.Ended(sessionId);
         return;
     }
     const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
-    if (*state != SessionState::kDisconnected || sid.empty()) {
+    if (!query.state) {
+        // Nothing is known of it: kept as it is, and asked again.
+        if (disconnected_.StateUnknown(sessionId, now, timings_.retryDelay)) {
+            system_.WriteEntry(SessionStateUnknownText(sessionId, system_.SessionUserName(sessionId),
+                                                       CallFailure{"WTSQuerySessionInformationW",
+                                                                   query.error, query.message},
+                                                       timings_.retryDelay),
+                               kEntryWarning, kEventSessionStateUnknown, sid);
+        }
+        return;
+    }
+    if (*query.state != SessionState::kDisconnected || sid.empty()) {
         disconnected_.Connected(sessionId);
         return;
     }

@@ -22,8 +22,9 @@ class CleanupSystem {
 public:
     virtual ~CleanupSystem() = default;
     virtual SessionList ListSessions() = 0;
-    // The session's connection state now; empty when Windows does not know the session.
-    virtual std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) = 0;
+    // The session's connection state now, or that Windows knows no such session, or why
+    // the question failed.
+    virtual SessionStateQuery SessionStateOf(std::uint32_t sessionId) = 0;
     // "DOMAIN\user", or "(no user)".
     virtual std::string SessionUserName(std::uint32_t sessionId) = 0;
     // The logged-on user's SID as bytes; empty when nobody is logged on.

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dozewarden {
@@ -38,6 +40,24 @@ struct SessionList {
     bool listed = false;        // false: the enumeration failed
     std::uint32_t error = 0;    // its Windows error code when it failed
     std::vector<SessionInfo> sessions;
+};
+
+// A session's state as asked of Windows just now: the state, or that Windows knows no such
+// session, or that the question failed for another reason (error): only "no such session"
+// tells that the session is gone.
+struct SessionStateQuery {
+    std::optional<SessionState> state;
+    bool noSuchSession = false;  // without a state: the session is gone
+    // Without a state and not gone: why the question failed, and the system's message.
+    std::uint32_t error = 0;
+    std::string message;
+
+    static SessionStateQuery Known(SessionState state) { return {state, false, 0, {}}; }
+    static SessionStateQuery Gone() { return {std::nullopt, true, 0, {}}; }
+    static SessionStateQuery Failed(std::uint32_t error, std::string message = {}) {
+        return {std::nullopt, false, error, std::move(message)};
+    }
+    bool operator==(const SessionStateQuery&) const = default;
 };
 
 // The state's word for entry texts: "active", "connected", "disconnected", ...

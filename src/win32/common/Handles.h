@@ -11,6 +11,9 @@ inline void CloseEventSource(HANDLE source) { ::DeregisterEventSource(source); }
 inline void CloseKernelHandle(HANDLE handle) { ::CloseHandle(handle); }
 inline void DeleteGdiObject(HGDIOBJ object) { ::DeleteObject(object); }
 inline void DestroyWindowHandle(HWND window) { ::DestroyWindow(window); }
+// INVALID_HANDLE_VALUE: returns only once no callback of the wait runs any more.
+inline void UnregisterPoolWait(HANDLE wait) { ::UnregisterWaitEx(wait, INVALID_HANDLE_VALUE); }
+inline void FreeLocalText(wchar_t* text) { ::LocalFree(text); }
 }  // namespace detail
 
 using UniqueKey = UniqueHandle<HKEY, detail::CloseKey>;
@@ -20,5 +23,9 @@ using UniqueToken = UniqueKernelHandle;
 using UniqueFont = UniqueHandle<HFONT, detail::DeleteGdiObject>;
 using UniqueBrush = UniqueHandle<HBRUSH, detail::DeleteGdiObject>;
 using UniqueWindow = UniqueHandle<HWND, detail::DestroyWindowHandle>;
+// A thread-pool wait of RegisterWaitForSingleObject; dropping it waits for a running callback.
+using UniquePoolWait = UniqueHandle<HANDLE, detail::UnregisterPoolWait>;
+// Text the system allocated with LocalAlloc (ConvertSidToStringSidW and the like).
+using UniqueLocalText = UniqueHandle<wchar_t*, detail::FreeLocalText>;
 
 }  // namespace dozewarden::win32

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/SystemMessage.h"
 #include "common/UniqueHandle.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
@@ -115,17 +116,24 @@ std::string SessionUserName(std::uint32_t sessionId) {
     return QualifiedUserName(QueryText(sessionId, WTSDomainName), QueryText(sessionId, WTSUserName));
 }
 
-std::optional<SessionState> SessionStateOf(std::uint32_t sessionId) {
+SessionStateQuery SessionStateOf(std::uint32_t sessionId) {
     UniqueWtsMemory<wchar_t> buffer;
     DWORD bytes = 0;
     if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId, WTSConnectState,
-                                       buffer.Put(), &bytes) ||
-        !buffer || bytes < sizeof(INT)) {
-        return std::nullopt;
+                                       buffer.Put(), &bytes)) {
+        const DWORD error = ::GetLastError();
+        // Only these say that the session is gone; any other failure tells nothing of it.
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_CTX_WINSTATION_NOT_FOUND) {
+            return SessionStateQuery::Gone();
+        }
+        return SessionStateQuery::Failed(error, SystemMessage(error));
+    }
+    if (!buffer || bytes < sizeof(INT)) {
+        return SessionStateQuery::Failed(ERROR_INVALID_DATA, SystemMessage(ERROR_INVALID_DATA));
     }
     INT state = 0;
     std::memcpy(&state, buffer.Get(), sizeof(state));
-    return StateOf(static_cast<WTS_CONNECTSTATE_CLASS>(state));
+    return SessionStateQuery::Known(StateOf(static_cast<WTS_CONNECTSTATE_CLASS>(state)));
 }
 
 std::uint32_t OwnSessionId() {

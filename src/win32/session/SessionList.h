@@ -17,8 +17,9 @@ SessionList ListSessions();
 // cannot be queried.
 std::string SessionUserName(std::uint32_t sessionId);
 
-// The session's connection state now; empty when it cannot be queried (no such session).
-std::optional<SessionState> SessionStateOf(std::uint32_t sessionId);
+// The session's connection state now; or that Windows knows no such session; or the error
+// of a query that failed otherwise.
+SessionStateQuery SessionStateOf(std::uint32_t sessionId);
 
 // The Windows session this process runs in; 0xFFFFFFFF when it cannot be told.
 std::uint32_t OwnSessionId();

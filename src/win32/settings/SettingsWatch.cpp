@@ -30,56 +30,99 @@ DWORD MillisecondsUntil(ULONGLONG due, ULONGLONG now) {
 
 SettingsWatch::SettingsWatch(std::vector<WatchedKey> keys, std::function<void()> onChanged,
                              std::function<void(const CallFailure&)> onRearmFailed)
-    : keys_(std::move(keys)),
-      onChanged_(std::move(onChanged)),
-      onRearmFailed_(std::move(onRearmFailed)),
-      opened_(keys_.size()) {}
+    : onChanged_(std::move(onChanged)), onRearmFailed_(std::move(onRearmFailed)) {
+    for (WatchedKey& where : keys) {
+        keys_.push_back(std::make_unique<Key>());
+        keys_.back()->where = std::move(where);
+    }
+}
 
 std::optional<CallFailure> SettingsWatch::Start() {
     event_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!event_) {
         return LastFailureOf("CreateEventW");
     }
-    return Arm();
+    for (const auto& key : keys_) key->loopEvent = event_.Get();
+    bool changed = false;
+    return Arm(true, changed);
 }
 
-std::optional<CallFailure> SettingsWatch::Arm() {
+void CALLBACK SettingsWatch::OnKeyNotified(void* context, BOOLEAN) {
+    auto* key = static_cast<Key*>(context);
+    key->notified = true;
+    ::SetEvent(key->loopEvent);
+}
+
+std::optional<CallFailure> SettingsWatch::ArmKey(Key& key) {
+    key.armed = false;
+    if (!key.event) {
+        key.event = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!key.event) return LastFailureOf("CreateEventW");
+    }
+    if (!key.wait) {
+        // Not once only: the key's event is set again at each notification.
+        if (!::RegisterWaitForSingleObject(key.wait.Put(), key.event.Get(), &OnKeyNotified, &key,
+                                           INFINITE, WT_EXECUTEDEFAULT)) {
+            const auto failure = LastFailureOf("RegisterWaitForSingleObject");
+            (void)key.wait.Release();  // no wait to cancel
+            return failure;
+        }
+    }
+    // Opened afresh each time: the key watched may have been created or deleted. Its
+    // notification came (or it was never armed), so closing the old handle cancels nothing.
+    LSTATUS status = OpenNearest(key.where.root, key.where.subkey, key.opened);
+    if (status != ERROR_SUCCESS) {
+        return FailureOf("RegOpenKeyExW", static_cast<std::uint32_t>(status));
+    }
+    // The key alone: its values (and, for a parent, a new subkey on the path).
+    status = Api().RegNotifyChangeKeyValue(key.opened.Get(), FALSE,
+                                           REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
+                                           key.event.Get(), TRUE);
+    if (status != ERROR_SUCCESS) {
+        return FailureOf("RegNotifyChangeKeyValue", static_cast<std::uint32_t>(status));
+    }
+    key.armed = true;
+    return std::nullopt;
+}
+
+std::optional<CallFailure> SettingsWatch::Arm(bool all, bool& changed) {
     std::optional<CallFailure> failure;
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        // Opened afresh each time: the key watched may have been created or deleted.
-        LSTATUS status = OpenNearest(keys_[i].root, keys_[i].subkey, opened_[i]);
-        const char* call = "RegOpenKeyExW";
-        if (status == ERROR_SUCCESS) {
-            // The key alone: its values (and, for a parent, a new subkey on the path).
-            call = "RegNotifyChangeKeyValue";
-            status = Api().RegNotifyChangeKeyValue(
-                opened_[i].Get(), FALSE, REG_NOTIFY_CHANGE_NAME | REG_NOTIFY_CHANGE_LAST_SET,
-                event_.Get(), TRUE);
-        }
-        if (status != ERROR_SUCCESS && !failure) {
-            failure = FailureOf(call, static_cast<std::uint32_t>(status));
-        }
+    for (const auto& key : keys_) {
+        // Taken before the key is armed again: a notification after this is a new one.
+        const bool notified = key->notified.exchange(false);
+        changed = changed || notified;
+        if (!notified && !(all && !key->armed)) continue;
+        if (auto keyFailure = ArmKey(*key); keyFailure && !failure) failure = std::move(keyFailure);
     }
     return failure;
 }
 
-void SettingsWatch::Rearm(ULONGLONG now) {
-    if (const auto failure = Arm()) {
+bool SettingsWatch::Rearm(bool all, ULONGLONG now) {
+    bool changed = false;
+    if (const auto failure = Arm(all, changed)) {
         if (!rearmReported_ && onRearmFailed_) {
             onRearmFailed_(*failure);
         }
         rearmReported_ = true;
-        rearmAt_ = now + kRearmRetryMs;
-        return;
+        // A try already due keeps its time.
+        if (!rearmAt_ || *rearmAt_ <= now) rearmAt_ = now + kRearmRetryMs;
+        return changed;
     }
-    rearmReported_ = false;
-    rearmAt_.reset();
+    // Every key is armed again only when the ones that failed are among those just armed.
+    const bool allArmed = std::all_of(keys_.begin(), keys_.end(),
+                                      [](const auto& key) { return key->armed; });
+    if (allArmed) {
+        rearmReported_ = false;
+        rearmAt_.reset();
+    }
+    return changed;
 }
 
 void SettingsWatch::OnSignalled() {
-    // A notification fires once; watch again before reading, so no change is missed.
+    // A notification fires once; the key is watched again before the keys are read, so no
+    // change is missed.
     const ULONGLONG now = ::GetTickCount64();
-    Rearm(now);
+    if (!Rearm(false, now)) return;
     if (!firstChangeAt_) firstChangeAt_ = now;
     lastChangeAt_ = now;
 }
@@ -100,7 +143,7 @@ std::optional<DWORD> SettingsWatch::TimeoutMs() const {
 void SettingsWatch::OnTimeout() {
     const ULONGLONG now = ::GetTickCount64();
     if (rearmAt_ && *rearmAt_ <= now) {
-        Rearm(now);
+        Rearm(true, now);
         // While a key went unwatched its changes were missed: read them all.
         if (!rearmAt_ && !firstChangeAt_) {
             firstChangeAt_ = lastChangeAt_ = now;

@@ -470,6 +470,28 @@ RequestOutcome AskProcess(Request request, DWORD processId, DWORD access) {
     return Outcome(request, static_cast<bool>(process), ::GetLastError());
 }
 
+// Every thread of the guard, also those Windows started in it later, keeps the user out:
+// granted when any one of them can be opened to be suspended, ended or changed.
+RequestOutcome AskThreads(DWORD guardId) {
+    const HANDLE raw = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    if (raw == INVALID_HANDLE_VALUE) return Outcome(Request::kChangeThreads, false, ::GetLastError());
+    const UniqueKernelHandle snapshot(raw);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof(entry);
+    DWORD refusal = ERROR_NOT_FOUND;
+    for (BOOL more = ::Thread32First(snapshot.Get(), &entry); more;
+         more = ::Thread32Next(snapshot.Get(), &entry)) {
+        if (entry.th32OwnerProcessID != guardId) continue;
+        const UniqueKernelHandle thread(
+            ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_TERMINATE | THREAD_SET_CONTEXT |
+                             THREAD_SET_INFORMATION,
+                         FALSE, entry.th32ThreadID));
+        if (thread) return Outcome(Request::kChangeThreads, true, 0);
+        refusal = ::GetLastError();
+    }
+    return Outcome(Request::kChangeThreads, false, refusal);
+}
+
 std::vector<RequestOutcome> AskAsUser(DWORD sessionId, DWORD guardId) {
     std::vector<RequestOutcome> outcomes;
     outcomes.push_back(AskProcess(Request::kTerminate, guardId, PROCESS_TERMINATE));
@@ -502,6 +524,7 @@ std::vector<RequestOutcome> AskAsUser(DWORD sessionId, DWORD guardId) {
         const UniqueKernelHandle mutex(::OpenMutexW(MUTEX_MODIFY_STATE | DELETE, FALSE, name.c_str()));
         outcomes.push_back(Outcome(Request::kSignalObjects, static_cast<bool>(mutex), ::GetLastError()));
     }
+    outcomes.push_back(AskThreads(guardId));
     return outcomes;
 }
 

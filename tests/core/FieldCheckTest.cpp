@@ -186,11 +186,11 @@ TEST(FieldCheck, EveryRightGrantedToTheUserFailsAndOnlyAnAccessDeniedPasses) {
     UserRequests ana{1, "LAB\\ana", "", {}};
     for (const Request request : {Request::kTerminate, Request::kSuspend, Request::kWriteMemory,
                                   Request::kAdjustToken, Request::kWritePolicy,
-                                  Request::kSignalObjects}) {
+                                  Request::kSignalObjects, Request::kChangeThreads}) {
         ana.outcomes.push_back({request, false, 5, false});
     }
     std::vector<CheckLine> lines = JudgeUserRequests(kWindowsAdmin, {ana}, true);
-    ASSERT_EQ(lines.size(), 6u);
+    ASSERT_EQ(lines.size(), 7u);
     for (const auto& line : lines) EXPECT_EQ(line.verdict, Verdict::kPass) << line.name;
 
     ana.outcomes[0] = {Request::kTerminate, true, 0, false};  // a descriptor that grants it

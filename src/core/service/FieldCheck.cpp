@@ -282,6 +282,7 @@ std::string_view RequestText(Request request) {
         case Request::kAdjustToken: return "adjust the guard's token";
         case Request::kWritePolicy: return "write the computer policy";
         case Request::kSignalObjects: return "change the guard's named objects";
+        case Request::kChangeThreads: return "suspend or change the guard's threads";
     }
     return "?";
 }

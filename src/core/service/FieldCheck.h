@@ -134,6 +134,7 @@ enum class Request {
     kAdjustToken,     // TOKEN_ADJUST_PRIVILEGES on the guard's token
     kWritePolicy,     // KEY_SET_VALUE on the computer policy key
     kSignalObjects,   // the guard's named objects, for a change of their state
+    kChangeThreads,   // suspend, end or change the context of any of the guard's threads
 };
 std::string_view RequestText(Request request);
 

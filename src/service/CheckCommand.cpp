@@ -13,6 +13,9 @@
 #include "eventlog/EventLog.h"
 #include "eventlog/EventLogWriter.h"
 #include "service/ServiceTexts.h"
+#include "StatusPipe.h"
+#include "service/GuardChannel.h"
+#include "service/SessionStatus.h"
 #include "session/SessionList.h"
 #include "settings/StoredSettings.h"
 
@@ -544,6 +547,36 @@ void EnableDebugPrivilege() {
     }
 }
 
+// The service's view of its sessions, through the pipe of `status`.
+Observed<std::vector<SessionStatus>> ServiceView() {
+    const StatusAnswer answer = AskServiceForStatus(StatusPart::kView);
+    if (!answer.document) {
+        return Observed<std::vector<SessionStatus>>::Failed(
+            answer.failure == "The Dozewarden service is not running." ? "the service is not running"
+                                                                       : answer.failure,
+            0);
+    }
+    if (auto sessions = ParseServiceViewLines(*answer.document)) {
+        return Observed<std::vector<SessionStatus>>::Of(std::move(*sessions));
+    }
+    return Observed<std::vector<SessionStatus>>::Failed("the service's answer", 0);
+}
+
+// A guard checks at least once every longest wait (SignOfLifeSeconds, a minute unless the
+// service's parameters say otherwise): a report twice that old, and some, is a silent guard.
+std::int64_t LongestReportAgeSeconds() {
+    DWORD seconds = 0;
+    DWORD size = sizeof(seconds);
+    std::int64_t wait = 60;
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, ToWide(kServiceParametersSubkey).c_str(),
+                       L"SignOfLifeSeconds", RRF_RT_REG_DWORD, nullptr, &seconds, &size) ==
+            ERROR_SUCCESS &&
+        SignOfLifeWaitMs(seconds)) {
+        wait = seconds;
+    }
+    return 2 * wait + 10;
+}
+
 void CheckSessions(const CheckPlace& place, FieldReport& report) {
     std::string guardFailure;
     const std::vector<Guard> guards = RunningGuards(guardFailure);
@@ -570,8 +603,7 @@ void CheckSessions(const CheckPlace& place, FieldReport& report) {
         }
     }
     report.Add(JudgeGuards(place, sessions));
-    report.Add({"sessions: signs of life and sessions given up", Verdict::kCannotCheck,
-                "only the running service knows: see \"dozewarden-service.exe status\""});
+    report.Add(JudgeServiceView(place, ServiceView(), LongestReportAgeSeconds()));
 
     std::vector<UserRequests> asked;
     if (!place.underWine && place.elevated && sessions.value) {

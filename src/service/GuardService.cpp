@@ -249,7 +249,7 @@ DWORD GuardService::Serve() {
         if (woke == WAIT_OBJECT_0 + policyIndex) policyWatch.OnSignalled();
         if (woke == WAIT_OBJECT_0 + statusIndex) {
             const ServiceStatus status = StatusNow(Now());
-            statusPipe.Answer(StatusText(status), StatusJson(status));
+            statusPipe.Answer(StatusText(status), StatusJson(status), ServiceViewLines(status));
         }
         if (watching && policyWatch.TimeoutMs() == std::optional<DWORD>(0)) policyWatch.OnTimeout();
         // WAIT_TIMEOUT: a list of the sessions, a start, a look for a sign of life, a summary

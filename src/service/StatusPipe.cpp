@@ -84,11 +84,14 @@ void StatusPipe::Listen() {
     if (error == ERROR_PIPE_CONNECTED) ::SetEvent(event_.Get());
 }
 
-void StatusPipe::Answer(const std::string& text, const std::string& json) {
+void StatusPipe::Answer(const std::string& text, const std::string& json,
+                        const std::string& view) {
     if (!pipe_) return;
     std::string documents = text;
     documents.push_back('\0');
     documents += json;
+    documents.push_back('\0');
+    documents += view;
     // Each step waits a few seconds at most: a client that does not read holds the loop no
     // longer. A disconnect discards what the client has not read, so the service waits for
     // the client to close its end (a read that ends with a broken pipe) before it.
@@ -120,7 +123,7 @@ void StatusPipe::Answer(const std::string& text, const std::string& json) {
     Listen();
 }
 
-StatusAnswer AskServiceForStatus(bool json) {
+StatusAnswer AskServiceForStatus(StatusPart part) {
     const DWORD service = ServiceProcessId();
     if (service == 0) return {std::nullopt, "The Dozewarden service is not running."};
     HANDLE pipe = INVALID_HANDLE_VALUE;
@@ -149,15 +152,22 @@ StatusAnswer AskServiceForStatus(bool json) {
     while (::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
         documents.append(buffer, read);
     }
-    const std::size_t split = documents.find('\0');
-    if (split == std::string::npos) {
+    const std::size_t first = documents.find('\0');
+    const std::size_t second =
+        first == std::string::npos ? std::string::npos : documents.find('\0', first + 1);
+    if (second == std::string::npos) {
         return {std::nullopt, "The service's answer was cut short; try again."};
     }
-    return {json ? documents.substr(split + 1) : documents.substr(0, split), {}};
+    switch (part) {
+        case StatusPart::kText: return {documents.substr(0, first), {}};
+        case StatusPart::kJson: return {documents.substr(first + 1, second - first - 1), {}};
+        case StatusPart::kView: return {documents.substr(second + 1), {}};
+    }
+    return {std::nullopt, "unknown part"};
 }
 
 int RunStatusCommand(bool json) {
-    const StatusAnswer answer = AskServiceForStatus(json);
+    const StatusAnswer answer = AskServiceForStatus(json ? StatusPart::kJson : StatusPart::kText);
     if (!answer.document) {
         std::fprintf(stderr, "%s\n", answer.failure.c_str());
         return 1;

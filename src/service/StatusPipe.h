@@ -31,7 +31,7 @@ public:
     HANDLE Event() const { return event_.Get(); }
     // After Event: writes the documents to the client (waiting at most a few seconds for a
     // client that does not read), closes the connection and waits for the next.
-    void Answer(const std::string& text, const std::string& json);
+    void Answer(const std::string& text, const std::string& json, const std::string& view);
 
 private:
     void Listen();
@@ -47,7 +47,9 @@ struct StatusAnswer {
     std::optional<std::string> document;
     std::string failure;  // for the console: what went wrong, in plain words and the error
 };
-StatusAnswer AskServiceForStatus(bool json);
+// Which of the answer's three parts: for the console, as JSON, or the lines `check` reads.
+enum class StatusPart { kText, kJson, kView };
+StatusAnswer AskServiceForStatus(StatusPart part);
 
 // `dozewarden-service.exe status [--json]`: prints the answer; 0 when there was one.
 int RunStatusCommand(bool json);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "service/FieldCheck.h"
+#include "service/SessionStatus.h"
 
 namespace dozewarden {
 namespace {
@@ -179,6 +180,52 @@ TEST(FieldCheck, OneGuardInEachSessionWithAUserAndNoneElsewhere) {
         SCOPED_TRACE(row.what);
         const CheckLine line = JudgeGuards(row.place, Observed<Sessions>::Of(row.sessions));
         EXPECT_EQ(line.verdict, row.expected) << line.seen;
+    }
+}
+
+// The service's own view, as `status` answers it: a guard whose last check is older than
+// twice its longest wait is silent, a start that keeps failing leaves a session unguarded,
+// and "nothing" is the configured end of the guarding.
+TEST(FieldCheck, TheServicesViewFailsASilentGuardAndASessionItCannotGuard) {
+    ServiceStatus status;
+    status.sessions.resize(3);
+    status.sessions[0].sessionId = 1;
+    status.sessions[0].guardProcessId = 400;
+    status.sessions[0].reported = true;
+    status.sessions[0].reportAgeSeconds = 59;
+    status.sessions[1].sessionId = 2;
+    status.sessions[1].noGuardReason = "the action nothing ran: no guard until the next logon";
+    status.sessions[2].sessionId = 3;
+    status.sessions[2].guardProcessId = 500;  // just started: no report yet
+    const auto parsed = ParseServiceViewLines(ServiceViewLines(status));
+    ASSERT_TRUE(parsed);
+    ASSERT_EQ(parsed->size(), 3U);
+    EXPECT_EQ((*parsed)[0].reportAgeSeconds, 59);
+    EXPECT_EQ((*parsed)[1].noGuardReason, status.sessions[1].noGuardReason);
+    EXPECT_FALSE((*parsed)[2].reported);
+    using Sessions = std::vector<SessionStatus>;
+    EXPECT_EQ(JudgeServiceView(kWine, Observed<Sessions>::Of(*parsed), 130).verdict, Verdict::kPass);
+
+    Sessions silent = *parsed;
+    silent[0].reportAgeSeconds = 131;
+    EXPECT_EQ(JudgeServiceView(kWindowsAdmin, Observed<Sessions>::Of(silent), 130).verdict,
+              Verdict::kFail);
+    Sessions failing = *parsed;
+    failing[1].noGuardReason = "a start failed; it is tried again";
+    EXPECT_EQ(JudgeServiceView(kWindowsAdmin, Observed<Sessions>::Of(failing), 130).verdict,
+              Verdict::kFail);
+    EXPECT_EQ(JudgeServiceView(kWindowsAdmin,
+                               Observed<Sessions>::Failed("the service is not running", 0), 130)
+                  .verdict,
+              Verdict::kFail);
+    EXPECT_EQ(JudgeServiceView(kNotElevated,
+                               Observed<Sessions>::Failed("Only an administrator can ask", 0), 130)
+                  .verdict,
+              Verdict::kCannotCheck);
+
+    for (const char* bad : {"1\t400\t59\n2\t0\n", "x\t1\t2\t\n", "1\t2\t-2\t\n", "1\t2\t3\t"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(ParseServiceViewLines(bad), std::nullopt);
     }
 }
 

@@ -50,9 +50,10 @@ for name in "service: start type" "service: image path quoted" "installation: do
     "installation: policy template" "installation: settings in effect"; do
     expect_verdict "$name" PASS
 done
+expect_verdict "sessions: signs of life and sessions given up" PASS
 for name in "service: required privileges" "service: service SID" "service: recovery" \
     "installation: folder permissions" "sessions: one guard each" \
-    "sessions: signs of life and sessions given up" "protection: the user is refused"; do
+    "protection: the user is refused"; do
     expect_verdict "$name" "CANNOT CHECK"
 done
 grep -qF "GuardCommandLine=" <<<"$check_output" || fail "the settings in effect are not shown"
@@ -79,6 +80,7 @@ faults=(
     "wine reg delete '$event_source_key' /v EventMessageFile /f|installation: event source|wine reg add '$event_source_key' /v EventMessageFile /t REG_SZ /d '$installed_exe_windows' /f"
     "mv \"$installed/PolicyDefinitions/en-US/dozewarden.adml\" \"$installed/held.adml\"|installation: policy template|mv \"$installed/held.adml\" \"$installed/PolicyDefinitions/en-US/dozewarden.adml\""
     "mv \"$installed/dozewarden.exe\" \"$installed/held.exe\"|installation: dozewarden.exe|mv \"$installed/held.exe\" \"$installed/dozewarden.exe\""
+    "wine net stop Dozewarden|sessions: signs of life and sessions given up|wine net start Dozewarden"
 )
 for fault in "${faults[@]}"; do
     IFS='|' read -r make line mend <<<"$fault"
@@ -92,6 +94,8 @@ for fault in "${faults[@]}"; do
     pass "$line fails, and so does the check"
 done
 
+expect_service_state RUNNING
+sleep 3  # the new guard's first check
 run_check
 [ "$check_status" -eq 0 ] || fail "check exited $check_status after every fault was mended"$'\n'"$check_output"
 pass "mended, the check passes again"

@@ -1,5 +1,7 @@
 #include "service/FieldCheck.h"
 
+#include "service/SessionStatus.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -11,6 +13,7 @@ namespace {
 std::string Number(std::uint64_t value) { return std::to_string(value); }
 
 std::string ErrorText(const std::string& call, std::uint32_t error) {
+    if (error == 0) return call;
     return call + " failed with error " + Number(error);
 }
 
@@ -271,6 +274,41 @@ CheckLine JudgeGuards(const CheckPlace& place,
         return {name, Verdict::kCannotCheck,
                 place.underWine ? "Wine: Wine lists no sessions" : "no user logged on"};
     }
+    return {name, Verdict::kPass, Joined(fine, "; ")};
+}
+
+CheckLine JudgeServiceView(const CheckPlace& place,
+                           const Observed<std::vector<SessionStatus>>& sessions,
+                           std::int64_t longestAgeSeconds) {
+    const std::string name = "sessions: signs of life and sessions given up";
+    if (!sessions.value) {
+        if (sessions.failedCall == "the service is not running") {
+            return {name, Verdict::kFail, "the service is not running"};
+        }
+        return Unread(name, place, sessions);
+    }
+    std::vector<std::string> faults;
+    std::vector<std::string> fine;
+    for (const auto& session : *sessions.value) {
+        const std::string id = "session " + Number(session.sessionId);
+        if (!session.guardProcessId) {
+            // A start that keeps failing leaves the session unguarded; "nothing" is the
+            // configured end of the guarding.
+            const bool failing = session.noGuardReason.find("failed") != std::string::npos;
+            (failing ? faults : fine).push_back(id + ": no guard (" + session.noGuardReason + ")");
+        } else if (session.reported && session.reportAgeSeconds > longestAgeSeconds) {
+            faults.push_back(id + ": the guard's last check was " +
+                             Number(static_cast<std::uint64_t>(session.reportAgeSeconds)) +
+                             " s ago");
+        } else {
+            fine.push_back(id + ": " +
+                           (session.reported
+                                ? "checked " + Number(static_cast<std::uint64_t>(session.reportAgeSeconds)) + " s ago"
+                                : std::string("just started")));
+        }
+    }
+    if (!faults.empty()) return {name, Verdict::kFail, Joined(faults, "; ")};
+    if (fine.empty()) return {name, Verdict::kPass, "the service keeps no session now"};
     return {name, Verdict::kPass, Joined(fine, "; ")};
 }
 

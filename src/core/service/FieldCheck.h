@@ -125,6 +125,13 @@ struct SessionFacts {
 // One guard in each session with a user, none in session 0 or in a session without one.
 CheckLine JudgeGuards(const CheckPlace& place, const Observed<std::vector<SessionFacts>>& sessions);
 
+// The service's own view of its sessions (ParseServiceViewLines): every running guard has
+// reported within longestAgeSeconds, and which sessions it has given up on and why.
+struct SessionStatus;
+CheckLine JudgeServiceView(const CheckPlace& place,
+                           const Observed<std::vector<SessionStatus>>& sessions,
+                           std::int64_t longestAgeSeconds);
+
 // What the session's user was granted when they asked for a right on the guard or its
 // objects; the check expects every such request refused.
 enum class Request {

@@ -90,6 +90,64 @@ SessionStatus StatusOfKept(const KeptSession& kept, ServiceTime now) {
 }
 
 
+std::string ServiceViewLines(const ServiceStatus& status) {
+    std::string lines;
+    for (const auto& s : status.sessions) {
+        std::string reason = s.noGuardReason;
+        std::replace(reason.begin(), reason.end(), '\t', ' ');
+        std::replace(reason.begin(), reason.end(), '\n', ' ');
+        lines += std::to_string(s.sessionId) + "\t" + std::to_string(s.guardProcessId.value_or(0)) +
+                 "\t" + (s.reported ? std::to_string(s.reportAgeSeconds) : "-1") + "\t" + reason +
+                 "\n";
+    }
+    return lines;
+}
+
+std::optional<std::vector<SessionStatus>> ParseServiceViewLines(std::string_view lines) {
+    std::vector<SessionStatus> sessions;
+    const auto number = [](std::string_view text) -> std::optional<std::int64_t> {
+        if (text.empty() || text.size() > 12) return std::nullopt;
+        std::int64_t value = 0;
+        bool negative = text.front() == '-';
+        if (negative) text.remove_prefix(1);
+        if (text.empty()) return std::nullopt;
+        for (const char c : text) {
+            if (c < '0' || c > '9') return std::nullopt;
+            value = value * 10 + (c - '0');
+        }
+        return negative ? -value : value;
+    };
+    while (!lines.empty()) {
+        const std::size_t end = lines.find('\n');
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view line = lines.substr(0, end);
+        lines.remove_prefix(end + 1);
+        std::string_view fields[4];
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string_view::npos) return std::nullopt;
+            fields[i] = line.substr(0, tab);
+            line.remove_prefix(tab + 1);
+        }
+        fields[3] = line;
+        const auto id = number(fields[0]);
+        const auto guard = number(fields[1]);
+        const auto age = number(fields[2]);
+        if (!id || !guard || !age || *id < 0 || *id > 0xFFFFFFFF || *guard < 0 ||
+            *guard > 0xFFFFFFFF || *age < -1) {
+            return std::nullopt;
+        }
+        SessionStatus session;
+        session.sessionId = static_cast<std::uint32_t>(*id);
+        if (*guard != 0) session.guardProcessId = static_cast<std::uint32_t>(*guard);
+        session.reported = *age >= 0;
+        session.reportAgeSeconds = std::max<std::int64_t>(*age, 0);
+        session.noGuardReason = std::string(fields[3]);
+        sessions.push_back(std::move(session));
+    }
+    return sessions;
+}
+
 std::string StatusUnservedText(const CallFailure& failure) {
     return "The service cannot answer \"dozewarden-service.exe status\": " + failure.call +
            " failed with error " + std::to_string(failure.error) +

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "service/GuardKeeper.h"
@@ -61,6 +62,12 @@ SessionStatus StatusOfKept(const KeptSession& kept, ServiceTime now);
 std::string StatusText(const ServiceStatus& status);
 // The same as one JSON document, for a management tool.
 std::string StatusJson(const ServiceStatus& status);
+
+// The part of the service's answer that `check` reads: a line per session with its id,
+// the guard's process (0: none), the age of its last report in seconds (-1: none) and why
+// none runs, tab-separated.
+std::string ServiceViewLines(const ServiceStatus& status);
+std::optional<std::vector<SessionStatus>> ParseServiceViewLines(std::string_view lines);
 
 // Entry 1082: the service cannot answer `status`; it guards as before.
 std::string StatusUnservedText(const CallFailure& failure);

@@ -104,7 +104,10 @@ int wmain(int argc, wchar_t** argv) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
             std::fputs("dozewarden-service.exe runs as a Windows service; install it with the "
-                       "Dozewarden MSI and start it with \"net start Dozewarden\".\n",
+                       "Dozewarden MSI and start it with \"net start Dozewarden\".\n"
+                       "In an elevated console: \"dozewarden-service.exe check [--json]\" checks "
+                       "this machine, \"dozewarden-service.exe status [--json]\" shows what the "
+                       "service guards.\n",
                        stderr);
         }
         return static_cast<int>(error);

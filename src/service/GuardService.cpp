@@ -1,6 +1,10 @@
 #include "GuardService.h"
 
+#include "CheckCommand.h"
+#include "StatusPipe.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <vector>
 
@@ -21,6 +25,28 @@
 #include <wtsapi32.h>
 
 namespace dozewarden::win32 {
+
+namespace {
+
+// The local date and time a process started, "2027-01-03 05:12:40"; "" when not known.
+std::string ProcessStartText(HANDLE process) {
+    FILETIME created{};
+    FILETIME exited{};
+    FILETIME kernel{};
+    FILETIME user{};
+    FILETIME local{};
+    SYSTEMTIME time{};
+    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user) ||
+        !::FileTimeToLocalFileTime(&created, &local) || !::FileTimeToSystemTime(&local, &time)) {
+        return {};
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", time.wYear, time.wMonth,
+                  time.wDay, time.wHour, time.wMinute, time.wSecond);
+    return text;
+}
+
+}  // namespace
 
 namespace {
 
@@ -179,6 +205,11 @@ DWORD GuardService::Serve() {
         Write(PolicyUnwatchedByServiceText(*failure), kEntryWarning, kEventServiceSettingsWarning);
     }
     const bool watching = policyWatch.Handle() != nullptr;
+    // Administrators' `status` asks through it; a failure costs only the view.
+    StatusPipe statusPipe;
+    if (const auto failure = statusPipe.Start()) {
+        Write(StatusUnservedText(*failure), kEntryWarning, kEventStatusUnserved);
+    }
     // Under Wine the list is empty; the console session stands in for it.
     GuardListedSessions(found, start);
 
@@ -187,12 +218,18 @@ DWORD GuardService::Serve() {
         // After a list that failed: the sessions that no notification names yet.
         if (keeper_.ListDue(Now())) GuardListedSessions(system_.ListSessions(), Now());
         LookAtGuards(Now());
+        StandInForGuards(Now());
         StartDueGuards(Now());
         cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
 
-        const std::array<HANDLE, 4> handles = {stopEvent_.Get(), sessionEvent_.Get(),
-                                               ends_.Event(), policyWatch.Handle()};
-        const DWORD count = watching ? 4 : 3;
+        std::array<HANDLE, 5> handles = {stopEvent_.Get(), sessionEvent_.Get(), ends_.Event()};
+        // An index no wait returns stands for a handle that is not waited on.
+        constexpr auto kNotWaited = static_cast<DWORD>(handles.size());
+        DWORD count = 3;
+        const DWORD policyIndex = watching ? count++ : kNotWaited;
+        if (watching) handles[policyIndex] = policyWatch.Handle();
+        const DWORD statusIndex = statusPipe.Event() ? count++ : kNotWaited;
+        if (statusPipe.Event()) handles[statusIndex] = statusPipe.Event();
         const ServiceTime now = Now();
         std::optional<ServiceTime> next =
             Earlier(keeper_.TimeUntilNextDue(now), cleanup_->TimeUntilNext(now));
@@ -212,7 +249,11 @@ DWORD GuardService::Serve() {
         }
         if (woke == WAIT_OBJECT_0 + 1) TakeSessionChanges(Now());
         if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds(Now());
-        if (woke == WAIT_OBJECT_0 + 3) policyWatch.OnSignalled();
+        if (woke == WAIT_OBJECT_0 + policyIndex) policyWatch.OnSignalled();
+        if (woke == WAIT_OBJECT_0 + statusIndex) {
+            const ServiceStatus status = StatusNow(Now());
+            statusPipe.Answer(StatusText(status), StatusJson(status), ServiceViewLines(status));
+        }
         if (watching && policyWatch.TimeoutMs() == std::optional<DWORD>(0)) policyWatch.OnTimeout();
         // WAIT_TIMEOUT: a list of the sessions, a start, a look for a sign of life, a summary
         // or a clean-up is due; the loop's top takes it.
@@ -301,6 +342,7 @@ void GuardService::StartDueGuards(ServiceTime now) {
             channel.guardedSince = static_cast<std::uint64_t>(*request.guardedSince);
         }
         channel.quiet = request.quiet;
+        channel.carried = request.carried;
         GuardStart start =
             system_.StartGuard(request.sessionId, guardPath_, commandLine_, directory_, channel);
         if (start.outcome == StartOutcome::kStarted && start.integrityStep &&
@@ -323,9 +365,9 @@ void GuardService::StartDueGuards(ServiceTime now) {
                 start.error = failure->error;
             } else {
                 guards_.erase(request.sessionId);
-                guards_[request.sessionId] = Guard{std::move(start.process),
-                                                   std::move(start.lifeEvent), start.processId,
-                                                   std::move(watch)};
+                guards_[request.sessionId] =
+                    Guard{std::move(start.process), std::move(start.lifeEvent),
+                          std::move(start.report), start.processId, std::move(watch)};
                 guardCount_ = guards_.size();
             }
         }
@@ -347,22 +389,65 @@ void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
     const auto found = guards_.find(sessionId);
     if (found == guards_.end()) return;
     const std::uint32_t exitCode = system_.GuardExitCode(found->second.process.Get());
+    // Its last report goes to the next guard.
+    ReadReport(sessionId, found->second, now);
     ForgetGuard(sessionId);
     const bool nothingPossible =
         exitCode != kExitCodeEndedByAction || NothingPossibleFor(sessionId);
     WriteNotes(keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible));
 }
 
+void GuardService::ReadReport(std::uint32_t sessionId, const Guard& guard, ServiceTime now) {
+    if (const auto report = system_.ReadGuardReport(sessionId, guard.report.Get())) {
+        keeper_.Reported(sessionId, *report, now);
+    }
+}
+
 void GuardService::LookAtGuards(ServiceTime now) {
     for (const std::uint32_t sessionId : keeper_.SignsDue(now)) {
         const auto found = guards_.find(sessionId);
         if (found == guards_.end()) continue;
-        const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
-        if (keeper_.SignLooked(sessionId, gaveSign, now)) EndSilentGuard(sessionId, now);
+        ReadReport(sessionId, found->second, now);
+        bool silent = keeper_.CheckLooked(sessionId, now);
+        if (!silent && keeper_.SignLookDue(sessionId, now)) {
+            const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
+            silent = keeper_.SignLooked(sessionId, gaveSign, now);
+        }
+        if (silent) EndSilentGuard(sessionId, now);
     }
     // Silent guards that could not be ended, or whose end has not come.
     for (const std::uint32_t sessionId : keeper_.EndsDue(now)) EndSilentGuard(sessionId, now);
     WriteNotes(keeper_.TakeDueSummaries(now));
+}
+
+void GuardService::StandInForGuards(ServiceTime now) {
+    for (const StandInRequest& request : keeper_.TakeDueStandIns(now)) {
+        // An action that policy sets is the one the service runs, whatever a guard reported.
+        const std::vector<std::uint8_t> sid = system_.SessionUserSid(request.sessionId);
+        StandInRequest made = request;
+        made.action = StandInAction(
+            request.action, system_.ReadPolicyValue({}, "TimeOutAction"),
+            sid.empty() ? std::string() : system_.ReadPolicyValue(sid, "TimeOutAction"));
+        const StandInDecision decision =
+            StandInFor(made.action, made.sessionId, system_.ListSessions());
+        std::optional<CallFailure> failure;
+        switch (decision.call) {
+            case StandInCall::kDisconnect:
+                failure = system_.DisconnectSession(made.sessionId);
+                break;
+            case StandInCall::kLogOff:
+                failure = system_.LogOffSession(made.sessionId);
+                break;
+            case StandInCall::kReboot:
+            case StandInCall::kShutDown:
+                failure = system_.ShutDown(decision.call == StandInCall::kReboot);
+                break;
+            case StandInCall::kNone:
+                break;
+        }
+        WriteNotes(keeper_.StandInDone(made, decision.call, decision.reason, failure, now),
+                   failure ? SystemMessage(failure->error) : std::string());
+    }
 }
 
 void GuardService::EndSilentGuard(std::uint32_t sessionId, ServiceTime now) {
@@ -388,6 +473,29 @@ std::size_t GuardService::EndAllGuards() {
     guards_.clear();
     guardCount_ = 0;
     return ended;
+}
+
+ServiceStatus GuardService::StatusNow(ServiceTime now) {
+    ServiceStatus status;
+    status.version = OwnFileVersion();
+    status.serviceProcessId = ::GetCurrentProcessId();
+    // The reports as the guards last wrote them, not as the last look read them.
+    for (const auto& [sessionId, guard] : guards_) ReadReport(sessionId, guard, now);
+    for (const KeptSession& kept : keeper_.Kept(now)) {
+        SessionStatus shown = StatusOfKept(kept, now);
+        if (const auto user = users_.find(kept.sessionId); user != users_.end()) {
+            shown.user = user->second;
+        }
+        if (const auto state = system_.SessionStateOf(kept.sessionId).state) {
+            shown.state = std::string(SessionStateWord(*state));
+        }
+        if (const auto guard = guards_.find(kept.sessionId); guard != guards_.end()) {
+            shown.guardProcessId = guard->second.processId;
+            shown.guardStarted = ProcessStartText(guard->second.process.Get());
+        }
+        status.sessions.push_back(std::move(shown));
+    }
+    return status;
 }
 
 }  // namespace dozewarden::win32

@@ -17,6 +17,7 @@
 #include "common/WindowsApi.h"
 #include "service/GuardKeeper.h"
 #include "service/SessionCleanup.h"
+#include "service/SessionStatus.h"
 #include "settings/SettingsWatch.h"
 
 namespace dozewarden::win32 {
@@ -57,6 +58,7 @@ private:
     struct Guard {
         UniqueKernelHandle process;
         UniqueKernelHandle lifeEvent;  // set by the guard at each check
+        UniqueKernelHandle report;     // the section of the guard's report
         std::uint32_t processId = 0;
         // Declared after the process: it goes first, before the handle it waits on closes.
         std::unique_ptr<GuardWatch> watch;
@@ -76,12 +78,18 @@ private:
     void TakeGuardEnds(ServiceTime now);
     void StartDueGuards(ServiceTime now);
     void OnGuardEnded(std::uint32_t sessionId, ServiceTime now);
+    // Reads the guard's report and hands it to the keeper.
+    void ReadReport(std::uint32_t sessionId, const Guard& guard, ServiceTime now);
     // Ends the guards that gave no sign of life, and writes the summaries that are due.
     void LookAtGuards(ServiceTime now);
+    // Runs the action itself for the sessions whose guards keep ending past the limit.
+    void StandInForGuards(ServiceTime now);
     // Ends the session's silent guard and tells the keeper how that went.
     void EndSilentGuard(std::uint32_t sessionId, ServiceTime now);
     void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     void ForgetGuard(std::uint32_t sessionId);
+    // What `dozewarden-service.exe status` shows: every session the service knows now.
+    ServiceStatus StatusNow(ServiceTime now);
     std::size_t EndAllGuards();
     DWORD Fail(const char* step, DWORD error);
 

@@ -14,6 +14,7 @@
 #include "session/clsExitWindows.h"
 
 // After <windows.h>, which they rely on.
+#include <sddl.h>
 #include <userenv.h>
 #include <wtsapi32.h>
 
@@ -31,6 +32,9 @@ inline void DeleteAttributes(LPPROC_THREAD_ATTRIBUTE_LIST list) {
     ::DeleteProcThreadAttributeList(list);
 }
 using UniqueAttributes = UniqueHandle<LPPROC_THREAD_ATTRIBUTE_LIST, DeleteAttributes>;
+
+// Only the system (the service) may open it: a protected list with that one entry.
+constexpr const wchar_t* kReportSecurity = L"D:P(A;;GA;;;SY)";
 
 GuardStart Failed(const char* step, DWORD error) {
     GuardStart start;
@@ -193,6 +197,19 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     UniqueKernelHandle lifeEvent(::CreateEventW(&inheritable, FALSE, FALSE, nullptr));
     if (!lifeEvent) return Failed("CreateEventW", ::GetLastError());
     channel.lifeEvent = reinterpret_cast<std::uintptr_t>(lifeEvent.Get());
+    // The report: a section without a name whose permissions let only the system open it;
+    // the guard writes it through the handle it inherits, and nobody else holds one.
+    UniqueSecurityDescriptor reportPermissions;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            kReportSecurity, SDDL_REVISION_1, reportPermissions.Put(), nullptr)) {
+        return Failed("ConvertStringSecurityDescriptorToSecurityDescriptorW", ::GetLastError());
+    }
+    SECURITY_ATTRIBUTES reportSecurity{sizeof(reportSecurity), reportPermissions.Get(), TRUE};
+    UniqueKernelHandle report(::CreateFileMappingW(INVALID_HANDLE_VALUE, &reportSecurity,
+                                                   PAGE_READWRITE, 0, sizeof(ReportBlock),
+                                                   nullptr));
+    if (!report) return Failed("CreateFileMappingW", ::GetLastError());
+    channel.report = reinterpret_cast<std::uintptr_t>(report.Get());
 
     // The user's own environment (profile folders, TEMP); without it, the service's. The
     // channel's variable replaces any the user set.
@@ -209,14 +226,14 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     std::wstring environment =
         EnvironmentWith(block, ToWide(kGuardChannelVariable), ToWide(GuardChannelText(channel)));
 
-    // Only the life event is inherited, whatever other handle of the service may be
-    // inheritable at that moment.
+    // Only the life event and the report are inherited, whatever other handle of the
+    // service may be inheritable at that moment.
     SIZE_T attributesSize = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
     std::vector<std::uint8_t> attributesMemory(attributesSize);
     UniqueAttributes attributes;
     auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributesMemory.data());
-    HANDLE inherited[] = {lifeEvent.Get()};
+    HANDLE inherited[] = {lifeEvent.Get(), report.Get()};
     if (attributesSize == 0 || !::InitializeProcThreadAttributeList(list, 1, 0, &attributesSize)) {
         return Failed("InitializeProcThreadAttributeList", ::GetLastError());
     }
@@ -242,14 +259,16 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
         CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
         directory.c_str(), &startup.StartupInfo, &process);
     const DWORD createError = ::GetLastError();
-    // No later guard inherits this one's event.
+    // No later guard inherits this one's event or report.
     ::SetHandleInformation(lifeEvent.Get(), HANDLE_FLAG_INHERIT, 0);
+    ::SetHandleInformation(report.Get(), HANDLE_FLAG_INHERIT, 0);
     if (!created) return Failed("CreateProcessAsUserW", createError);
     const UniqueKernelHandle thread(process.hThread);
     GuardStart start;
     start.outcome = StartOutcome::kStarted;
     start.process = UniqueKernelHandle(process.hProcess);
     start.lifeEvent = std::move(lifeEvent);
+    start.report = std::move(report);
     start.processId = process.dwProcessId;
     start.integrityStep = integrityStep;
     start.integrityError = integrityError;

@@ -16,6 +16,7 @@ struct GuardStart {
     StartOutcome outcome = StartOutcome::kFailed;
     UniqueKernelHandle process;   // the guard's process handle when started
     UniqueKernelHandle lifeEvent; // the event the guard sets at each check
+    UniqueKernelHandle report;    // the section the guard writes its report into
     std::uint32_t processId = 0;
     const char* failedStep = "";  // the call that failed
     std::uint32_t error = 0;      // its error code
@@ -53,8 +54,8 @@ std::wstring EnvironmentWith(const wchar_t* block, const std::wstring& name,
 
 // Starts commandLine (the guard's quoted path and options) as the session's user, on the
 // user's interactive desktop (winsta0\default), with the user's environment and the
-// channel (see GuardChannel; the life event is made here and is the one handle the guard
-// inherits). The process and its threads get GuardSecurity's permissions. Needs the
+// channel (see GuardChannel; the life event and the report's section are made here and are
+// the two handles the guard inherits). The process and its threads get GuardSecurity's permissions. Needs the
 // service's LocalSystem rights for WTSQueryUserToken.
 GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guardPath,
                                const std::wstring& commandLine, const std::wstring& directory,

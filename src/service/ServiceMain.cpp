@@ -5,7 +5,10 @@
 // its command line.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "CheckCommand.h"
+#include "StatusPipe.h"
 #include "GuardService.h"
 #include "WindowsServiceSystem.h"
 #include "common/WideText.h"
@@ -84,14 +87,27 @@ void WINAPI ServiceMain(DWORD, LPWSTR*) {
 
 }  // namespace
 
-int wmain() {
+int wmain(int argc, wchar_t** argv) {
+    // An administrator's commands in a console; the service control manager starts the
+    // service without either word.
+    if (argc >= 2 && std::wstring_view(argv[1]) == L"check") {
+        const bool json = argc >= 3 && std::wstring_view(argv[2]) == L"--json";
+        return dozewarden::win32::RunCheckCommand(json);
+    }
+    if (argc >= 2 && std::wstring_view(argv[1]) == L"status") {
+        const bool json = argc >= 3 && std::wstring_view(argv[2]) == L"--json";
+        return dozewarden::win32::RunStatusCommand(json);
+    }
     std::wstring name = ToWide(kServiceName);
     const SERVICE_TABLE_ENTRYW table[] = {{name.data(), &ServiceMain}, {nullptr, nullptr}};
     if (!::StartServiceCtrlDispatcherW(table)) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_FAILED_SERVICE_CONTROLLER_CONNECT) {
             std::fputs("dozewarden-service.exe runs as a Windows service; install it with the "
-                       "Dozewarden MSI and start it with \"net start Dozewarden\".\n",
+                       "Dozewarden MSI and start it with \"net start Dozewarden\".\n"
+                       "In an elevated console: \"dozewarden-service.exe check [--json]\" checks "
+                       "this machine, \"dozewarden-service.exe status [--json]\" shows what the "
+                       "service guards.\n",
                        stderr);
         }
         return static_cast<int>(error);

@@ -6,6 +6,7 @@
 
 #include "GuardStarter.h"
 #include "common/WindowsApi.h"
+#include "service/GuardReport.h"
 #include "service/SessionCleanup.h"
 
 namespace dozewarden::win32 {
@@ -27,6 +28,20 @@ public:
     virtual bool TakeSignOfLife(HANDLE lifeEvent) {
         return lifeEvent == nullptr || ::WaitForSingleObject(lifeEvent, 0) == WAIT_OBJECT_0;
     }
+    // The guard's report as it stands in its section (see GuardReport): empty while none is
+    // written, torn, or when the section cannot be read. A simulated guard has none.
+    virtual std::optional<GuardReport> ReadGuardReport(std::uint32_t sessionId, HANDLE section) {
+        (void)sessionId;
+        if (section == nullptr) return std::nullopt;
+        void* view = ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, sizeof(ReportBlock));
+        if (view == nullptr) return std::nullopt;
+        std::optional<GuardReport> report = ReadReport(static_cast<const std::uint64_t*>(view));
+        ::UnmapViewOfFile(view);
+        return report;
+    }
+    // Disconnects the session from its client (WTSDisconnectSession): the service's stand-in
+    // for a lock; the failure when Windows refuses.
+    virtual std::optional<CallFailure> DisconnectSession(std::uint32_t sessionId) = 0;
     // The exit code of a guard that ended, or the error of asking for it.
     virtual std::uint32_t GuardExitCode(HANDLE process) = 0;
     // Ends a guard by force; the failure when it could not (a guard that has ended already

@@ -65,6 +65,13 @@ std::optional<CallFailure> WindowsServiceSystem::EndGuard(HANDLE process,
     return FailureOf("TerminateProcess", error);
 }
 
+std::optional<CallFailure> WindowsServiceSystem::DisconnectSession(std::uint32_t sessionId) {
+    if (!::WTSDisconnectSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
+        return FailureOf("WTSDisconnectSession", ::GetLastError());
+    }
+    return std::nullopt;
+}
+
 SessionList WindowsServiceSystem::ListSessions() { return win32::ListSessions(); }
 
 SessionStateQuery WindowsServiceSystem::SessionStateOf(std::uint32_t sessionId) {

@@ -15,6 +15,7 @@ public:
                           const GuardChannel& channel) override;
     std::uint32_t GuardExitCode(HANDLE process) override;
     std::optional<CallFailure> EndGuard(HANDLE process, std::uint32_t exitCode) override;
+    std::optional<CallFailure> DisconnectSession(std::uint32_t sessionId) override;
 
     SessionList ListSessions() override;
     SessionStateQuery SessionStateOf(std::uint32_t sessionId) override;

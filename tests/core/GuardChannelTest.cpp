@@ -18,6 +18,12 @@ TEST(GuardChannel, ReadsBackWhatTheServiceWrites) {
     channel.quiet = true;
     EXPECT_EQ(GuardChannelText(channel), "life=500 wait=3000 since=18446744073709551615 quiet=1");
     EXPECT_EQ(ParseGuardChannel(GuardChannelText(channel)), channel);
+    channel.report = 88;
+    channel.carried = IdleFacts{.periodInput = 98000, .heldMs = 0, .warnedMs = 4000};
+    EXPECT_EQ(GuardChannelText(channel),
+              "life=500 wait=3000 since=18446744073709551615 quiet=1 report=88 input=98000 "
+              "held=0 warned=4000");
+    EXPECT_EQ(ParseGuardChannel(GuardChannelText(channel)), channel);
 }
 
 TEST(GuardChannel, AnythingElseIsNoChannel) {
@@ -35,6 +41,9 @@ TEST(GuardChannel, AnythingElseIsNoChannel) {
         "life=4 wait=1000 since",
         "life= wait=1000",
         "life=4\twait=1000",
+        "life=4 wait=1000 input=5 held=0",  // the carried facts come all three or not at all
+        "life=4 wait=1000 warned=1",
+        "life=4 wait=1000 report=-1",
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);

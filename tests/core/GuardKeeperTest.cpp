@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "eventlog/EventLog.h"
 #include "service/GuardKeeper.h"
 #include "service/ServiceEntries.h"
+#include "service/ServiceTexts.h"
+#include "session/ActionTable.h"
 #include "session/OtherSessions.h"
 #include "startup/ExitCodes.h"
 
@@ -148,6 +151,8 @@ struct SessionLife {
         for (int look = 0; look < 100; ++look) {
             now_ += *keeper_.TimeUntilNextDue(now_);
             ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
+            if (keeper_.CheckLooked(kSession, now_)) return;
+            if (!keeper_.SignLookDue(kSession, now_)) continue;
             if (keeper_.SignLooked(kSession, false, now_)) return;
         }
         ADD_FAILURE() << "the silent guard is never ended";
@@ -486,7 +491,7 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Wait(kHour);
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
-          kEventGuardEndsSummary}},
+          kEventGuardEndsAlarm, kEventGuardEndsSummary}},
         {"a log-off writes the summary due",
          [](T& t) {
              t.LogOn();
@@ -498,7 +503,7 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.LogOff();
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
-          kEventGuardEndsSummary}},
+          kEventGuardEndsAlarm, kEventGuardEndsSummary}},
         {"a failed restart is told even when its end is counted",
          [](T& t) {
              t.LogOn();
@@ -511,7 +516,7 @@ TEST_F(GuardKeeperTest, EveryEndOfAGuardAndEveryStretchWithoutOneHasItsEntry) {
              t.Start();
          },
          {kEventGuardStarted, kEventGuardRestarted, kEventGuardRestarted, kEventGuardRestarted,
-          kEventGuardStartFailed, kEventGuardBack}},
+          kEventGuardEndsAlarm, kEventGuardStartFailed, kEventGuardBack}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -579,7 +584,7 @@ TEST_F(GuardKeeperTest, TheSummaryCountsEachExitCodeAndComesAnHourAfterThePeriod
         Start();
     }
     Wait(periodStart + kHour - now_ - 1);
-    EXPECT_EQ(notes_.back().kind, NoteKind::kGuardRestarted);
+    EXPECT_NE(notes_.back().kind, NoteKind::kEndsSummary);
     Wait(1);
     ASSERT_EQ(notes_.back().kind, NoteKind::kEndsSummary);
     EXPECT_EQ(notes_.back().ends, 3);
@@ -610,6 +615,8 @@ TEST_F(GuardKeeperTest, AGuardThatChecksIsNeverEndedAndOneThatStopsIsWithinTwoLo
                 signSinceLook = true;
             }
             if (life.keeper_.SignsDue(t).empty()) continue;
+            EXPECT_FALSE(life.keeper_.CheckLooked(kSession, t)) << "a guard without reports";
+            if (!life.keeper_.SignLookDue(kSession, t)) continue;
             const bool ended = life.keeper_.SignLooked(kSession, signSinceLook, t);
             signSinceLook = false;
             if (ended) return t - lastSign;
@@ -630,8 +637,17 @@ TEST_F(GuardKeeperTest, ASilentGuardIsLookedAtOnceAndItsReplacementSaysSo) {
     LogOn();
     const ServiceTime started = now_;
     Start();
-    // The first look after the start allowance, then every half wait.
-    EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.startAllowance + timings_.longestWait / 2);
+    // Three looks for the first report a grace apart, then the first look for the sign
+    // after the start allowance, then every half wait.
+    for (int look = 1; look <= 3; ++look) {
+        EXPECT_EQ(keeper_.TimeUntilNextDue(now_), timings_.checkGrace);
+        now_ += timings_.checkGrace;
+        ASSERT_EQ(keeper_.SignsDue(now_), std::vector<std::uint32_t>{kSession});
+        EXPECT_FALSE(keeper_.CheckLooked(kSession, now_));
+        EXPECT_FALSE(keeper_.SignLookDue(kSession, now_));
+    }
+    EXPECT_EQ(keeper_.TimeUntilNextDue(now_),
+              started + timings_.startAllowance + timings_.longestWait / 2 - now_);
     EXPECT_TRUE(keeper_.SignsDue(started + timings_.startAllowance).empty());
     MissSign();
     EXPECT_EQ(now_ - started,
@@ -676,6 +692,36 @@ TEST_F(GuardKeeperTest, TheNothingActionEndsTheGuardUntilTheNextLogon) {
     now_ += 200000;
     LogOn();
     EXPECT_EQ(Start().reason, StartReason::kNewSession);
+}
+
+// The status view: restarts and replacements of the last hour, the report of the running
+// guard only, and why a session has none.
+TEST_F(GuardKeeperTest, TheStatusViewCountsTheLastHoursEndsAndSaysWhyNoGuardRuns) {
+    LogOn();
+    EXPECT_EQ(keeper_.Kept(now_).at(0).noGuardReason, "a guard starts in a moment");
+    Start();
+    GuardReport report;
+    report.checks = 1;
+    report.limitSeconds = 600;
+    keeper_.Reported(kSession, report, now_);
+    KeptSession kept = keeper_.Kept(now_).at(0);
+    EXPECT_TRUE(kept.guardRunning);
+    EXPECT_EQ(kept.report, report);
+    EXPECT_EQ(kept.reportedAt, now_);
+    End(1000, 1);
+    Start();
+    MissSign();
+    Start();
+    kept = keeper_.Kept(now_).at(0);
+    EXPECT_EQ(kept.restartsLastHour, 2);
+    EXPECT_EQ(kept.replacementsLastHour, 1);
+    EXPECT_EQ(kept.report, std::nullopt) << "the new guard has not reported yet";
+    EXPECT_EQ(keeper_.Kept(now_ + kHour + 1).at(0).restartsLastHour, 0);
+    End(1000, kExitCodeEndedByAction);
+    kept = keeper_.Kept(now_).at(0);
+    EXPECT_FALSE(kept.guardRunning);
+    EXPECT_EQ(kept.noGuardReason, "the action nothing ran: no guard until the next logon");
+    EXPECT_EQ(kept.restartsLastHour, 2) << "the end by nothing brings no restart";
 }
 
 TEST(NothingActionPossible, OnlyWhenNoPolicySetsAnotherAction) {
@@ -907,11 +953,244 @@ TEST_F(GuardKeeperTest, SessionsAreKeptApartAndTheWakeUpIsTheEarliestDue) {
     keeper_.GuardEnded(1, kKilled, now_);
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_), 500);
     EXPECT_EQ(keeper_.TakeDueStarts(now_ + 500),
-              (std::vector<StartRequest>{{3, StartReason::kRestart, 5000000, false}}));
+              (std::vector<StartRequest>{{3, StartReason::kRestart, 5000000, false, {}}}));
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_ + 500), 500);
     EXPECT_EQ(keeper_.TimeUntilNextDue(now_ + 9000), 0);  // overdue: wake at once
     EXPECT_FALSE(keeper_.HasRunningGuard(3));
     EXPECT_FALSE(keeper_.HasRunningGuard(1));
+}
+
+}  // namespace
+}  // namespace dozewarden
+
+namespace dozewarden {
+namespace {
+
+// Ends at a pace: four or more within a minute (from the first of them) have one 1055 at
+// the fourth, and each further minute with as many has one more.
+TEST(GuardKeeperAlarm, FourEndsWithinAMinuteHaveOneWarningAndEachFurtherMinuteAnother) {
+    struct Row {
+        ServiceTime every;  // between ends
+        int ends;
+        std::vector<int> alarmsAtEnd;  // the ends (counted from 1) that bring a 1055
+    };
+    const Row rows[] = {
+        {1000, 3, {}},
+        {1000, 4, {4}},
+        {3000, 60, {4, 24, 44}},  // minutes from the 1st, 21st and 41st end
+        {19000, 8, {4, 8}},       // 4 ends in 57 s, and again from the 5th
+        {20000, 12, {}},          // the 4th end is a minute after the first
+        {25000, 40, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "an end every " << row.every << " ms, " << row.ends);
+        KeeperTimings timings;
+        timings.restartDelay = 1;
+        GuardKeeper keeper(timings);
+        ServiceTime now = 0;
+        keeper.SessionLoggedOn(2, now);
+        std::vector<int> alarms;
+        for (int end = 1; end <= row.ends + 1; ++end) {
+            for (const StartRequest& request : keeper.TakeDueStarts(now)) {
+                StartResult started;
+                started.outcome = StartOutcome::kStarted;
+                started.processId = 9;
+                keeper.StartDone(request.sessionId, started, now);
+            }
+            if (end > row.ends) break;
+            now += row.every;
+            for (const KeeperNote& note : keeper.GuardEnded(2, end % 2 ? 1U : 0xC000013AU, now)) {
+                if (note.kind != NoteKind::kEndsAlarm) continue;
+                alarms.push_back(end);
+                EXPECT_EQ(note.ends, timings.alarmEnds);
+                EXPECT_EQ(note.codes, (std::map<std::uint32_t, int>{{1U, 2}, {0xC000013AU, 2}}));
+            }
+            now += 2;
+            keeper.TakeDueSummaries(now);
+        }
+        EXPECT_EQ(alarms, row.alarmsAtEnd);
+    }
+}
+
+// The call the service makes in place of the guards, by action and by who else works.
+TEST(GuardKeeperStandIn, EachActionHasTheCallAServiceCanMakeAndKeepsOtherUsersWork) {
+    const SessionInfo mine{2, SessionState::kDisconnected, "alice", "LAB", false};
+    const SessionInfo other{3, SessionState::kActive, "bob", "LAB", true};
+    const SessionList alone{true, 0, {mine}};
+    const SessionList shared{true, 0, {mine, other}};
+    struct Row {
+        std::string_view action;
+        const SessionList* list;
+        StandInCall call;
+        bool reason;
+    };
+    const Row rows[] = {
+        {"lock", &alone, StandInCall::kDisconnect, false},
+        {"disconnect", &shared, StandInCall::kDisconnect, false},
+        {"logout", &shared, StandInCall::kLogOff, false},
+        {"reboot", &alone, StandInCall::kReboot, false},
+        {"shutdown", &alone, StandInCall::kShutDown, false},
+        {"reboot", &shared, StandInCall::kLogOff, true},
+        {"shutdown", &shared, StandInCall::kLogOff, true},
+        {"nothing", &alone, StandInCall::kNone, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.action << " with " << row.list->sessions.size());
+        const auto action = static_cast<std::uint32_t>(FindAction(row.action) - kActions.data());
+        const StandInDecision decision = StandInFor(action, 2, *row.list);
+        EXPECT_EQ(decision.call, row.call);
+        EXPECT_EQ(!decision.reason.empty(), row.reason) << decision.reason;
+    }
+    EXPECT_EQ(StandInFor(99, 2, alone).call, StandInCall::kNone);
+    // An action policy sets wins over the one the guards reported (0: lock).
+    EXPECT_EQ(StandInAction(0, "", ""), 0U);
+    EXPECT_EQ(StandInAction(0, " logout ", "reboot"), 1U);
+    EXPECT_EQ(StandInAction(0, "x", "reboot"), 3U) << "one character is no policy action";
+    EXPECT_EQ(StandInAction(5, "nonsense", ""), 5U);
+}
+
+// The service acts in place of the guards only once the limit and the warning period are
+// over, only after a guard ended past the limit, never when a guard reported the action,
+// and again a minute after Windows refused.
+TEST(GuardKeeperStandIn, ComesAfterTheWarningPeriodOnlyWhileGuardsKeepEnding) {
+    KeeperTimings timings;
+    timings.restartDelay = 1;
+    GuardKeeper keeper(timings);
+    ServiceTime now = 100'000;
+    keeper.SessionLoggedOn(2, now);
+    const auto start = [&] {
+        for (const StartRequest& request : keeper.TakeDueStarts(now)) {
+            StartResult started;
+            started.outcome = StartOutcome::kStarted;
+            keeper.StartDone(request.sessionId, started, now);
+        }
+    };
+    start();
+    GuardReport report;
+    report.checks = 1;
+    report.facts.periodInput = 100'000;
+    report.limitAt = 160'000;
+    report.warningAt = 140'000;
+    report.warningMs = 20'000;
+    report.nextCheckAt = 101'000;
+    keeper.Reported(2, report, now);
+    now = 150'000;
+    keeper.GuardEnded(2, 1, now);  // before the limit: no reason yet
+    now += 1;
+    start();
+    now = 185'000;
+    EXPECT_TRUE(keeper.TakeDueStandIns(now).empty());
+    report.checks = 2;
+    keeper.Reported(2, report, now);
+    keeper.GuardEnded(2, 1, now);
+    now += 1;
+    start();
+    EXPECT_EQ(keeper.TakeDueStandIns(now),
+              (std::vector<StandInRequest>{{.sessionId = 2, .action = 0, .endsSinceLimit = 1}}));
+    EXPECT_TRUE(keeper.TakeDueStandIns(now).empty()) << "handed out once";
+    const std::vector<KeeperNote> refused = keeper.StandInDone(
+        {2, 0, 1}, StandInCall::kDisconnect, "", CallFailure{"WTSDisconnectSession", 5, ""}, now);
+    ASSERT_EQ(refused.size(), 1U);
+    EXPECT_EQ(refused.front().kind, NoteKind::kStandInFailed);
+    EXPECT_TRUE(keeper.TakeDueStandIns(now + timings.standInRetry - 1).empty());
+    EXPECT_EQ(keeper.TakeDueStandIns(now + timings.standInRetry).size(), 1U);
+    now += timings.standInRetry;
+    const std::vector<KeeperNote> done =
+        keeper.StandInDone({2, 0, 1}, StandInCall::kDisconnect, "", std::nullopt, now);
+    ASSERT_EQ(done.size(), 1U);
+    EXPECT_EQ(done.front().kind, NoteKind::kStoodIn);
+    EXPECT_TRUE(keeper.TakeDueStandIns(now + 3'600'000).empty()) << "once per idle period";
+
+    // A guard that reported the action: the guards act, the service does not.
+    GuardKeeper acted(timings);
+    now = 100'000;
+    acted.SessionLoggedOn(2, now);
+    for (const StartRequest& request : acted.TakeDueStarts(now)) {
+        StartResult started;
+        started.outcome = StartOutcome::kStarted;
+        acted.StartDone(request.sessionId, started, now);
+    }
+    report.checks = 1;
+    acted.Reported(2, report, now);
+    now = 170'000;
+    report.checks = 2;
+    report.limitAt = 0;
+    report.actionTaken = true;
+    acted.Reported(2, report, now);
+    acted.GuardEnded(2, 1, now);
+    EXPECT_TRUE(acted.TakeDueStandIns(now + 3'600'000).empty());
+}
+
+// A guard whose announced check shows the warning, or comes while it is up, is silent
+// once that check is checkGrace late; one far from the warning is left to the looks for
+// the sign of life.
+TEST(GuardKeeperLooks, AMissedCheckNearTheWarningEndsTheGuardWithinSeconds) {
+    struct Row {
+        ServiceTime nextCheckIn;  // after the report
+        ServiceTime warningIn;
+        bool silent;
+    };
+    const Row rows[] = {
+        {1000, 0, true},        // the warning is up
+        {20000, 20000, true},   // the check shows it
+        {20000, 24000, true},   // within the grace of it
+        {20000, 40000, false},  // far before it
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.nextCheckIn << " " << row.warningIn);
+        GuardKeeper keeper;
+        ServiceTime now = 1'000'000;
+        keeper.SessionLoggedOn(2, now);
+        for (const StartRequest& request : keeper.TakeDueStarts(now)) {
+            StartResult started;
+            started.outcome = StartOutcome::kStarted;
+            keeper.StartDone(request.sessionId, started, now);
+        }
+        GuardReport report;
+        report.checks = 4;
+        report.nextCheckAt = static_cast<std::uint64_t>(now + row.nextCheckIn);
+        report.limitAt = static_cast<std::uint64_t>(now + row.warningIn + 30000);
+        report.warningAt = static_cast<std::uint64_t>(now + row.warningIn);
+        report.warningMs = 30000;
+        keeper.Reported(2, report, now);
+        const ServiceTime lookAt = now + row.nextCheckIn + keeper.Timings().checkGrace;
+        EXPECT_EQ(keeper.TimeUntilNextDue(now), lookAt - now);
+        EXPECT_TRUE(keeper.SignsDue(lookAt - 1).empty());
+        ASSERT_EQ(keeper.SignsDue(lookAt), std::vector<std::uint32_t>{2});
+        keeper.Reported(2, report, lookAt);  // no new check
+        EXPECT_EQ(keeper.CheckLooked(2, lookAt), row.silent);
+        // The check that came in time moves the look on.
+        if (!row.silent) continue;
+        keeper.GuardEnded(2, kExitCodeNoSignOfLife, lookAt);
+        std::vector<KeeperNote> notes;
+        for (const StartRequest& request : keeper.TakeDueStarts(lookAt + 1000)) {
+            StartResult started;
+            started.outcome = StartOutcome::kStarted;
+            started.processId = 41;
+            notes = keeper.StartDone(request.sessionId, started, lookAt + 1000);
+        }
+        ASSERT_EQ(notes.size(), 1U);
+        EXPECT_EQ(ServiceEntryFor(notes.front(), "LAB\\alice", keeper.Timings()).text,
+                  "The guard in session 2 (LAB\\alice) missed the check it announced near the "
+                  "warning or the action by 5 seconds or more (it is stopped, hung or waiting on "
+                  "a dialog), so the service ended it after " +
+                      DurationText(lookAt - now) +
+                      ". A new guard was started, process 41; it counts the idle time from the "
+                      "session's last input.");
+        GuardKeeper checked;
+        checked.SessionLoggedOn(2, now);
+        for (const StartRequest& request : checked.TakeDueStarts(now)) {
+            StartResult started;
+            started.outcome = StartOutcome::kStarted;
+            checked.StartDone(request.sessionId, started, now);
+        }
+        checked.Reported(2, report, now);
+        GuardReport next = report;
+        next.checks = 5;
+        next.nextCheckAt = static_cast<std::uint64_t>(lookAt + 1000);
+        checked.Reported(2, next, lookAt);
+        EXPECT_FALSE(checked.CheckLooked(2, lookAt));
+    }
 }
 
 }  // namespace

@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "settings/Settings.h"
+#include "service/GuardKeeper.h"
+#include "startup/ExitCodes.h"
+#include "window/HoldOffRule.h"
 #include "window/IdleMonitor.h"
 
 namespace dozewarden {
@@ -154,10 +157,14 @@ struct MonitorRig {
     RecordingNotes notes;
     // Set for a rig whose monitor follows an earlier guard of the session.
     std::optional<std::uint64_t> guardedSince;
-    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}, guardedSince};
+    std::optional<IdleFacts> carried;
+    IdleMonitor monitor{settings, input, clock, window, action, {&display, &notes}, guardedSince,
+                        carried};
 
     MonitorRig() = default;
-    explicit MonitorRig(std::optional<std::uint64_t> since) : guardedSince(since) {}
+    explicit MonitorRig(std::optional<std::uint64_t> since,
+                        std::optional<IdleFacts> facts = std::nullopt)
+        : guardedSince(since), carried(facts) {}
 
     void Check() {
         monitor.CheckIdle();
@@ -1072,10 +1079,18 @@ struct RestartTimes {
     int warned = -1;
     int acted = -1;
 };
+// warnedBefore: the guard before reported that its warning showed this many seconds of
+// the same idle period.
 RestartTimes AfterRestart(int absent, int guarded, std::optional<std::uint32_t> tickOverride = {},
-                          bool waitForFirstInput = false) {
+                          bool waitForFirstInput = false, std::optional<int> warnedBefore = {}) {
     constexpr std::uint64_t kRestartAt = 9'000'000;
-    MonitorRig rig(kRestartAt - static_cast<std::uint64_t>(guarded) * 1000);
+    std::optional<IdleFacts> facts;
+    if (warnedBefore) {
+        facts = IdleFacts{.periodInput = kRestartAt - static_cast<std::uint64_t>(absent) * 1000,
+                          .heldMs = 0,
+                          .warnedMs = static_cast<std::uint64_t>(*warnedBefore) * 1000};
+    }
+    MonitorRig rig(kRestartAt - static_cast<std::uint64_t>(guarded) * 1000, facts);
     rig.settings.WaitForFirstInput = waitForFirstInput;
     rig.clock.now = kRestartAt;
     const std::uint64_t lastInput = kRestartAt - static_cast<std::uint64_t>(absent) * 1000;
@@ -1095,20 +1110,29 @@ RestartTimes AfterRestart(int absent, int guarded, std::optional<std::uint32_t> 
 TEST(IdleMonitorRestart, CountsFromTheSessionsLastInputAtEveryPointOfTheIdlePeriod) {
     struct Row {
         int absent;  // seconds between the last input and the restart
+        std::optional<int> warnedBefore;
         int warned;
         int acted;
     };
     // 300 s limit, 60 s warning: the warning at 240 s of absence, the action at 300 s
     // (each on the check after the idle time reached it, as for a guard that ran all
-    // along); a restart inside the warning shows it at once; past the limit it acts at once.
+    // along). A restart inside the warning shows it at once, and acts only once the
+    // warning has been on screen for the warning period, counting what the guard before
+    // reported of it; a restart past the limit whose warning was up long enough acts at once.
     const Row rows[] = {
-        {0, 241, 301},   {1, 241, 301},   {120, 241, 301}, {200, 241, 301}, {239, 241, 301},
-        {240, 241, 301}, {250, 251, 301}, {299, 300, 301}, {300, 301, 301}, {301, 302, 302},
-        {5000, 5001, 5001},
+        {0, {}, 241, 301},      {1, {}, 241, 301},      {120, {}, 241, 301},
+        {200, {}, 241, 301},    {239, {}, 241, 301},    {240, {}, 240, 301},
+        {250, {}, 250, 311},    {299, {}, 299, 360},    {300, {}, 300, 361},
+        {301, {}, 301, 362},    {5000, {}, 5000, 5061},
+        // The guard before showed the warning for 10 s of a period 250 s old: on time.
+        {250, 10, 250, 301},    {299, 30, 299, 330},    {301, 59, 301, 303},
+        {301, 60, 301, 301},    {5000, 60, 5000, 5000}, {5000, 600, 5000, 5000},
     };
     for (const Row& row : rows) {
-        SCOPED_TRACE(row.absent);
-        const RestartTimes times = AfterRestart(row.absent, row.absent + 600);
+        SCOPED_TRACE(testing::Message() << row.absent << " s absent, warned before "
+                                        << row.warnedBefore.value_or(-1));
+        const RestartTimes times = AfterRestart(row.absent, row.absent + 600, {}, false,
+                                                row.warnedBefore);
         EXPECT_EQ(times.warned, row.warned);
         EXPECT_EQ(times.acted, row.acted);
     }
@@ -1159,6 +1183,222 @@ TEST(IdleMonitorRestart, WithWaitForFirstInputInputBeforeTheRestartCountsAsTheFi
     rig.Check();
     EXPECT_EQ(rig.notes.countingBegan, 1);
     EXPECT_EQ(rig.ChecksUntil([&] { return !rig.action.calls.empty(); }), 301);
+}
+
+}  // namespace
+}  // namespace dozewarden
+
+// A session's guards and the service's keeper together, under ends by force and hangs at
+// every point of the idle period: the count goes on from guard to guard, the warning is
+// on screen for the warning period before a guard acts, and the action comes by the
+// limit plus one warning period (plus what the service needs to notice a hang).
+namespace dozewarden {
+namespace {
+
+class RunningPrograms final : public SessionPrograms {
+public:
+    bool running = false;
+    ProgramLook FindRunning(const std::vector<std::string>& programs) override {
+        ProgramLook look;
+        if (running) look.program = programs.front();
+        return look;
+    }
+};
+
+struct History {
+    const char* what;
+    std::int64_t timeout = 60;
+    std::int64_t warning = 20;
+    // Ends by force every endEvery seconds from endFrom up to endUntil (seconds since the
+    // last input; 0: none).
+    double endFrom = 0;
+    double endUntil = 0;
+    double endEvery = 0;
+    std::optional<double> hangAt = std::nullopt;  // the guard running then stops checking
+    bool holdOff = false;          // a listed program runs all along; its cap is 30 s
+    double latest = 0;             // the action comes by then (seconds since the input)
+    bool byService = false;        // the service runs it in place of the guards
+};
+
+struct ChainOutcome {
+    std::optional<double> actedAt;  // seconds since the input
+    bool byService = false;
+    std::uint64_t shownMs = 0;  // the warning on screen, over all guards
+    std::optional<double> alarmAt;
+    int guards = 0;
+};
+
+ChainOutcome RunChain(const History& history) {
+    constexpr std::uint64_t kStep = 100;
+    constexpr std::uint64_t kStartLatency = 1800;  // from the start to the first check
+    constexpr std::uint32_t kSession = 2;
+    Settings settings;
+    settings.TimeoutSeconds = history.timeout;
+    settings.WarningSeconds = history.warning;
+    settings.TimeoutAction = "lock";
+    if (history.holdOff) {
+        settings.HoldOffPrograms = {"player.exe"};
+        settings.HoldOffLimitSeconds = 30;
+    }
+    GuardKeeper keeper;
+    const std::uint64_t input = 10'000'000;
+    FakeInput fakeInput;
+    fakeInput.lastInputTick = static_cast<std::uint32_t>(input);
+    fakeInput.cursor = CursorPosition{400, 300};
+    FakeClock clock;
+    RunningPrograms programs;
+    programs.running = history.holdOff;
+    FakeDisplay display;
+    RecordingNotes notes;
+
+    struct Guard {
+        RecordingWindow window;
+        RecordingAction action;
+        std::unique_ptr<IdleMonitor> monitor;
+        std::uint64_t nextCheck = 0;
+        bool hung = false;
+        bool checkedSinceLook = false;
+        std::optional<GuardReport> report;
+    };
+    std::unique_ptr<Guard> guard;
+    ChainOutcome outcome;
+    const auto seconds = [&](std::uint64_t at) {
+        return static_cast<double>(static_cast<std::int64_t>(at - input)) / 1000.0;
+    };
+    const auto take = [&](const std::vector<KeeperNote>& taken, std::uint64_t at) {
+        for (const KeeperNote& note : taken) {
+            if (note.kind == NoteKind::kEndsAlarm && !outcome.alarmAt) {
+                outcome.alarmAt = seconds(at);
+            }
+        }
+    };
+    const auto ended = [&](std::uint32_t code, std::uint64_t at) {
+        if (guard->report) keeper.Reported(kSession, *guard->report, static_cast<ServiceTime>(at));
+        guard.reset();
+        take(keeper.GuardEnded(kSession, code, static_cast<ServiceTime>(at)), at);
+    };
+    const auto start = static_cast<std::uint64_t>(input - kStartLatency);
+    keeper.SessionLoggedOn(kSession, static_cast<ServiceTime>(start));
+    const std::uint64_t endEvery = static_cast<std::uint64_t>(history.endEvery * 1000);
+    const std::uint64_t endFrom = input + static_cast<std::uint64_t>(history.endFrom * 1000);
+    const std::uint64_t endUntil = input + static_cast<std::uint64_t>(history.endUntil * 1000);
+    bool hangDone = false;
+    for (std::uint64_t now = start; now < input + 1'000'000 && !outcome.actedAt; now += kStep) {
+        clock.now = now;
+        const auto at = static_cast<ServiceTime>(now);
+        if (guard && endEvery > 0 && now >= endFrom && now <= endUntil &&
+            (now - endFrom) % endEvery == 0) {
+            ended(0xC000013AU, now);
+        }
+        if (guard && history.hangAt && !hangDone &&
+            now >= input + static_cast<std::uint64_t>(*history.hangAt * 1000)) {
+            guard->hung = true;
+            hangDone = true;
+        }
+        for (const StartRequest& request : keeper.TakeDueStarts(at)) {
+            guard = std::make_unique<Guard>();
+            guard->monitor = std::make_unique<IdleMonitor>(
+                settings, fakeInput, clock, guard->window, guard->action,
+                IdleMonitorExtras{.display = &display,
+                                  .notes = &notes,
+                                  .programs = &programs,
+                                  .holdOffNotes = nullptr,
+                                  .texts = nullptr},
+                request.guardedSince ? std::optional<std::uint64_t>(*request.guardedSince)
+                                     : std::nullopt,
+                request.carried);
+            guard->nextCheck = now + kStartLatency;
+            ++outcome.guards;
+            StartResult result;
+            result.outcome = StartOutcome::kStarted;
+            result.processId = 100 + static_cast<std::uint32_t>(outcome.guards);
+            take(keeper.StartDone(kSession, result, at), now);
+        }
+        if (guard && !guard->hung && now >= guard->nextCheck) {
+            guard->monitor->CheckIdle();
+            const std::uint32_t delay =
+                std::min<std::uint32_t>(guard->monitor->State().NextCheckDelay, 60000);
+            guard->nextCheck = now + delay;
+            guard->report = guard->monitor->Report(delay);
+            guard->checkedSinceLook = true;
+            if (!guard->action.calls.empty()) {
+                outcome.actedAt = seconds(now);
+                break;
+            }
+        }
+        if (guard && guard->window.visible) outcome.shownMs += kStep;
+        for (const std::uint32_t id : keeper.SignsDue(at)) {
+            if (!guard || id != kSession) continue;
+            if (guard->report) keeper.Reported(kSession, *guard->report, at);
+            if (keeper.CheckLooked(kSession, at)) {
+                ended(kExitCodeNoSignOfLife, now);
+                continue;
+            }
+            if (!keeper.SignLookDue(kSession, at)) continue;
+            const bool sign = std::exchange(guard->checkedSinceLook, false);
+            if (keeper.SignLooked(kSession, sign, at)) ended(kExitCodeNoSignOfLife, now);
+        }
+        if (!keeper.TakeDueStandIns(at).empty()) {
+            outcome.actedAt = seconds(now);
+            outcome.byService = true;
+        }
+    }
+    return outcome;
+}
+
+TEST(GuardChain, EndsAndHangsAtEveryPointOfTheIdlePeriodHoldTheActionOffByOneWarningAtMost) {
+    // 60 s limit and 20 s warning unless a row says otherwise: the warning at 40 s, the
+    // action at 60 s; a limit plus one warning period is 80 s. A restarted guard makes its
+    // first check 2.8 s after the end (a second's pause, then its start).
+    const History rows[] = {
+        {.what = "no end", .latest = 61},
+        {.what = "one end before the warning", .endFrom = 30, .endUntil = 30, .endEvery = 1,
+         .latest = 62},
+        // The warning is up again for what was left of it, and for the time without a guard.
+        {.what = "one end during the warning", .endFrom = 50, .endUntil = 50, .endEvery = 1,
+         .latest = 66},
+        {.what = "one end a second before the limit", .endFrom = 59, .endUntil = 59,
+         .endEvery = 1, .latest = 66},
+        {.what = "ends every 10 s from the start", .endFrom = 5, .endUntil = 900,
+         .endEvery = 10, .latest = 80},
+        {.what = "ends every 3 s from the start", .endFrom = 1, .endUntil = 900, .endEvery = 3,
+         .latest = 80, .byService = true},
+        {.what = "ends every second from the start", .endFrom = 1, .endUntil = 900,
+         .endEvery = 1, .latest = 80, .byService = true},
+        {.what = "ends every 3 s from the warning on", .endFrom = 40, .endUntil = 900,
+         .endEvery = 3, .latest = 80, .byService = true},
+        {.what = "ends every 3 s from the limit on", .endFrom = 60, .endUntil = 900,
+         .endEvery = 3, .latest = 80, .byService = true},
+        // A hang is noticed at the check it announced, 5 s late; the new guard shows the
+        // warning for what is left of it.
+        {.what = "a hang before the warning", .hangAt = 20, .latest = 68},
+        {.what = "a hang during the warning", .hangAt = 50, .latest = 71},
+        {.what = "a hang at the limit", .hangAt = 59.95, .latest = 71},
+        {.what = "a hang at 200 s of 300 s", .timeout = 300, .warning = 60, .hangAt = 200,
+         .latest = 308},
+        // A hold-off program with a 30 s cap: without ends the action comes at 90 s.
+        {.what = "a hold-off program", .holdOff = true, .latest = 91},
+        {.what = "a hold-off program and ends every 25 s", .endFrom = 25, .endUntil = 900,
+         .endEvery = 25, .holdOff = true, .latest = 110},
+        {.what = "a hang after a hold-off", .hangAt = 75, .holdOff = true, .latest = 100},
+    };
+    for (const History& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ChainOutcome outcome = RunChain(row);
+        ASSERT_TRUE(outcome.actedAt.has_value());
+        EXPECT_LE(*outcome.actedAt, row.latest);
+        EXPECT_EQ(outcome.byService, row.byService) << "acted at " << *outcome.actedAt;
+        if (!outcome.byService) {
+            EXPECT_GE(outcome.shownMs + 100, static_cast<std::uint64_t>(row.warning) * 1000)
+                << "the warning before the action, over all guards";
+        }
+        if (row.endEvery > 0 && row.endEvery <= 10 && row.endUntil > row.endFrom + 60) {
+            ASSERT_TRUE(outcome.alarmAt.has_value());
+            EXPECT_LE(*outcome.alarmAt, row.endFrom + 60) << "the alarm within the minute";
+        } else {
+            EXPECT_FALSE(outcome.alarmAt.has_value());
+        }
+    }
 }
 
 }  // namespace

@@ -76,6 +76,21 @@ public:
         const std::lock_guard lock(mutex_);
         return shutDowns_;
     }
+    // What each start told its guard, oldest first.
+    std::vector<GuardChannel> Channels() const {
+        const std::lock_guard lock(mutex_);
+        return channels_;
+    }
+    std::vector<std::uint32_t> Disconnects() const {
+        const std::lock_guard lock(mutex_);
+        return disconnects_;
+    }
+    // What the session's guard reports from now on (a simulated guard reports nothing
+    // until a test sets it); a new guard's start forgets it.
+    void SetReport(std::uint32_t sessionId, const GuardReport& report) {
+        const std::lock_guard lock(mutex_);
+        reports_[sessionId] = report;
+    }
     std::vector<std::uint32_t> LogOffs() const {
         const std::lock_guard lock(mutex_);
         return logOffs_;
@@ -105,8 +120,9 @@ public:
     // ServiceSystem.
     std::uint32_t ConsoleSessionId() override { return console_; }
     GuardStart StartGuard(std::uint32_t sessionId, const std::wstring&, const std::wstring&,
-                          const std::wstring&, const GuardChannel&) override {
+                          const std::wstring&, const GuardChannel& channel) override {
         const std::lock_guard lock(mutex_);
+        channels_.push_back(channel);
         GuardStart start;
         const auto session = sessions_.find(sessionId);
         if (session == sessions_.end() || session->second.userName.empty()) {
@@ -131,6 +147,7 @@ public:
         }
         exitCodes_[given] = 1;
         running_[sessionId] = Running{std::move(own), given};
+        reports_.erase(sessionId);
         return start;
     }
     std::uint32_t GuardExitCode(HANDLE process) override {
@@ -155,6 +172,17 @@ public:
             }
         }
         if (!::SetEvent(process)) return CallFailure{"SetEvent", ::GetLastError(), ""};
+        return std::nullopt;
+    }
+
+    std::optional<GuardReport> ReadGuardReport(std::uint32_t sessionId, HANDLE) override {
+        const std::lock_guard lock(mutex_);
+        const auto found = reports_.find(sessionId);
+        return found == reports_.end() ? std::nullopt : std::optional(found->second);
+    }
+    std::optional<CallFailure> DisconnectSession(std::uint32_t sessionId) override {
+        const std::lock_guard lock(mutex_);
+        disconnects_.push_back(sessionId);
         return std::nullopt;
     }
 
@@ -225,6 +253,9 @@ private:
     std::map<std::uint32_t, Running> running_;
     std::map<HANDLE, std::uint32_t> exitCodes_;            // by the service's handle
     std::size_t starts_ = 0;
+    std::map<std::uint32_t, GuardReport> reports_;
+    std::vector<std::uint32_t> disconnects_;
+    std::vector<GuardChannel> channels_;
     std::vector<bool> shutDowns_;
     std::vector<std::uint32_t> logOffs_;
     std::vector<Entry> entries_;

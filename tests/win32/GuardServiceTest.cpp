@@ -141,6 +141,51 @@ TEST(GuardService, AFailedListOfTheSessionsIsWarnedOfAndListedAgainUntilEveryUse
     }
 }
 
+// A program of the user's that ends the guard again and again: each new guard is told what
+// the one before reported of the idle period, the ends have their 1055 within the minute,
+// and once the limit and the warning period are over without an action the service
+// disconnects the session itself (the stand-in for a lock).
+TEST(GuardService, GuardsThatKeepEndingCarryTheCountOnAndTheServiceActsInTheirPlace) {
+    FakeServiceSystem system;
+    system.SetConsole(1);
+    system.SetSession(1, kActive, "alice");
+    KeeperTimings timings;
+    timings.restartDelay = 50;
+    ServedService service(system, timings);
+    const IdleFacts facts{.periodInput = 1000, .heldMs = 0, .warnedMs = 1500};
+    const std::uint64_t limitAt = ::GetTickCount64() + 500;
+    GuardReport report;
+    report.checks = 3;
+    report.facts = facts;
+    report.nextCheckAt = ::GetTickCount64() + 60'000;
+    report.limitAt = limitAt;
+    report.warningAt = limitAt - 1000;
+    report.warningMs = 1000;
+    report.action = 0;  // lock
+    for (std::size_t end = 1; end <= 6; ++end) {
+        ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return system.Starts() == end; }, 5s));
+        ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return service->GuardCount() == 1; }, 5s));
+        system.SetReport(1, report);
+        ASSERT_TRUE(system.EndGuardOf(1, 1));
+        std::this_thread::sleep_for(200ms);
+    }
+    const std::vector<GuardChannel> channels = system.Channels();
+    ASSERT_GE(channels.size(), 6U);
+    EXPECT_EQ(channels.front().carried, std::nullopt) << "the session's first guard";
+    EXPECT_EQ(channels[5].carried, facts);
+    EXPECT_EQ(system.EntryCount(kEventGuardEndsAlarm), 1U);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return !system.Disconnects().empty(); }, 5s));
+    EXPECT_GE(::GetTickCount64(), limitAt + 1000) << "not before the warning period is over";
+    EXPECT_EQ(system.Disconnects(), std::vector<std::uint32_t>{1});
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil(
+        [&] { return system.EntryCount(kEventServiceStoodIn) == 1; }, 5s));
+    for (const auto& entry : system.Entries()) {
+        if (entry.id != kEventServiceStoodIn) continue;
+        EXPECT_NE(entry.text.find("the action \"lock\""), std::string::npos) << entry.text;
+        EXPECT_NE(entry.text.find("(WTSDisconnectSession)"), std::string::npos) << entry.text;
+    }
+}
+
 // A silent guard whose end is refused: an entry naming the call and its error, the end
 // tried again, and once it is accepted the guard is replaced.
 TEST(GuardService, ASilentGuardWhoseEndIsRefusedIsWrittenAboutEndedAgainAndReplaced) {

@@ -1386,5 +1386,59 @@ TEST_F(GuardTest, ChecksWhoseWaitFailsCheckEverySecondAndStillAct) {
         << failed->text;
 }
 
+TEST_F(GuardTest, AGuardOfTheServiceReportsEveryCheckIntoItsSection) {
+    settings_.TimeoutSeconds = 600;
+    settings_.WarningSeconds = 30;
+    const UniqueKernelHandle life(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    const UniqueKernelHandle section(::CreateFileMappingW(
+        INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ReportBlock), nullptr));
+    ASSERT_TRUE(section);
+    void* view = ::MapViewOfFile(section.Get(), FILE_MAP_READ, 0, 0, sizeof(ReportBlock));
+    ASSERT_NE(view, nullptr);
+    GuardChannel channel;
+    channel.lifeEvent = reinterpret_cast<std::uintptr_t>(life.Get());
+    channel.longestWaitMs = 5000;
+    channel.report = reinterpret_cast<std::uintptr_t>(section.Get());
+    ASSERT_FALSE(Start(nullptr, channel));
+    const auto* block = static_cast<const std::uint64_t*>(view);
+    Activity();
+    const std::uint64_t periodStart = clock_.now;
+    for (std::uint32_t check = 2; check < 5; ++check) {
+        ArmedCheck();
+        const std::optional<GuardReport> report = ReadReport(block);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->checks, check);
+        EXPECT_EQ(report->nextCheckAt, clock_.now + 5000) << "the check it announces";
+        EXPECT_EQ(report->limitAt, periodStart + 600'000);
+        EXPECT_EQ(report->warningAt, periodStart + 570'000);
+        EXPECT_EQ(report->warningMs, 30'000u);
+        EXPECT_EQ(report->facts.periodInput, periodStart);
+        EXPECT_FALSE(report->actionTaken);
+    }
+    ::UnmapViewOfFile(view);
+}
+
+TEST_F(GuardTest, AGuardThatFollowsOneWhoseWarningRanOutActsBeforeItsStartEntries) {
+    settings_.TimeoutSeconds = 300;
+    settings_.WarningSeconds = 60;
+    const UniqueKernelHandle life(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    GuardChannel channel;
+    channel.lifeEvent = reinterpret_cast<std::uintptr_t>(life.Get());
+    channel.guardedSince = clock_.now - 900'000;
+    const std::uint64_t lastInput = clock_.now - 400'000;
+    desk.lastInput = static_cast<DWORD>(lastInput);
+    channel.carried = IdleFacts{.periodInput = lastInput, .heldMs = 0, .warnedMs = 60'000};
+    ASSERT_FALSE(Start(nullptr, channel));
+    EXPECT_EQ(desk.locks, 1);
+    ASSERT_GE(log_.Ids().size(), 3u);
+    EXPECT_EQ(log_.Ids()[0], kEventLocked);
+    // Without the warning's time from the guard before, the warning comes first.
+    desk.locks = 0;
+    channel.carried.reset();
+    ASSERT_FALSE(Start(nullptr, channel));
+    EXPECT_EQ(desk.locks, 0);
+    EXPECT_TRUE(WarningShown());
+}
+
 }  // namespace
 }  // namespace dozewarden::win32

@@ -66,6 +66,10 @@ inline constexpr std::int32_t kEventServiceConfigWeakened = 1053;
 // The sessions could not be listed: only the console's and those a notification names
 // have guards until a later list works.
 inline constexpr std::int32_t kEventSessionsUnlisted = 1054;
+// A session's guard ended more than a few times within a minute.
+inline constexpr std::int32_t kEventGuardEndsAlarm = 1055;
+// The guards of a session kept ending after its limit: the service ran the action itself.
+inline constexpr std::int32_t kEventServiceStoodIn = 1056;
 // A guard that gave no sign of life could not be ended; it is tried again.
 inline constexpr std::int32_t kEventGuardEndFailed = 1057;
 // The state of a disconnected session could not be asked for: kept, asked again.
@@ -95,6 +99,13 @@ inline constexpr std::int32_t kEventNoUserActionFailed = 1073;
 inline constexpr std::int32_t kEventDisconnectedLogOff = 1074;
 inline constexpr std::int32_t kEventDisconnectedLogOffFailed = 1075;
 inline constexpr std::int32_t kEventServiceRetrySucceeded = 1076;
+// Windows refused the action the service ran in place of a session's guards.
+inline constexpr std::int32_t kEventStandInFailed = 1077;
+// `dozewarden-service.exe check`: every check passed, or one failed (Warning).
+inline constexpr std::int32_t kEventCheckPassed = 1080;
+inline constexpr std::int32_t kEventCheckFailed = 1081;
+// The service cannot answer `dozewarden-service.exe status` (Warning).
+inline constexpr std::int32_t kEventStatusUnserved = 1082;
 
 // Every id the program writes; each has a message in the exe's message table.
 // The count follows the list.
@@ -114,6 +125,8 @@ inline constexpr std::array kEventIds = {
     kEventExemptGroupsPending, kEventServiceSettings, kEventServiceSettingsWarning,
     kEventNoUserAction, kEventNoUserActionFailed, kEventDisconnectedLogOff,
     kEventDisconnectedLogOffFailed, kEventServiceRetrySucceeded,
+    kEventGuardEndsAlarm, kEventServiceStoodIn, kEventStandInFailed,
+    kEventCheckPassed, kEventCheckFailed, kEventStatusUnserved,
 };
 
 inline constexpr std::int32_t kEntryError = 1;
@@ -181,6 +194,8 @@ std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failu
 std::string FontsMissingText(const CallFailure& failure);
 std::string WheelUnwatchedText(const CallFailure& failure);
 std::string SessionChangesUnwatchedText(const CallFailure& failure);
+// The report to the service cannot be written: a next guard starts the idle period afresh.
+std::string ServiceReportUnwrittenText(const CallFailure& failure);
 std::string GuardMutexMissingText(const CallFailure& failure);
 std::string PolicyUnwatchedText(const CallFailure& failure);
 

@@ -247,6 +247,12 @@ std::string SessionChangesUnwatchedText(const CallFailure& failure) {
            FailureText(failure) + ". The idle check still runs at least once a minute.";
 }
 
+std::string ServiceReportUnwrittenText(const CallFailure& failure) {
+    return "The guard cannot report its idle count to the service: " + FailureText(failure) +
+           ". A guard that follows this one counts from the session's last input, without the "
+           "time a hold-off program held the count or the warning was shown.";
+}
+
 std::string GuardMutexMissingText(const CallFailure& failure) {
     return "Whether another guard runs in this session cannot be told: " + FailureText(failure) +
            ". This one runs all the same.";

@@ -36,6 +36,12 @@ std::string GuardChannelText(const GuardChannel& channel) {
                        " wait=" + std::to_string(channel.longestWaitMs);
     if (channel.guardedSince) text += " since=" + std::to_string(*channel.guardedSince);
     text += channel.quiet ? " quiet=1" : " quiet=0";
+    if (channel.report) text += " report=" + std::to_string(*channel.report);
+    if (channel.carried) {
+        text += " input=" + std::to_string(channel.carried->periodInput) +
+                " held=" + std::to_string(channel.carried->heldMs) +
+                " warned=" + std::to_string(channel.carried->warnedMs);
+    }
     return text;
 }
 
@@ -43,6 +49,8 @@ std::optional<GuardChannel> ParseGuardChannel(std::string_view text) {
     GuardChannel channel;
     bool life = false;
     bool wait = false;
+    int facts = 0;
+    IdleFacts carried;
     std::size_t at = 0;
     while (at < text.size()) {
         std::size_t end = text.find(' ', at);
@@ -64,6 +72,17 @@ std::optional<GuardChannel> ParseGuardChannel(std::string_view text) {
             wait = true;
         } else if (name == "since") {
             channel.guardedSince = *value;
+        } else if (name == "report") {
+            channel.report = *value;
+        } else if (name == "input") {
+            carried.periodInput = *value;
+            facts |= 1;
+        } else if (name == "held") {
+            carried.heldMs = *value;
+            facts |= 2;
+        } else if (name == "warned") {
+            carried.warnedMs = *value;
+            facts |= 4;
         } else if (name == "quiet") {
             if (*value > 1) return std::nullopt;
             channel.quiet = *value == 1;
@@ -71,7 +90,8 @@ std::optional<GuardChannel> ParseGuardChannel(std::string_view text) {
             return std::nullopt;
         }
     }
-    if (!life || !wait) return std::nullopt;
+    if (!life || !wait || (facts != 0 && facts != 7)) return std::nullopt;
+    if (facts == 7) channel.carried = carried;
     return channel;
 }
 

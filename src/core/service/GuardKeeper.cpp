@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "session/ActionTable.h"
 #include "settings/Text.h"
 #include "startup/ExitCodes.h"
 
 namespace dozewarden {
 
 namespace {
+
+// The span of the status view's counts of ends.
+constexpr ServiceTime kStatusHour = 3600000;
 
 bool CanHaveUser(SessionState state) {
     switch (state) {
@@ -69,6 +73,17 @@ bool NothingActionPossible(std::string_view computerPolicyAction,
     return true;
 }
 
+std::uint32_t StandInAction(std::uint32_t reported, std::string_view computerPolicyAction,
+                            std::string_view userPolicyAction) {
+    for (const std::string_view action : {computerPolicyAction, userPolicyAction}) {
+        const std::string trimmed = Trim(action);
+        if (CharacterCount(trimmed) <= 1) continue;
+        const ActionDefinition* found = FindAction(trimmed);
+        return found != nullptr ? static_cast<std::uint32_t>(found - kActions.data()) : reported;
+    }
+    return reported;
+}
+
 SessionChange MeaningOfSessionChange(std::uint32_t eventType) {
     // The WTS_* codes of SERVICE_CONTROL_SESSIONCHANGE.
     switch (eventType) {
@@ -83,6 +98,44 @@ SessionChange MeaningOfSessionChange(std::uint32_t eventType) {
         default:
             return SessionChange::kNone;
     }
+}
+
+StandInDecision StandInFor(std::uint32_t action, std::uint32_t sessionId, const SessionList& list) {
+    if (action >= kActions.size()) return {};
+    const ActionDefinition& definition = kActions[action];
+    switch (definition.call) {
+        case SessionCall::kLock:
+        case SessionCall::kDisconnect:
+            return {StandInCall::kDisconnect, {}};
+        case SessionCall::kEndProgram:
+            return {};
+        case SessionCall::kExitWindows:
+            break;
+    }
+    if (definition.exitOption != kExitReboot && definition.exitOption != kExitShutdown) {
+        return {StandInCall::kLogOff, {}};
+    }
+    MachineEndingDecision decision = DecideMachineEnding(sessionId, list);
+    if (decision.verdict == MachineEnding::kLogOffInstead) {
+        return {StandInCall::kLogOff, std::move(decision.reason)};
+    }
+    return {definition.exitOption == kExitReboot ? StandInCall::kReboot : StandInCall::kShutDown,
+            {}};
+}
+
+std::string_view StandInCallName(StandInCall call) {
+    switch (call) {
+        case StandInCall::kDisconnect:
+            return "WTSDisconnectSession";
+        case StandInCall::kLogOff:
+            return "WTSLogoffSession";
+        case StandInCall::kReboot:
+        case StandInCall::kShutDown:
+            return "InitiateSystemShutdownExW";
+        case StandInCall::kNone:
+            break;
+    }
+    return "";
 }
 
 GuardKeeper::GuardKeeper(KeeperTimings timings) : timings_(timings) {}
@@ -101,6 +154,11 @@ void GuardKeeper::SessionLoggedOn(std::uint32_t sessionId, ServiceTime now) {
         // A new logon: its first guard counts from its own start.
         session.guardedSince.reset();
         session.lastEnd.reset();
+        session.carried.reset();
+        session.standInAt.reset();
+        session.limitAt = 0;
+        session.endsSinceLimit = 0;
+        session.actionSeen = false;
         Schedule(session, StartReason::kNewSession, now);
     }
 }
@@ -175,7 +233,8 @@ std::vector<StartRequest> GuardKeeper::TakeDueStarts(ServiceTime now) {
         if (session.phase == Phase::kDue && session.dueAt <= now) {
             session.phase = Phase::kStarting;
             due.push_back({id, session.reason, session.guardedSince,
-                           session.lastEnd && session.lastEnd->counted});
+                           session.lastEnd && session.lastEnd->counted,
+                           session.guardedSince ? session.carried : std::nullopt});
         }
     }
     return due;
@@ -208,6 +267,10 @@ std::vector<KeeperNote> GuardKeeper::StartDone(std::uint32_t sessionId, const St
             session.signDue = now + timings_.startAllowance + timings_.longestWait / 2;
             session.missedLooks = 0;
             session.ending = false;
+            session.report.reset();
+            // The first report is looked for soon after the start.
+            session.checkLookAt = now + timings_.checkGrace;
+            session.checkMatters = false;
             session.failedEnds = 0;
             if (!session.guardedSince) session.guardedSince = now;
             session.lastEnd.reset();
@@ -266,9 +329,23 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
     end.exitCode = exitCode;
     end.ranFor = now - session.startedAt;
     end.silent = session.ending;
+    end.missedCheck = session.ending && session.missedCheck;
     session.ending = false;
+    session.missedCheck = false;
     session.failedEnds = 0;
     session.unguardedSince = now;
+    session.report.reset();
+    session.checkLookAt.reset();
+    if (session.limitAt != 0 && static_cast<std::uint64_t>(now) >= session.limitAt) {
+        ++session.endsSinceLimit;
+    }
+    CountForAlarm(sessionId, session, exitCode, now, notes);
+    // Every end but that of the action "nothing" brings a restart.
+    if (exitCode != kExitCodeEndedByAction || end.silent || !nothingPossible) {
+        session.recentEnds.emplace_back(now, end.silent);
+    }
+    std::erase_if(session.recentEnds,
+                  [now](const auto& ended) { return now - ended.first > kStatusHour; });
 
     if (exitCode == kExitCodeEndedByAction && !end.silent) {
         if (nothingPossible) {
@@ -290,7 +367,8 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
 std::vector<std::uint32_t> GuardKeeper::SignsDue(ServiceTime now) const {
     std::vector<std::uint32_t> due;
     for (const auto& [id, session] : sessions_) {
-        if (session.phase == Phase::kRunning && !session.ending && session.signDue <= now) {
+        if (session.phase == Phase::kRunning && !session.ending &&
+            (session.signDue <= now || (session.checkLookAt && *session.checkLookAt <= now))) {
             due.push_back(id);
         }
     }
@@ -313,6 +391,84 @@ bool GuardKeeper::SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime
     return true;
 }
 
+bool GuardKeeper::SignLookDue(std::uint32_t sessionId, ServiceTime now) const {
+    const auto found = sessions_.find(sessionId);
+    return found != sessions_.end() && found->second.phase == Phase::kRunning &&
+           !found->second.ending && found->second.signDue <= now;
+}
+
+bool GuardKeeper::CheckLooked(std::uint32_t sessionId, ServiceTime now) {
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning ||
+        found->second.ending) {
+        return false;
+    }
+    Session& session = found->second;
+    // Reported moved the look on when the announced check came.
+    if (!session.checkLookAt || *session.checkLookAt > now) return false;
+    if (session.checkMatters) {
+        session.ending = true;
+        session.missedCheck = true;
+        // Until EndTried: a caller that never answers still has the end tried again.
+        session.endDue = now + timings_.endRetry;
+        return true;
+    }
+    // A check far from the warning may come late; the looks for the sign decide then.
+    session.checkLookAt.reset();
+    if (!session.report && now - session.startedAt < 3 * timings_.checkGrace) {
+        session.checkLookAt = now + timings_.checkGrace;
+    }
+    return false;
+}
+
+void GuardKeeper::Reported(std::uint32_t sessionId, const GuardReport& report, ServiceTime now) {
+    const auto found = sessions_.find(sessionId);
+    if (found == sessions_.end() || found->second.phase != Phase::kRunning) return;
+    Session& session = found->second;
+    if (session.report && report.checks <= session.report->checks) return;
+    session.report = report;
+    session.reportedAt = now;
+    session.carried = report.facts;
+    if (report.facts.periodInput != session.standInPeriod) {
+        session.standInPeriod = report.facts.periodInput;
+        session.actionSeen = false;
+        session.endsSinceLimit = 0;
+        session.standInTaken = false;
+    }
+    session.actionSeen = session.actionSeen || report.actionTaken;
+    if (report.limitAt != 0) {
+        session.limitAt = report.limitAt;
+        session.action = report.action;
+        session.standInAt = static_cast<ServiceTime>(report.limitAt + report.warningMs);
+    } else if (!report.actionTaken) {
+        // Nothing brings the action now (exempt, held, not counting yet).
+        session.limitAt = 0;
+        session.standInAt.reset();
+    }
+    // The service looks after each announced check (a guard cannot put it off past the
+    // longest wait); where the check shows the warning or comes while it is up, its
+    // silence ends the guard at once.
+    const auto nextCheck = static_cast<ServiceTime>(
+        std::min<std::uint64_t>(report.nextCheckAt,
+                                static_cast<std::uint64_t>(now + timings_.longestWait)));
+    session.checkLookAt = nextCheck + timings_.checkGrace;
+    session.checkMatters =
+        report.warningAt != 0 &&
+        static_cast<std::uint64_t>(nextCheck + timings_.checkGrace) >= report.warningAt;
+}
+
+std::vector<StandInRequest> GuardKeeper::TakeDueStandIns(ServiceTime now) {
+    std::vector<StandInRequest> due;
+    for (auto& [id, session] : sessions_) {
+        if (session.standInAt && *session.standInAt <= now && !session.actionSeen &&
+            !session.standInTaken && session.endsSinceLimit > 0 && !session.nothingRan) {
+            session.standInTaken = true;
+            due.push_back({id, session.action, session.endsSinceLimit});
+        }
+    }
+    return due;
+}
+
 std::vector<std::uint32_t> GuardKeeper::EndsDue(ServiceTime now) const {
     std::vector<std::uint32_t> due;
     for (const auto& [id, session] : sessions_) {
@@ -321,6 +477,56 @@ std::vector<std::uint32_t> GuardKeeper::EndsDue(ServiceTime now) const {
         }
     }
     return due;
+}
+
+std::vector<KeeperNote> GuardKeeper::StandInDone(const StandInRequest& request, StandInCall call,
+                                                 const std::string& reason,
+                                                 const std::optional<CallFailure>& failure,
+                                                 ServiceTime now) {
+    std::vector<KeeperNote> notes;
+    const auto found = sessions_.find(request.sessionId);
+    if (found == sessions_.end()) return notes;
+    Session& session = found->second;
+    session.standInTaken = false;
+    KeeperNote note = Note(failure ? NoteKind::kStandInFailed : NoteKind::kStoodIn,
+                           request.sessionId);
+    note.action = request.action;
+    note.ends = request.endsSinceLimit;
+    note.call = std::string(StandInCallName(call));
+    note.reason = reason;
+    if (failure) {
+        note.failedStep = failure->call;
+        note.error = failure->error;
+        session.standInAt = now + timings_.standInRetry;
+    } else {
+        // Once for the idle period: it is the guards' again.
+        session.actionSeen = true;
+        session.standInAt.reset();
+    }
+    if (call != StandInCall::kNone) notes.push_back(std::move(note));
+    return notes;
+}
+
+void GuardKeeper::CountForAlarm(std::uint32_t sessionId, Session& session,
+                                std::uint32_t exitCode, ServiceTime now,
+                                std::vector<KeeperNote>& notes) {
+    if (session.alarmStart && now - *session.alarmStart >= timings_.alarmPeriod) {
+        session.alarmStart.reset();
+    }
+    if (!session.alarmStart) {
+        session.alarmStart = now;
+        session.alarmEnds = 0;
+        session.alarmWritten = false;
+        session.alarmCodes.clear();
+    }
+    ++session.alarmEnds;
+    ++session.alarmCodes[exitCode];
+    if (session.alarmEnds >= timings_.alarmEnds && !session.alarmWritten) {
+        session.alarmWritten = true;
+        KeeperNote& note = notes.emplace_back(Note(NoteKind::kEndsAlarm, sessionId));
+        note.ends = session.alarmEnds;
+        note.codes = session.alarmCodes;
+    }
 }
 
 std::vector<KeeperNote> GuardKeeper::EndTried(std::uint32_t sessionId, bool ended,
@@ -367,13 +573,56 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
     for (const auto& [id, session] : sessions_) {
         if (session.phase == Phase::kDue) consider(session.dueAt);
         if (session.phase == Phase::kRunning) {
-            consider(session.ending ? session.endDue : session.signDue);
+            if (session.ending) {
+                consider(session.endDue);
+            } else {
+                consider(session.signDue);
+                if (session.checkLookAt) consider(*session.checkLookAt);
+            }
+        }
+        if (session.standInAt && !session.actionSeen && !session.standInTaken &&
+            session.endsSinceLimit > 0) {
+            consider(*session.standInAt);
         }
         if (session.countedEnds > 0 && session.periodStart) {
             consider(*session.periodStart + timings_.summaryPeriod);
         }
     }
     return next;
+}
+
+std::vector<KeptSession> GuardKeeper::Kept(ServiceTime now) const {
+    std::vector<KeptSession> kept;
+    for (const auto& [sessionId, session] : sessions_) {
+        KeptSession shown;
+        shown.sessionId = sessionId;
+        shown.guardRunning = session.phase == Phase::kRunning;
+        switch (session.phase) {
+            case Phase::kRunning: break;
+            case Phase::kStarting: shown.noGuardReason = "a guard is being started"; break;
+            case Phase::kDue:
+                shown.noGuardReason = session.reason == StartReason::kRetry
+                                          ? "a start failed; it is tried again"
+                                          : "a guard starts in a moment";
+                break;
+            case Phase::kIdle:
+                shown.noGuardReason = session.nothingRan
+                                          ? "the action nothing ran: no guard until the next logon"
+                                          : "none is needed now";
+                break;
+        }
+        for (const auto& [at, silent] : session.recentEnds) {
+            if (now - at > kStatusHour) continue;
+            ++shown.restartsLastHour;
+            if (silent) ++shown.replacementsLastHour;
+        }
+        if (shown.guardRunning) {
+            shown.report = session.report;
+            shown.reportedAt = session.reportedAt;
+        }
+        kept.push_back(std::move(shown));
+    }
+    return kept;
 }
 
 bool GuardKeeper::HasRunningGuard(std::uint32_t sessionId) const {

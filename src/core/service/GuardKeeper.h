@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "session/SessionControl.h"
+
+#include "service/GuardReport.h"
 #include "session/OtherSessions.h"
 
 namespace dozewarden {
@@ -42,6 +45,18 @@ struct KeeperTimings {
     // A list of the sessions that failed is asked for again this soon, then every longest
     // wait, until one works: sessions that no notification names get their guards then.
     ServiceTime relistDelay = 5000;
+    // A guard tells in its report when its next check comes. Where that check shows the
+    // warning, or comes while it is up, the service looks this long after it, and a guard
+    // whose check has not come by then is silent at once.
+    ServiceTime checkGrace = 5000;
+    // This many ends of a session's guard within alarmPeriod (counted from the first) have
+    // a warning entry within that period, and so has each further period with as many.
+    int alarmEnds = 4;
+    ServiceTime alarmPeriod = 60000;
+    // The idle time reached the limit and the warning period has passed since, but the
+    // guards ended after the limit and none reported the action: the service acts itself
+    // then, and tries again this often while Windows refuses.
+    ServiceTime standInRetry = 60000;
 };
 
 // Why the keeper asks for a guard to be started.
@@ -60,6 +75,8 @@ struct StartRequest {
     // The end that led to this start is counted in the summary: the guard writes no
     // start entries either.
     bool quiet = false;
+    // What the guard before last reported of the idle period, for the new guard.
+    std::optional<IdleFacts> carried;
 
     bool operator==(const StartRequest&) const = default;
 };
@@ -90,8 +107,10 @@ struct GuardEnd {
     ServiceTime ranFor = 0;
     // The exit code claimed the action "nothing", which policy rules out.
     bool forgedNothing = false;
-    // The service ended it because it gave no sign of life.
+    // The service ended it because it gave no sign of life; missedCheck: because the check
+    // it announced near the warning or the action did not come within checkGrace.
     bool silent = false;
+    bool missedCheck = false;
     // Counted in the hourly summary rather than with an entry of its own.
     bool counted = false;
 
@@ -118,6 +137,13 @@ enum class NoteKind {
     // those in sessions (the console's) and those a notification names have a guard until a
     // list works. About no one session: sessionId is 0.
     kSessionsUnlisted,
+    // The guard ended ends times within the alarm period, codes counted in codes.
+    kEndsAlarm,
+    // The guards kept ending after the limit (ends of them): the service ran the action
+    // (action: its place in kActions) itself as call; failedStep and error when Windows
+    // refused it (tried again after standInRetry).
+    kStoodIn,
+    kStandInFailed,
 };
 
 struct KeeperNote {
@@ -131,8 +157,46 @@ struct KeeperNote {
     int ends = 0;
     std::map<std::uint32_t, int> codes;
     std::vector<std::uint32_t> sessions;
+    std::uint32_t action = 0;
+    std::string call;
+    std::string reason;
 
     bool operator==(const KeeperNote&) const = default;
+};
+
+// What the service does itself in place of a guard whose action is due (see StandInFor).
+enum class StandInCall {
+    kNone,        // the action "nothing"
+    kDisconnect,  // WTSDisconnectSession: for "disconnect", and for "lock", which a service
+                  // cannot do (the console then shows the logon screen)
+    kLogOff,      // WTSLogoffSession: for "logout", and for a reboot or shutdown while
+                  // another user works
+    kReboot,      // the service's own shutdown privilege
+    kShutDown,
+};
+
+struct StandInDecision {
+    StandInCall call = StandInCall::kNone;
+    // With a reboot or shutdown that became a log-off: why (see DecideMachineEnding).
+    std::string reason;
+};
+
+// The call for action (its place in kActions) in sessionId, given the machine's sessions:
+// a reboot or shutdown keeps the rule of the guard's own, so another user at work only
+// sees this session logged off.
+StandInDecision StandInFor(std::uint32_t action, std::uint32_t sessionId, const SessionList& list);
+
+// The call's name for the entries ("WTSDisconnectSession", ...).
+std::string_view StandInCallName(StandInCall call);
+
+// A stand-in that is due: the caller decides the call (StandInFor), makes it and answers
+// with StandInDone.
+struct StandInRequest {
+    std::uint32_t sessionId = 0;
+    std::uint32_t action = 0;
+    int endsSinceLimit = 0;
+
+    bool operator==(const StandInRequest&) const = default;
 };
 
 // The sessions to guard when the service starts: every listed session other than session 0
@@ -158,6 +222,11 @@ bool UserMayBeLoggedOn(const SessionStateQuery& query);
 bool NothingActionPossible(std::string_view computerPolicyAction,
                            std::string_view userPolicyAction);
 
+// The action (its place in kActions) the service runs in place of the guards: the one a
+// policy sets (by the rule of NothingActionPossible), else the one the guards reported.
+std::uint32_t StandInAction(std::uint32_t reported, std::string_view computerPolicyAction,
+                            std::string_view userPolicyAction);
+
 // What a session-change notification (WTS_SESSION_LOGON and the others) means for the guards.
 enum class SessionChange {
     kLoggedOn,    // a user logged on: the session must have a guard
@@ -166,6 +235,22 @@ enum class SessionChange {
     kNone,        // locks, disconnects and the rest change nothing
 };
 SessionChange MeaningOfSessionChange(std::uint32_t eventType);
+
+// What the status view shows of a session the keeper keeps.
+struct KeptSession {
+    std::uint32_t sessionId = 0;
+    bool guardRunning = false;
+    // Without a running guard: why, in an administrator's words.
+    std::string noGuardReason;
+    // The ends of its guards in the last hour: restarts, and replacements of a guard that
+    // gave no sign of life (counted among the restarts too).
+    int restartsLastHour = 0;
+    int replacementsLastHour = 0;
+    // The running guard's latest report, and when it was read.
+    std::optional<GuardReport> report;
+    ServiceTime reportedAt = 0;
+    bool operator==(const KeptSession&) const = default;
+};
 
 // Decides, for every session, when a guard is to be started, which guard is to be ended
 // for giving no sign of life, and which entries say so: the portable half of the service,
@@ -224,10 +309,34 @@ public:
     // each with SignLooked.
     std::vector<std::uint32_t> SignsDue(ServiceTime now) const;
 
+    // Also the sessions whose guard's announced check is past its grace (see checkGrace).
+    // The caller reads the guard's report (Reported), asks CheckLooked, and when that
+    // does not end the guard and SignLookDue says so, looks for the sign (SignLooked).
+    //
     // Whether the guard gave a sign since the last look. True when it has been silent for
     // silentLooks looks: the caller ends it and answers with EndTried (its end then
     // arrives through GuardEnded and it is replaced).
     bool SignLooked(std::uint32_t sessionId, bool gaveSign, ServiceTime now);
+    bool SignLookDue(std::uint32_t sessionId, ServiceTime now) const;
+
+    // A look after the check the guard announced, its report read just before. True when
+    // that check has not come and it was to show the warning or came while it is up (or
+    // later): the guard is silent at once and the caller ends it. Before a guard's first
+    // report it is looked for every checkGrace.
+    bool CheckLooked(std::uint32_t sessionId, ServiceTime now);
+
+    // The running guard's report as read now (at each look, and before its end is handed
+    // on): its facts go to the next guard, and its times to the looks and the stand-in. A
+    // report without a new check changes nothing.
+    void Reported(std::uint32_t sessionId, const GuardReport& report, ServiceTime now);
+
+    // The stand-ins that are due, each handed out once; answered with StandInDone.
+    std::vector<StandInRequest> TakeDueStandIns(ServiceTime now);
+    // failure: the call that failed and its error; empty when it was made.
+    std::vector<KeeperNote> StandInDone(const StandInRequest& request, StandInCall call,
+                                        const std::string& reason,
+                                        const std::optional<CallFailure>& failure,
+                                        ServiceTime now);
 
     // The sessions whose silent guard is to be ended again: the end failed, or it was
     // asked for an end retry ago and has not come. The caller answers each with EndTried.
@@ -247,6 +356,9 @@ public:
     // of life, a summary, a list of the sessions); empty when nothing is (sleep until an
     // event).
     std::optional<ServiceTime> TimeUntilNextDue(ServiceTime now) const;
+
+    // Every session it keeps, for the status view.
+    std::vector<KeptSession> Kept(ServiceTime now) const;
 
     // True while the keeper counts a guard of its own as running in the session.
     bool HasRunningGuard(std::uint32_t sessionId) const;
@@ -275,6 +387,7 @@ private:
         ServiceTime signDue = 0;
         int missedLooks = 0;  // looks in a row that found no sign
         bool ending = false;  // ended for giving no sign of life; its end is awaited
+        bool missedCheck = false;  // ended so for a check near the warning that did not come
         ServiceTime endDue = 0;  // while ending: when it is to be ended again
         int failedEnds = 0;      // tries in a row to end it that failed
         // The ends of the present summary period.
@@ -282,6 +395,30 @@ private:
         int endsWithEntry = 0;
         int countedEnds = 0;
         std::map<std::uint32_t, int> countedCodes;
+        // The ends of the last hour, oldest first: when, and whether the guard was silent.
+        std::vector<std::pair<ServiceTime, bool>> recentEnds;
+        // The running guard's latest report (read at reportedAt), and the facts for the
+        // next guard.
+        ServiceTime reportedAt = 0;
+        std::optional<GuardReport> report;
+        std::optional<IdleFacts> carried;
+        // A look due then: after the guard's announced check; checkMatters when that check
+        // shows the warning or comes while it is up, so that its silence ends the guard.
+        std::optional<ServiceTime> checkLookAt;
+        bool checkMatters = false;
+        // The stand-in for the idle period that began at standInPeriod.
+        std::uint64_t standInPeriod = 0;
+        std::optional<ServiceTime> standInAt;
+        std::uint64_t limitAt = 0;
+        std::uint32_t action = 0;
+        bool actionSeen = false;
+        int endsSinceLimit = 0;
+        bool standInTaken = false;  // handed out, awaiting StandInDone
+        // The ends of the present alarm period.
+        std::optional<ServiceTime> alarmStart;
+        int alarmEnds = 0;
+        bool alarmWritten = false;
+        std::map<std::uint32_t, int> alarmCodes;
     };
 
     void Schedule(Session& session, StartReason reason, ServiceTime at);
@@ -292,6 +429,8 @@ private:
     bool EndGetsEntry(std::uint32_t sessionId, Session& session, std::uint32_t exitCode,
                       ServiceTime now, std::vector<KeeperNote>& notes);
     static std::optional<KeeperNote> Summary(std::uint32_t sessionId, Session& session);
+    void CountForAlarm(std::uint32_t sessionId, Session& session, std::uint32_t exitCode,
+                       ServiceTime now, std::vector<KeeperNote>& notes);
 
     KeeperTimings timings_;
     std::map<std::uint32_t, Session> sessions_;

@@ -2,8 +2,17 @@
 
 #include "eventlog/EventLog.h"
 #include "service/ServiceTexts.h"
+#include "session/ActionTable.h"
 
 namespace dozewarden {
+
+namespace {
+
+std::string_view ActionWord(std::uint32_t action) {
+    return action < kActions.size() ? kActions[action].word : std::string_view("?");
+}
+
+}  // namespace
 
 ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
                              const KeeperTimings& timings, std::string_view errorText) {
@@ -20,7 +29,8 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
             return {
                 kEventGuardReplaced, kEntryWarning,
                 GuardReplacedText(session, user, end,
-                                  timings.silentLooks * (timings.longestWait / 2), note.processId)};
+                                  timings.silentLooks * (timings.longestWait / 2), note.processId,
+                                  timings.checkGrace)};
         case NoteKind::kEndFailed:
             return {kEventGuardEndFailed, kEntryError,
                     GuardEndFailedText(session, user,
@@ -43,6 +53,17 @@ ServiceEntry ServiceEntryFor(const KeeperNote& note, std::string_view user,
             return {
                 kEventGuardEndsSummary, kEntryWarning,
                 GuardEndsSummaryText(session, user, note.ends, note.codes, timings.summaryPeriod)};
+        case NoteKind::kEndsAlarm:
+            return {kEventGuardEndsAlarm, kEntryWarning,
+                    GuardEndsAlarmText(session, user, note.ends, note.codes, timings.alarmPeriod)};
+        case NoteKind::kStoodIn:
+            return {kEventServiceStoodIn, kEntryWarning,
+                    ServiceStoodInText(session, user, ActionWord(note.action), note.call,
+                                       note.ends, note.reason)};
+        case NoteKind::kStandInFailed:
+            return {kEventStandInFailed, kEntryError,
+                    StandInFailedText(session, user, ActionWord(note.action), note.failedStep,
+                                      note.error, errorText, timings.standInRetry)};
         case NoteKind::kSessionsUnlisted:
             return {kEventSessionsUnlisted, kEntryWarning,
                     SessionsUnlistedText(note.failedStep, note.error, errorText, note.sessions,

@@ -159,9 +159,13 @@ std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
 }
 
 std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
-                              ServiceTime silentFor, std::uint32_t processId) {
-    return "The guard in " + SessionOf(sessionId, user) + " gave no sign of life for " +
-           DurationText(silentFor) + " or more (it is stopped, hung or waiting on a dialog), so the "
+                              ServiceTime silentFor, std::uint32_t processId, ServiceTime grace) {
+    const std::string silence =
+        end.missedCheck ? "missed the check it announced near the warning or the action by " +
+                              DurationText(grace) + " or more"
+                        : "gave no sign of life for " + DurationText(silentFor) + " or more";
+    return "The guard in " + SessionOf(sessionId, user) + " " + silence +
+           " (it is stopped, hung or waiting on a dialog), so the "
            "service ended it after " + DurationText(end.ranFor) +
            ". A new guard was started, process " + NumberText(processId) +
            "; it counts the idle time from the session's last input.";
@@ -199,6 +203,61 @@ std::string GuardEndsSummaryText(std::uint32_t sessionId, std::string_view user,
     text += ". Each time a new guard was started after a second; those ends have no entry "
             "of their own.";
     return text;
+}
+
+namespace {
+
+std::string CodesText(const std::map<std::uint32_t, int>& codes) {
+    std::string text;
+    for (const auto& [code, count] : codes) {
+        if (!text.empty()) text += ", ";
+        text += ExitCodeText(code) + " " + Counted(count, "time", "times");
+    }
+    return text;
+}
+
+// What the service did, in the entry's words.
+std::string StoodInDeed(std::string_view call) {
+    if (call == "WTSDisconnectSession") return "disconnected the session";
+    if (call == "WTSLogoffSession") return "logged the session off";
+    return "asked Windows to end the computer's session";
+}
+
+}  // namespace
+
+std::string GuardEndsAlarmText(std::uint32_t sessionId, std::string_view user, int ends,
+                               const std::map<std::uint32_t, int>& codes, ServiceTime period) {
+    return "The guard in " + SessionOf(sessionId, user) + " ended " +
+           Counted(ends, "time", "times") + " within " + DurationText(period) + ", with " +
+           CodesText(codes) +
+           ". A program in the session may be ending it on purpose. The service starts a new "
+           "guard after each end, carries the idle time over to it, and runs the action "
+           "itself if the guards keep ending once it is due. Another entry follows for each "
+           "further " + DurationText(period) + " in which this goes on.";
+}
+
+std::string ServiceStoodInText(std::uint32_t sessionId, std::string_view user,
+                               std::string_view action, std::string_view call, int ends,
+                               std::string_view reason) {
+    std::string text = "The guards in " + SessionOf(sessionId, user) + " ended " +
+                       Counted(ends, "time", "times") +
+                       " after the idle time reached its limit, before any of them could run "
+                       "the action \"" + std::string(action) + "\". The service " +
+                       StoodInDeed(call) + " itself (" + std::string(call) + ")";
+    if (action == "lock") text += "; a service cannot lock a session, so it disconnected it";
+    if (!reason.empty()) text += "; " + std::string(reason);
+    return text + ".";
+}
+
+std::string StandInFailedText(std::uint32_t sessionId, std::string_view user,
+                              std::string_view action, std::string_view call,
+                              std::uint32_t errorCode, std::string_view errorText,
+                              ServiceTime retry) {
+    return "The guards in " + SessionOf(sessionId, user) + " keep ending after the idle time "
+           "reached its limit, and the service could not run the action \"" +
+           std::string(action) + "\" itself: " + std::string(call) + " failed with " +
+           ErrorWithText(errorCode, errorText) + ". It tries again in " + DurationText(retry) +
+           " while the guards go on ending.";
 }
 
 std::string GuardBackText(std::uint32_t sessionId, std::string_view user, std::uint32_t processId,

@@ -67,9 +67,11 @@ std::string GuardStartedText(std::uint32_t sessionId, std::string_view user,
 std::string GuardRestartedText(std::uint32_t sessionId, std::string_view user,
                                const GuardEnd& end, std::uint32_t processId);
 
-// As above, for a guard that gave no sign of life for silentFor or more and was ended.
+// As above, for a guard that gave no sign of life for silentFor or more and was ended; one
+// whose check near the warning or the action did not come (end.missedCheck) within grace.
 std::string GuardReplacedText(std::uint32_t sessionId, std::string_view user, const GuardEnd& end,
-                              ServiceTime silentFor, std::uint32_t processId);
+                              ServiceTime silentFor, std::uint32_t processId,
+                              ServiceTime grace = 0);
 
 // A guard that gave no sign of life for silentFor or more could not be ended: step failed
 // with errorCode (errorText, the system's message); tried again every retry.
@@ -84,6 +86,21 @@ std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user
 // ends more ends in period, with how often each exit code came.
 std::string GuardEndsSummaryText(std::uint32_t sessionId, std::string_view user, int ends,
                                  const std::map<std::uint32_t, int>& codes, ServiceTime period);
+
+// ends ends within period, with how often each exit code came: something is ending the guard.
+std::string GuardEndsAlarmText(std::uint32_t sessionId, std::string_view user, int ends,
+                               const std::map<std::uint32_t, int>& codes, ServiceTime period);
+
+// The service ran the action (its word) as call (its Win32 name) itself, after ends ends
+// of the session's guards since the idle time reached its limit. reason: why a reboot or
+// shutdown became a log-off, when it did.
+std::string ServiceStoodInText(std::uint32_t sessionId, std::string_view user,
+                               std::string_view action, std::string_view call, int ends,
+                               std::string_view reason);
+std::string StandInFailedText(std::uint32_t sessionId, std::string_view user,
+                              std::string_view action, std::string_view call,
+                              std::uint32_t errorCode, std::string_view errorText,
+                              ServiceTime retry);
 
 std::string GuardBackText(std::uint32_t sessionId, std::string_view user, std::uint32_t processId,
                           ServiceTime unguardedFor);

@@ -65,6 +65,20 @@ std::uint64_t HoldOffRule::Held(std::uint64_t now, std::uint64_t previousCheck,
     return held;
 }
 
+std::uint64_t HoldOffRule::Carry(std::uint64_t heldMs) {
+    if (settings_.HoldOffPrograms.empty() || heldMs == 0) return 0;
+    const std::int64_t limit = settings_.HoldOffLimitSeconds;
+    if (limit > 0) heldMs = std::min(heldMs, static_cast<std::uint64_t>(limit) * 1000);
+    heldMs_ = heldMs;
+    // The guard before wrote the hold's entries.
+    beganNoted_ = true;
+    if (limit > 0 && heldMs_ >= static_cast<std::uint64_t>(limit) * 1000) {
+        capped_ = true;
+        endNoted_ = true;
+    }
+    return heldMs_;
+}
+
 void HoldOffRule::NotDue() { End(HoldOffEnd::kSettingsChanged); }
 
 void HoldOffRule::IdlePeriodEnded() {

@@ -68,6 +68,13 @@ public:
     // The user is back: the idle period ends, and with it any hold.
     void IdlePeriodEnded();
 
+    // A guard that follows another in the same idle period: heldMs of the cap are spent
+    // already (at most the whole cap is taken). Returns the milliseconds taken, by which the
+    // count stands behind; none while no program is listed, as then nothing can hold it.
+    std::uint64_t Carry(std::uint64_t heldMs);
+    // The milliseconds the count was held in this idle period.
+    std::uint64_t HeldMs() const { return heldMs_; }
+
     bool Holding() const { return holding_; }
     // While holding: when the next look is needed (the limit is reached exactly).
     std::uint32_t NextLookMs() const;

@@ -1,9 +1,11 @@
 #include "window/IdleMonitor.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
+#include "session/ActionTable.h"
 #include "window/CheckSchedule.h"
 
 namespace dozewarden {
@@ -31,10 +33,12 @@ std::int32_t RoundHalfEven(float value) {
 
 IdleMonitor::IdleMonitor(const Settings& settings, InputSource& input, Clock& clock,
                          WarningWindow& window, TimeoutActionRunner& action,
-                         IdleMonitorExtras extras, std::optional<std::uint64_t> guardedSince)
+                         IdleMonitorExtras extras, std::optional<std::uint64_t> guardedSince,
+                         std::optional<IdleFacts> carried)
     : settings_(settings),
       clock_(clock),
       guardedSince_(guardedSince),
+      carried_(carried),
       detector_(input),
       period_(settings, clock, window, action, extras) {}
 
@@ -53,7 +57,8 @@ void IdleMonitor::CheckIdle() {
         // The 32-bit tick as a clock reading: the latest one with those low bits, not after now.
         const std::uint64_t lastInput =
             now - static_cast<std::uint32_t>(static_cast<std::uint32_t>(now) - *tick);
-        period_.Resume(now, lastInput, *guardedSince_);
+        period_.Resume(now, lastInput, *guardedSince_, carried_);
+        if (period_.State().WarningShown) detector_.WarningShown(now);
         nextCheckDelay_ = DelayToNextCheck(now, reading.tickReadable);
         return;
     }
@@ -125,6 +130,40 @@ MonitorState IdleMonitor::State() const {
     state.LastCheckAt = lastCheckAt_;
     state.NextCheckDelay = nextCheckDelay_;
     return state;
+}
+
+}  // namespace dozewarden
+
+namespace dozewarden {
+
+GuardReport IdleMonitor::Report(std::uint32_t nextCheckMs) const {
+    GuardReport report;
+    report.checks = checks_;
+    report.facts = period_.Facts();
+    report.nextCheckAt = lastCheckAt_ + nextCheckMs;
+    const std::int64_t warningSeconds =
+        std::clamp<std::int64_t>(settings_.WarningSeconds, 0, 0xFFFFFFFF / 1000);
+    report.warningMs = static_cast<std::uint32_t>(warningSeconds * 1000);
+    if (const auto limitAt = period_.LimitAt()) {
+        report.limitAt = *limitAt;
+        report.warningAt = *limitAt > report.warningMs ? *limitAt - report.warningMs : 0;
+    }
+    const ActionDefinition* action = FindAction(settings_.TimeoutAction);
+    if (action == nullptr) action = &DefaultAction();
+    report.action = static_cast<std::uint32_t>(action - kActions.data());
+    report.actionTaken = period_.State().ActionTaken;
+    report.limitSeconds = static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(settings_.TimeoutSeconds, INT32_MIN, INT32_MAX));
+    const MonitorState state = State();
+    report.counting = report.actionTaken        ? ReportedCounting::kActionTaken
+                      : state.SessionLocked     ? ReportedCounting::kLocked
+                      : period_.Exempt()        ? ReportedCounting::kExempt
+                      : period_.HeldByProgram() ? ReportedCounting::kHeldByProgram
+                      : state.DisplayHeld       ? ReportedCounting::kDisplayHeld
+                      : state.WaitingForInput   ? ReportedCounting::kWaitingForInput
+                      : state.WarningShown      ? ReportedCounting::kWarning
+                                                : ReportedCounting::kCounting;
+    return report;
 }
 
 }  // namespace dozewarden

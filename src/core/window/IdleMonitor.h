@@ -49,9 +49,11 @@ public:
     // guardedSince: set for a guard that follows an earlier one in the session, the clock
     // reading at which the session's first guard started. The count then goes on from the
     // session's last input (never from before this moment), not from this guard's start.
+    // carried: what the guard before reported of the idle period (see IdlePeriod::Resume).
     IdleMonitor(const Settings& settings, InputSource& input, Clock& clock, WarningWindow& window,
                 TimeoutActionRunner& action, IdleMonitorExtras extras = {},
-                std::optional<std::uint64_t> guardedSince = std::nullopt);
+                std::optional<std::uint64_t> guardedSince = std::nullopt,
+                std::optional<IdleFacts> carried = std::nullopt);
 
     // One check; afterwards State().NextCheckDelay says when the next one is needed.
     void CheckIdle();
@@ -66,6 +68,8 @@ public:
     // session once more.
     void SessionReturned();
     MonitorState State() const;
+    // The report for the service after a check, whose next check comes nextCheckMs after it.
+    GuardReport Report(std::uint32_t nextCheckMs) const;
 
     // ExemptGroups: see IdlePeriod::SetExempt. Set between checks.
     void SetExempt(bool exempt, std::string statusText = {}) {
@@ -80,6 +84,7 @@ private:
     const Settings& settings_;
     Clock& clock_;
     std::optional<std::uint64_t> guardedSince_;
+    std::optional<IdleFacts> carried_;
     ActivityDetector detector_;
     IdlePeriod period_;
     std::uint32_t checks_ = 0;

@@ -40,14 +40,59 @@ void IdlePeriod::SetExempt(bool exempt, std::string statusText) {
     }
 }
 
-void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince) {
+void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince,
+                        const std::optional<IdleFacts>& carried) {
     lastAdvance_ = now;
     state_.Started = true;
     state_.IdleThisTick = true;
     const bool inputSinceGuarded = lastInput > guardedSince && lastInput <= now;
     state_.WaitingForInput = settings_.WaitForFirstInput && !inputSinceGuarded;
     state_.IdleStart = state_.WaitingForInput ? now : inputSinceGuarded ? lastInput : guardedSince;
+    periodInput_ = state_.IdleStart;
+    if (!state_.WaitingForInput) {
+        // The same period when it began at or after the last input. The start stays this
+        // guard's own reading; the report only decides whether its facts count.
+        if (carried && carried->periodInput >= state_.IdleStart) {
+            const std::uint64_t held = holdOff_.Carry(carried->heldMs);
+            state_.IdleStart = std::min(state_.IdleStart + held, now);
+            warnedMs_ = carried->warnedMs;
+            // The period keeps the name the guards before gave it.
+            periodInput_ = carried->periodInput;
+        }
+        const std::int64_t warningSeconds = std::max<std::int64_t>(settings_.WarningSeconds, 0);
+        if (warningSeconds > 0) {
+            const auto beforeWarning = static_cast<std::uint64_t>(
+                std::max<std::int64_t>(settings_.TimeoutSeconds - warningSeconds, 0));
+            const std::uint64_t mostIdle =
+                beforeWarning * 1000 +
+                std::min(warnedMs_, static_cast<std::uint64_t>(warningSeconds) * 1000);
+            if (now > state_.IdleStart && now - state_.IdleStart > mostIdle) {
+                shiftedMs_ = now - mostIdle - state_.IdleStart;
+                state_.IdleStart = now - mostIdle;
+            }
+        }
+    }
     state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
+    if (state_.WaitingForInput || exempt_) return;
+    // A warning or an action that is due comes now, not a check later.
+    const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
+    if (settings_.TimeoutSeconds - wholeSeconds <= settings_.WarningSeconds) {
+        Advance(now, false, now);
+    }
+}
+
+IdleFacts IdlePeriod::Facts() const {
+    return {.periodInput = periodInput_, .heldMs = holdOff_.HeldMs(), .warnedMs = warnedMs_};
+}
+
+std::optional<std::uint64_t> IdlePeriod::LimitAt() const {
+    if (!state_.Started || state_.WaitingForInput || state_.ActionTaken || state_.DisplayHeld ||
+        exempt_ || holdOff_.Holding() || settings_.TimeoutSeconds < 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t start =
+        state_.IdleStart >= shiftedMs_ ? state_.IdleStart - shiftedMs_ : 0;
+    return start + static_cast<std::uint64_t>(settings_.TimeoutSeconds) * 1000;
 }
 
 const ShownTexts& IdlePeriod::Texts() const {
@@ -58,9 +103,11 @@ const ShownTexts& IdlePeriod::Texts() const {
 void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityStart) {
     const std::uint64_t previousAdvance = lastAdvance_.value_or(now);
     lastAdvance_ = now;
+    if (state_.WarningShown && now > previousAdvance) warnedMs_ += now - previousAdvance;
     const bool firstCheck = !state_.Started;
     if (firstCheck) {
         state_.IdleStart = now;
+        periodInput_ = now;
         state_.Started = true;
         state_.WaitingForInput = settings_.WaitForFirstInput;
     }
@@ -72,6 +119,7 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
     if (state_.WaitingForInput) {
         if (firstCheck || state_.IdleThisTick) {
             state_.IdleStart = now;
+            periodInput_ = now;
             state_.IdleSeconds = 0;
             return;
         }
@@ -96,6 +144,7 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
         state_.IdleSeconds = 0;
         state_.LastShownSeconds = 0;
         state_.IdleStart = activityStart;
+        NewPeriod(activityStart);
     }
 
     // The status and the limit use the idle time stored at the end of the previous
@@ -128,6 +177,7 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
         holdOff_.IdlePeriodEnded();
         state_.LastShownSeconds = 0;
         state_.IdleStart = activityStart;
+        NewPeriod(activityStart);
         state_.IdleSeconds = SecondsBetween(activityStart, now);
         HideWarning();
     }
@@ -189,6 +239,12 @@ bool IdlePeriod::HeldByProgram(std::uint64_t now, std::uint64_t previousAdvance)
         window_.SetStatusText(Texts().HeldOff());
     }
     return true;
+}
+
+void IdlePeriod::NewPeriod(std::uint64_t start) {
+    periodInput_ = start;
+    warnedMs_ = 0;
+    shiftedMs_ = 0;
 }
 
 void IdlePeriod::ShowWarning(std::int64_t remaining) {

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "service/GuardReport.h"
 #include "settings/Settings.h"
 #include "window/MonitorParts.h"
 
@@ -47,9 +48,21 @@ public:
     // session (guardedSince: when the session's first guard started): the period counts
     // from the session's last input (lastInput, a clock reading), never from before
     // guardedSince. With WaitForFirstInput, input since guardedSince is the first input;
-    // without any the wait goes on. This check only takes the readings that later ones
-    // compare with.
-    void Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince);
+    // without any the wait goes on. carried: what the guard before reported of the idle
+    // period; it counts only when no input came since that period began (else a new one
+    // did): the hold-off time it spent (also on the cap) and how long its warning showed.
+    // Whatever the guards before did, the warning is on screen for the whole warning period
+    // before the action: a count that went further than that without it (a guard replaced
+    // after a hang, ends in a row) goes on from where the warning has that time left. When
+    // the warning or the action is due this check shows or runs it at once; otherwise it
+    // only takes the readings that later ones compare with.
+    void Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_t guardedSince,
+                const std::optional<IdleFacts>& carried = std::nullopt);
+    // The facts a next guard needs (see IdleFacts).
+    IdleFacts Facts() const;
+    // When the count reaches the limit without what the warning rule of Resume added; empty
+    // when the count brings no action now.
+    std::optional<std::uint64_t> LimitAt() const;
     const IdlePeriodState& State() const { return state_; }
 
     // ExemptGroups: while exempt the period keeps counting but never warns nor acts; a
@@ -64,6 +77,7 @@ public:
 private:
     const ShownTexts& Texts() const;
     void IdleEnded();
+    void NewPeriod(std::uint64_t start);
     void ShowWarning(std::int64_t remaining);
     void HideWarning();
     void TakeAction();
@@ -78,6 +92,11 @@ private:
     IdlePeriodState state_;
     HoldOffRule holdOff_;
     std::optional<std::uint64_t> lastAdvance_;
+    // Of the current idle period: where its input put its start, how long the warning has
+    // been on screen, and how much later Resume's warning rule moved the start.
+    std::uint64_t periodInput_ = 0;
+    std::uint64_t warnedMs_ = 0;
+    std::uint64_t shiftedMs_ = 0;
     bool exempt_ = false;
     std::string exemptStatus_;
 };

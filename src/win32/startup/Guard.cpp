@@ -47,7 +47,8 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
                 .programs = services.programs ? services.programs : &sessionPrograms_,
                 .holdOffNotes = this,
                 .texts = &texts_},
-               channel ? channel->guardedSince : std::nullopt) {
+               channel ? channel->guardedSince : std::nullopt,
+               channel ? channel->carried : std::nullopt) {
     texts_.Apply(settings_, sources_);
     windowTexts_ = texts_;
 }
@@ -86,10 +87,13 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     if (!checkTimer_) {
         return Fail(LastFailureOf("CreateWaitableTimerExW"));
     }
+    UpdateExemption();
+    // A guard that follows another: a warning or an action that is due comes before the
+    // entries and the rest of the start.
+    if (channel_ && channel_->guardedSince) CheckNow();
     // A missing event log never stops the program: results of the writes are not needed.
     eventLog.WriteEventLogEntry(StartEntryText(settings_.TimeoutSeconds), kEntryInformation,
                                 kEventStarted);
-    UpdateExemption();
     eventLog.WriteEventLogEntry(SettingsEntry(SettingsOccasion::kStart, 1), kEntryInformation,
                                 kEventSettings);
     // The start's list is reported as the start is, also when its answers come later.
@@ -98,6 +102,10 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     for (const StartupNote& warning : warnings) {
         if (warning.eventId == kEventPolicyValueUnusable) valueFaultsWritten_.push_back(warning);
         eventLog.WriteEventLogEntry(warning.text, kEntryWarning, warning.eventId);
+    }
+    if (const auto& failure = report_.Failure()) {
+        eventLog.WriteEventLogEntry(ServiceReportUnwrittenText(*failure), kEntryWarning,
+                                    kEventWatchWeakened);
     }
     if (!load.weakened.empty()) {
         eventLog.WriteEventLogEntry(FontsMissingText(load.weakened.front()), kEntryWarning,
@@ -547,6 +555,11 @@ void Guard::CheckNow() {
         // the checks come at least as often as it expects them.
         ::SetEvent(reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(channel_->lifeEvent)));
         delay = std::min(delay, channel_->longestWaitMs);
+        GuardReport report = monitor_.Report(delay);
+        report.actionSource = static_cast<std::uint8_t>(sources_.TimeoutAction);
+        report.limitSource = static_cast<std::uint8_t>(sources_.TimeoutSeconds);
+        report.warningSource = static_cast<std::uint8_t>(sources_.WarningSeconds);
+        report_.Write(report);
     }
     ArmCheck(delay);
     // The tick the check just read: no second query.

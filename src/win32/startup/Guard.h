@@ -19,6 +19,7 @@
 #include "settings/SettingsLayers.h"
 #include "settings/SettingsSources.h"
 #include "startup/MessageLoop.h"
+#include "startup/ServiceReport.h"
 #include "window/DeviceInput.h"
 #include "window/DisplayRequests.h"
 #include "window/HookWatch.h"
@@ -202,6 +203,8 @@ private:
     const Settings& settings_;
     SettingsSources sources_;
     std::optional<GuardChannel> channel_;
+    // The report to the service, after every check.
+    ServiceReport report_{channel_ ? channel_->report : std::nullopt};
     std::vector<EntryNote> settingsWarnings_;
     std::uint32_t sessionId_;
     GuardServices services_;

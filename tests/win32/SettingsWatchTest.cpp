@@ -16,7 +16,7 @@
 namespace dozewarden::win32 {
 namespace {
 
-const std::string kRoot = "Software\\DozewardenTests\\Watch";
+const std::string kRoot = testing::ScratchRoot() + "\\Watch";
 
 // Ends the message loop after a while, so that a watch that never reports fails
 // instead of hanging.

@@ -7,28 +7,46 @@ export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
-# Starts Xvfb on a free display unless DISPLAY already names a working one.
+# Starts Xvfb on a free display unless DISPLAY already names a working one. The server
+# picks the number itself (-displayfd) and says it when it accepts connections, so that
+# tests starting displays side by side never race for one number.
 start_display() {
     if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
         return 0
     fi
-    local number=90
-    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-        number=$((number + 1))
-    done
+    local ready number=""
+    ready=$(mktemp "${TMPDIR:-/tmp}/dozewarden-display.XXXXXX")
     # In a session of its own: a Ctrl+C meant for the caller must not end the display
     # under Wine before the caller has ended its programs (X servers catch SIGINT).
     # -noreset: without it the server starts afresh whenever its last client leaves,
     # and puts the pointer back in the middle of the screen, under the warning.
-    setsid Xvfb ":$number" -screen 0 1280x800x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset \
+        3>"$ready" </dev/null >/dev/null 2>&1 &
     DOZEWARDEN_XVFB_PID=$!
-    export DISPLAY=":$number"
-    for _ in $(seq 50); do
+    number=$(wait_for_display_number "$ready" "$DOZEWARDEN_XVFB_PID")
+    rm -f "$ready"
+    if [ -n "$number" ]; then
+        export DISPLAY=":$number"
         xdpyinfo >/dev/null 2>&1 && return 0
+    fi
+    echo "Xvfb did not start (display '${number}')" >&2
+    stop_display
+    return 1
+}
+
+# Prints the display number an X server started with -displayfd wrote to the file $1,
+# waiting up to 10 s while its process $2 runs.
+wait_for_display_number() {
+    local _ number
+    for _ in $(seq 100); do
+        number=$(head -n 1 "$1" 2>/dev/null || true)
+        if [ -n "$number" ]; then
+            echo "$number"
+            return 0
+        fi
+        kill -0 "$2" 2>/dev/null || return 0
         sleep 0.1
     done
-    echo "Xvfb did not start on $DISPLAY" >&2
-    return 1
 }
 
 stop_display() {
@@ -82,23 +100,20 @@ start_monitors() {
         arguments+=(-screen "$screen")
         origin=$((origin + ${screen%%x*}))
     done
-    local number=110
-    while [ -e "/tmp/.X11-unix/X$number" ] || [ -e "/tmp/.X$number-lock" ]; do
-        number=$((number + 1))
-    done
+    local ready number=""
+    ready=$(mktemp "${TMPDIR:-/tmp}/dozewarden-display.XXXXXX")
     : "${DOZEWARDEN_HOST_DISPLAY:=$DISPLAY}"
     # In a session of its own, as Xvfb: a Ctrl+C meant for the caller must not end it first.
-    DISPLAY="$DOZEWARDEN_HOST_DISPLAY" setsid Xephyr ":$number" "${arguments[@]}" \
-        </dev/null >/dev/null 2>&1 &
+    DISPLAY="$DOZEWARDEN_HOST_DISPLAY" setsid Xephyr -displayfd 3 "${arguments[@]}" \
+        3>"$ready" </dev/null >/dev/null 2>&1 &
     DOZEWARDEN_XEPHYR_PID=$!
-    for _ in $(seq 50); do
-        if DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
-            export DISPLAY=":$number"
-            return 0
-        fi
-        sleep 0.1
-    done
-    echo "Xephyr did not start on :$number inside $DOZEWARDEN_HOST_DISPLAY" >&2
+    number=$(wait_for_display_number "$ready" "$DOZEWARDEN_XEPHYR_PID")
+    rm -f "$ready"
+    if [ -n "$number" ] && DISPLAY=":$number" xdpyinfo >/dev/null 2>&1; then
+        export DISPLAY=":$number"
+        return 0
+    fi
+    echo "Xephyr did not start inside $DOZEWARDEN_HOST_DISPLAY (display '${number}')" >&2
     return 1
 }
 

@@ -27,12 +27,37 @@ wine reg add "$policy_key" /v HoldOffLimitSeconds /t REG_DWORD /d "$limit_s" /f 
     </dev/null >/dev/null 2>&1 || fail "could not store HoldOffLimitSeconds"
 
 cp "$injector_exe" "$artifacts/render.exe"
+# Starts render.exe and waits until it runs in the session: it says where the cursor is
+# as soon as it has started. On a loaded machine Wine now and then starts a program late
+# or not at all; a hold measured against a program that is not there yet, or is gone,
+# would measure Wine. One more try tells a failed start from a render.exe that cannot run.
 start_render() {
-    wine "$artifacts/render.exe" wait 120000 </dev/null >/dev/null 2>&1 &
-    render_pid=$!
-    other_pids+=("$render_pid")
-    sleep 0.5
-    process_alive "$render_pid" || fail "render.exe did not start"
+    local attempt deadline
+    for attempt in 1 2; do
+        wine "$artifacts/render.exe" wait 120000 </dev/null >"$artifacts/render.out" 2>&1 &
+        render_pid=$!
+        other_pids+=("$render_pid")
+        deadline=$(($(now_ms) + 3000))
+        until grep -q '^cursor_before=' "$artifacts/render.out"; do
+            process_alive "$render_pid" && [ "$(now_ms)" -lt "$deadline" ] || break
+            sleep 0.05
+        done
+        if grep -q '^cursor_before=' "$artifacts/render.out" && process_alive "$render_pid"; then
+            return 0
+        fi
+        log "render.exe did not start (try $attempt): $(tr '\n' ' ' <"$artifacts/render.out")"
+        kill "$render_pid" 2>/dev/null || true
+    done
+    fail "render.exe did not start"
+}
+
+# The test ends render.exe itself; one that ended before would make the hold's end
+# Wine's doing.
+end_render() {
+    process_alive "$render_pid" ||
+        fail "render.exe ended by itself before the test ended it: $(tr '\n' ' ' <"$artifacts/render.out")"
+    kill -9 "$render_pid"
+    wait_gone "$render_pid" 3000 "render.exe"
 }
 start_render
 
@@ -52,8 +77,7 @@ expect_between "locked with the program running" $(($(now_ms) - activity_ms)) \
 [ "$(trace_count "$ended_entry")" -eq 0 ] || fail "an entry 1064 although the hold reached its limit"
 
 log "the user comes back; the program ends, starts again in the next idle period and ends during its hold"
-kill -9 "$render_pid"
-wait_gone "$render_pid" 3000 "render.exe"
+end_render
 inject tap A
 wait_for_activity_check 2500 "the user's return did not count"
 sleep 2
@@ -63,8 +87,7 @@ until [ "$(trace_count "$began_entry")" -ge 2 ]; do
     sleep 0.05
 done
 sleep_until $((activity_ms + (timeout_s - warning_s + 6) * 1000))
-kill -9 "$render_pid"
-wait_gone "$render_pid" 3000 "render.exe"
+end_render
 until [ "$(trace_count "$ended_entry")" -ge 1 ]; do
     [ $(($(now_ms) - activity_ms)) -lt $(((timeout_s + limit_s) * 1000)) ] || fail "no entry 1064"
     sleep 0.05

@@ -1,8 +1,10 @@
 # Sourced by every end-to-end test script. The scripts are called as
 #   bash SCRIPT DOZEWARDEN_EXE PROBE_EXE INJECTOR_EXE [ARGS...]
-# and drive the real program under Wine in the display named by DISPLAY, in a Wine
-# prefix of their own, DOZEWARDEN_E2E_PREFIX (a log-off there ends every process of
-# that Wine session only).
+# and drive the real program under Wine. Each test has a Wine session of its own, so
+# that tests run side by side: a copy of the prefix the fixture made
+# (DOZEWARDEN_E2E_TEMPLATE) in DOZEWARDEN_E2E_SESSION, its own wineserver and its own
+# virtual display; a log-off there ends every process of that session only. The test's
+# end stops them and removes the copy.
 set -euo pipefail
 
 if [ $# -lt 3 ]; then
@@ -17,7 +19,7 @@ shift 3
 e2e_root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 # shellcheck source=../../scripts/wine-session.sh
 source "$e2e_root/scripts/wine-session.sh"
-export WINEPREFIX="${DOZEWARDEN_E2E_PREFIX:-$e2e_root/build/windows/wine-e2e}"
+e2e_template="${DOZEWARDEN_E2E_TEMPLATE:-$e2e_root/build/windows/wine-e2e}"
 export WINEDEBUG=-all
 # Channels of the program's own trace: event-log entries and the two session calls
 # (the prefix's RelayInclude keeps +relay to ExitWindowsEx and LockWorkStation).
@@ -29,6 +31,13 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 trace="$artifacts/trace.log"
 : >"$trace"
+# The test's own session: the prefix's copy, and the file that names its display's process.
+session="${DOZEWARDEN_E2E_SESSION:-${TMPDIR:-/tmp}/dozewarden-e2e-sessions/$(basename "$0" .sh)}"
+if [ -n "${DOZEWARDEN_E2E_MAKING_TEMPLATE:-}" ]; then
+    export WINEPREFIX="$e2e_template"
+else
+    export WINEPREFIX="$session/prefix"
+fi
 
 last_probe="(no probe run yet)"
 last_inject=""
@@ -271,6 +280,7 @@ e2e_cleanup() {
             wait "$pid" 2>/dev/null || true
         fi
     done
+    [ -n "${DOZEWARDEN_E2E_MAKING_TEMPLATE:-}" ] || end_own_session
     exit "$status"
 }
 trap e2e_cleanup EXIT
@@ -279,3 +289,50 @@ require_display() {
     [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1 ||
         fail "no X display: DISPLAY='${DISPLAY:-}' (run through scripts/test.sh, which starts Xvfb)"
 }
+
+# Ends the test's session: its wineserver with every process of the prefix, the displays
+# it started, and the prefix's copy. Only what this test started: the server of its own
+# prefix, the displays by their process ids.
+end_own_session() {
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
+    stop_monitors
+    stop_display
+    rm -rf "$WINEPREFIX" "$session/display.pid"
+}
+
+# What a run of this test that was killed (a timeout, Ctrl+C) left behind: the
+# wineserver of its prefix and its display, found by the process id it wrote down.
+end_leftover_session() {
+    local pid
+    if [ -d "$WINEPREFIX" ]; then
+        wineserver -k </dev/null >/dev/null 2>&1 || true
+        wineserver -w </dev/null >/dev/null 2>&1 || true
+    fi
+    pid=$(cat "$session/display.pid" 2>/dev/null || true)
+    if [ -n "$pid" ] && tr '\0' '\n' <"/proc/$pid/cmdline" 2>/dev/null | head -n 1 | grep -qx Xvfb; then
+        kill "$pid" 2>/dev/null || true
+    fi
+    rm -rf "$WINEPREFIX" "$session/display.pid"
+}
+
+# Starts the test's own session: a copy of the fixture's prefix is much quicker than
+# making one, and a display of its own keeps the pointer, the windows on top and the
+# screenshots of other tests away.
+start_own_session() {
+    [ -f "$e2e_template/system.reg" ] ||
+        fail "no Wine prefix to copy at $e2e_template (the fixture e2e_session_setup makes it)"
+    mkdir -p "$session"
+    end_leftover_session
+    cp -a "$e2e_template" "$WINEPREFIX" || fail "could not copy $e2e_template to $WINEPREFIX"
+    unset DISPLAY DOZEWARDEN_XVFB_PID
+    start_display || fail "Xvfb did not start"
+    echo "$DOZEWARDEN_XVFB_PID" >"$session/display.pid"
+    start_wine "$WINEPREFIX"
+    wine_ready
+    # The first check of each run counts the cursor as moved only when it is away from (0, 0).
+    inject move 1 1
+    [ "$(inject_value cursor_after)" != "0,0" ] || fail "the cursor stays at (0, 0)"
+    log "Wine session of its own: prefix $WINEPREFIX, display $DISPLAY"
+}
+[ -n "${DOZEWARDEN_E2E_MAKING_TEMPLATE:-}" ] || start_own_session

@@ -1,7 +1,11 @@
-# Fixture: the end-to-end tests' Wine prefix, created on first use, with a fresh
-# wineserver for this run's display and a relay trace limited to the session calls.
+# Fixture: the Wine prefix every end-to-end test copies for a session of its own, made
+# on first use, with a relay trace limited to the session calls and windows unmanaged.
+# Made on a display of its own, as the tests' sessions run on theirs.
+DOZEWARDEN_E2E_MAKING_TEMPLATE=1
 source "$(dirname "$0")/lib.sh"
-require_display
+unset DISPLAY
+start_display || fail "Xvfb did not start"
+at_exit='wineserver -k </dev/null >/dev/null 2>&1 || true; stop_display'
 
 # A server left from an earlier, interrupted run may use another display.
 wineserver -k </dev/null >/dev/null 2>&1 || true
@@ -24,8 +28,9 @@ wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f \
     </dev/null >/dev/null 2>&1 || fail "could not set Managed"
 
 reset_settings
-wine_ready
-# The first check of each run counts the cursor as moved only when it is away from (0, 0).
-inject move 1 1
-[ "$(inject_value cursor_after)" != "0,0" ] || fail "the cursor stays at (0, 0)"
-pass "Wine session ready"
+# The server writes the registry to the prefix's files when it ends: only then is the
+# prefix ready to be copied.
+wineserver -k </dev/null >/dev/null 2>&1 || true
+wineserver -w </dev/null >/dev/null 2>&1 || true
+grep -qF 'RelayInclude' "$WINEPREFIX/user.reg" || fail "the prefix's user.reg lacks RelayInclude"
+pass "Wine prefix ready to copy"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets (the fuzz preset) and runs each in turn, starting from
+# Builds the fuzz targets (the fuzz preset) and runs them side by side, each from
 # the committed seeds. New inputs go to build/fuzz/runs/<target>/corpus, inputs
 # that break something to build/fuzz/runs/<target>/artifacts.
 #
@@ -74,8 +74,9 @@ fi
 cmake --preset fuzz
 cmake --build --preset fuzz
 
-failed=()
-summary=()
+# The targets run side by side, each on one processor: they share nothing but the seeds,
+# which they only read.
+pids=()
 for target in "${targets[@]}"; do
     work="build/fuzz/runs/$target"
     mkdir -p "$work/corpus" "$work/artifacts"
@@ -84,13 +85,24 @@ for target in "${targets[@]}"; do
     [ "$target" = registry_values_fuzzer ] && options+=(-max_len=$((11 * (3 + 2048))))
     log="$work/last-run.log"
     echo "=== $target for $described (log: $log)"
-    started=$SECONDS
-    status=0
     # The first directory takes the new inputs, so the committed seeds stay as they are.
     "build/fuzz/tests/fuzz/$target" "${limit[@]}" -print_final_stats=1 \
         -dict=tests/fuzz/settings.dict -artifact_prefix="$work/artifacts/" "${options[@]}" \
-        "$work/corpus" "tests/fuzz/corpus/$target" >"$log" 2>&1 || status=$?
+        "$work/corpus" "tests/fuzz/corpus/$target" >"$log" 2>&1 &
+    pids+=($!)
+done
+
+failed=()
+summary=()
+started=$SECONDS
+for index in "${!targets[@]}"; do
+    target=${targets[$index]}
+    work="build/fuzz/runs/$target"
+    log="$work/last-run.log"
+    status=0
+    wait "${pids[$index]}" || status=$?
     runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+    echo "=== $target"
     if [ "$status" -eq 0 ]; then
         grep -E '^(Done |stat::)' "$log" || true
     else

@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034  # the variables are for the scripts that source this
 # Sourced by the installer test scripts. They run Windows Installer under Wine in a
-# prefix of their own, made afresh for each script, so that nothing an earlier run
-# installed can hide a fault:
+# prefix of their own (DOZEWARDEN_MSI_PREFIX), made afresh for each script, so that
+# nothing an earlier run installed can hide a fault, and on a display of their own, so
+# that the scripts run side by side:
 #   bash SCRIPT MSI NEXT_MSI MESSAGE_CHECK INSTALLED_PRODUCTS FILE_VERSION ICON_CHECK UPGRADE_CODE
 # NEXT_MSI is the same package with a higher version; the four tools are the console
 # exes of tests/installer/tools.
@@ -51,9 +52,13 @@ fail() {
 
 fresh_prefix() {
     WINEPREFIX="$prefix" wineserver -k </dev/null >/dev/null 2>&1 || true
+    WINEPREFIX="$prefix" wineserver -w </dev/null >/dev/null 2>&1 || true
     rm -rf "$prefix"
+    unset DISPLAY DOZEWARDEN_XVFB_PID
+    start_display || fail "Xvfb did not start"
+    # The server of this prefix and the display started here; nothing else.
+    trap 'stop_wine; stop_display' EXIT
     start_wine "$prefix"
-    trap stop_wine EXIT
     installed_dir_unix="$prefix/drive_c/Program Files/Dozewarden"
 }
 

@@ -7,6 +7,7 @@
 
 #include "ApiPatch.h"
 #include "ScratchKey.h"
+#include "common/WideText.h"
 #include "settings/RegistryReader.h"
 #include "settings/RegistryData.h"
 #include "settings/StoredSettings.h"
@@ -14,11 +15,11 @@
 namespace dozewarden::win32 {
 namespace {
 
-constexpr char kSubkey[] = "Software\\DozewardenTests\\Reader";
+const std::string kSubkey = testing::ScratchRoot() + "\\Reader";
 
 class RegistryReaderTest : public ::testing::Test {
 protected:
-    testing::ScratchKey key_{L"Software\\DozewardenTests\\Reader"};
+    testing::ScratchKey key_{ToWide(kSubkey)};
 
     std::string Read(const char* name) {
         return ReadRegistryValue(HKEY_CURRENT_USER, kSubkey, name).text;
@@ -135,7 +136,7 @@ TEST(RegistryReader, MissingKeyReadsAsEmpty) {
 }
 
 TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
-    testing::ScratchKey key{L"Software\\DozewardenTests\\Settings"};
+    testing::ScratchKey key{ToWide(testing::ScratchRoot() + "\\Settings")};
     key.SetNumber(L"IDLESECONDS", 600);
     key.SetText(L"TimeOutAction", L"lock");
     key.SetText(L"TopLineBackColor", L"ff0000");
@@ -143,7 +144,7 @@ TEST(RegistrySettingsReader, StoredValuesOverrideTheSettings) {
 
     Settings settings;
     settings.TimeoutSeconds = 60;
-    RegistrySettingsReader reader(HKEY_CURRENT_USER, "Software\\DozewardenTests\\Settings");
+    RegistrySettingsReader reader(HKEY_CURRENT_USER, testing::ScratchRoot() + "\\Settings");
     ApplyStoredSettings(reader, settings);
 
     EXPECT_EQ(settings.TimeoutSeconds, 600);

@@ -8,6 +8,15 @@
 
 namespace dozewarden::win32::testing {
 
+// The key under HKEY_CURRENT_USER that holds this test process's scratch keys: tests run
+// in parallel in one Wine session, and a key shared between two of them would be
+// removed, or written to, under the other's feet.
+inline const std::string& ScratchRoot() {
+    static const std::string root =
+        "Software\\DozewardenTests\\" + std::to_string(::GetCurrentProcessId());
+    return root;
+}
+
 // A registry key of the test's own under HKEY_CURRENT_USER, removed with everything
 // in it when the test ends.
 class ScratchKey {
@@ -20,6 +29,13 @@ public:
     ~ScratchKey() {
         ::RegCloseKey(key_);
         ::RegDeleteTreeW(HKEY_CURRENT_USER, subkey_.c_str());
+        // The process's root too, once its last scratch key has gone (a key that still
+        // has subkeys is not deleted).
+        const std::wstring root(ScratchRoot().begin(), ScratchRoot().end());
+        for (std::wstring key = subkey_; key.size() > root.size() && key.rfind(root, 0) == 0;) {
+            key.resize(key.rfind(L'\\'));
+            if (::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str()) != ERROR_SUCCESS) break;
+        }
     }
     ScratchKey(const ScratchKey&) = delete;
     ScratchKey& operator=(const ScratchKey&) = delete;

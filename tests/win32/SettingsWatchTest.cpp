@@ -18,9 +18,7 @@
 namespace dozewarden::win32 {
 namespace {
 
-// The process's own: runs of the tests side by side never meet in one key.
-const std::string kRoot =
-    "Software\\DozewardenTests\\Watch" + std::to_string(::GetCurrentProcessId());
+const std::string kRoot = testing::ScratchRoot() + "\\Watch";
 
 // Ends the message loop after a while, so that a watch that never reports fails
 // instead of hanging.

@@ -39,7 +39,7 @@ std::vector<std::pair<const LabelGeometry*, std::string>> FilledTexts(const Show
         {&kAt96.body, texts.LoadText(999999)},
         {&kAt96.body, texts.DisplayHeld()},
         {&kAt96.body, texts.HeldOff()},
-        {&kAt96.body, texts.ActionFailed("shutdown", {"ExitWindowsEx", 1314, ""})},
+        {&kAt96.body, texts.ActionFailed("shutdown")},
     };
 }
 

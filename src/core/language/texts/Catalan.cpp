@@ -26,7 +26,8 @@ constinit const WindowLanguage kCatalan = {
         "Es tornarà a provar cada minut.",
     },
     {{
-        {.one = "Queda {seconds} segon a {computer}", .other = "Queden {seconds} segons a {computer}"},
+        {.one = "Queda {seconds} segon a {computer}",
+         .other = "Queden {seconds} segons a {computer}"},
         {.one = "{seconds} segon d’inactivitat", .other = "{seconds} segons d’inactivitat"},
         {.one = "L’ordinador s’ha declarat inactiu el {datetime} després de {seconds} segon",
          .other = "L’ordinador s’ha declarat inactiu el {datetime} després de {seconds} segons"},

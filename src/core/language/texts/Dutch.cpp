@@ -26,7 +26,8 @@ constinit const WindowLanguage kDutch = {
         "Elke minuut volgt een nieuwe poging.",
     },
     {{
-        {.one = "Nog {seconds} seconde op {computer}", .other = "Nog {seconds} seconden op {computer}"},
+        {.one = "Nog {seconds} seconde op {computer}",
+         .other = "Nog {seconds} seconden op {computer}"},
         {.one = "Al {seconds} seconde inactief", .other = "Al {seconds} seconden inactief"},
         {.one = "De computer is op {datetime} na {seconds} seconde inactief verklaard",
          .other = "De computer is op {datetime} na {seconds} seconden inactief verklaard"},

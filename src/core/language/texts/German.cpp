@@ -28,7 +28,8 @@ constinit const WindowLanguage kGerman = {
     {{
         {.one = "Noch {seconds} Sekunde auf {computer}",
          .other = "Noch {seconds} Sekunden auf {computer}"},
-        {.one = "Seit {seconds} Sekunde im Leerlauf", .other = "Seit {seconds} Sekunden im Leerlauf"},
+        {.one = "Seit {seconds} Sekunde im Leerlauf",
+         .other = "Seit {seconds} Sekunden im Leerlauf"},
         {.one = "Leerlauf festgestellt am {datetime}, nach {seconds} Sekunde",
          .other = "Leerlauf festgestellt am {datetime}, nach {seconds} Sekunden"},
         {.one = "Abmeldung nach {seconds} Sekunde Leerlauf.",

@@ -26,7 +26,8 @@ constinit const WindowLanguage kSwedish = {
         "Ett nytt försök görs varje minut.",
     },
     {{
-        {.one = "{seconds} sekund kvar på {computer}", .other = "{seconds} sekunder kvar på {computer}"},
+        {.one = "{seconds} sekund kvar på {computer}",
+         .other = "{seconds} sekunder kvar på {computer}"},
         {.one = "Inaktiv i {seconds} sekund", .other = "Inaktiv i {seconds} sekunder"},
         {.one = "Datorn förklarades inaktiv {datetime} efter {seconds} sekund",
          .other = "Datorn förklarades inaktiv {datetime} efter {seconds} sekunder"},

@@ -7,6 +7,7 @@
 #include <set>
 #include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -454,17 +455,51 @@ TEST(WindowTexts, ScriptOfATextChoosesItsFonts) {
         {"PC-7: Внимание", Script::kCyrillic}, {"תשומת לב", Script::kHebrew},
         {"ثانية", Script::kArabic},            {"計算機", Script::kChinese},
         {"警告 あと", Script::kJapanese},       {"警告 경고", Script::kKorean},
+        {"ภาษาไทย", Script::kThai},            {"चेतावनी", Script::kDevanagari},
         {"ภาษาไทย", Script::kThai},            {"ሰላም", Script::kOther},
     };
     for (const auto& row : cases) {
         EXPECT_EQ(ScriptOf(row.text), row.script) << row.text;
     }
     EXPECT_EQ(FontsFor(Script::kChinese).charSet, 134);
+    EXPECT_EQ(FontsFor(Script::kTraditionalChinese).charSet, 136);
+    EXPECT_EQ(FontsFor(Script::kDevanagari).faces.front(), "Nirmala UI");
+    // Han says nothing of its readers: the language does.
+    for (const auto& [tag, script] :
+         std::initializer_list<std::pair<std::string_view, Script>>{
+             {"zh-TW", Script::kTraditionalChinese}, {"zh_HK.UTF-8", Script::kTraditionalChinese},
+             {"zh-Hant", Script::kTraditionalChinese}, {"zh-MO", Script::kTraditionalChinese},
+             {"zh-Hans-HK", Script::kChinese}, {"zh-CN", Script::kChinese},
+             {"ja-JP", Script::kChinese}, {"", Script::kChinese}}) {
+        EXPECT_EQ(ScriptOf("計算機", tag), script) << tag;
+    }
+    EXPECT_EQ(ScriptOf("警告 あと", "zh-TW"), Script::kJapanese);
+    EXPECT_EQ(ScriptOf("PC-7", "zh-TW"), Script::kWestern);
     EXPECT_EQ(FontsFor(Script::kJapanese).faces.front(), "Yu Gothic UI");
     for (const WindowLanguage& language : WindowLanguages()) {
         for (const std::string_view text : language.texts) {
-            EXPECT_FALSE(FontsFor(ScriptOf(text)).faces.empty()) << text;
+            EXPECT_NE(ScriptOf(text, language.tag), Script::kOther) << text;
         }
+    }
+}
+
+TEST(WindowTexts, ArabicAndHebrewReadFromTheRightAsAWhole) {
+    for (const std::string_view tag : {"ar", "ar-SA", "AR_eg.UTF-8", "he", "he-IL"}) {
+        EXPECT_TRUE(IsRightToLeft(tag)) << tag;
+    }
+    for (const std::string_view tag : {"", "en-US", "fa-IR", "arn", "hel", "zh-TW", "-ar"}) {
+        EXPECT_FALSE(IsRightToLeft(tag)) << tag;
+    }
+    // Each of their built-in lines begins with a letter of their script, so that a line
+    // read on its own reads from the right too.
+    for (const std::string_view tag : {"ar", "he"}) {
+        const WindowLanguage& language = LanguageFor(tag);
+        const ShownTexts texts(language);
+        for (const std::string_view text : language.texts) {
+            EXPECT_TRUE(IsRightToLeftText(text)) << text;
+        }
+        EXPECT_TRUE(IsRightToLeftText(texts.SecondsRemaining(5, "PC-7")));
+        EXPECT_TRUE(IsRightToLeftText(texts.ActionFailed("lock")));
     }
 }
 

@@ -17,6 +17,10 @@ bool IsWesternText(std::string_view text);
 // Syriac, Thaana, N'Ko and their presentation forms. Such a line reads from the right.
 bool IsRightToLeftText(std::string_view text);
 
+// True for a language written from right to left as a whole ("ar", "he", with or
+// without a region: "ar-SA", "he_IL"), whatever script a single line holds.
+bool IsRightToLeft(std::string_view languageTag);
+
 // The script a text needs a font for: the first character's that Western fonts lack, with
 // kana before Han (a Japanese text) and Hangul before Han (a Korean one).
 enum class Script {
@@ -26,12 +30,19 @@ enum class Script {
     kHebrew,
     kArabic,
     kThai,
+    kDevanagari,
     kJapanese,
     kChinese,
+    kTraditionalChinese,
     kKorean,
     kOther,
 };
 Script ScriptOf(std::string_view text);
+
+// The same for a text shown in a language: Han in a language written in the traditional
+// characters (zh-TW, zh-HK, zh-MO, zh-Hant) asks for the traditional faces, which draw
+// those characters the way their readers know them.
+Script ScriptOf(std::string_view text, std::string_view languageTag);
 
 // The faces Windows ships for a script's user interface, best first, and the GDI
 // character set that asks the font mapper for any face of that script (0 for none).

@@ -86,6 +86,10 @@ TEST(PolicyLanguages, EveryLanguageHasTheEnglishStringsAndPresentations) {
         EXPECT_EQ(Presentations(adml), presentations);
         EXPECT_EQ(All(adml, R"re(<string\s+id="[^"]*"\s*>\s*(</string>))re").size(), 0u)
             << "an empty string";
+        // The caption's box offers no text, which would show the editor's language to all.
+        EXPECT_EQ(All(adml, R"re(<textBox\s+refId="Caption"\s*>[\s\S]*?(<defaultValue>)[\s\S]*?</textBox>)re")
+                      .size(),
+                  0u);
         if (folder != "en-US") {
             // The texts are the language's own, not copies of the English ones.
             EXPECT_EQ(adml.find("This policy setting"), std::string::npos);

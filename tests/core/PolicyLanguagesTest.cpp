@@ -87,9 +87,10 @@ TEST(PolicyLanguages, EveryLanguageHasTheEnglishStringsAndPresentations) {
         EXPECT_EQ(All(adml, R"re(<string\s+id="[^"]*"\s*>\s*(</string>))re").size(), 0u)
             << "an empty string";
         // The caption's box offers no text, which would show the editor's language to all.
-        EXPECT_EQ(All(adml, R"re(<textBox\s+refId="Caption"\s*>[\s\S]*?(<defaultValue>)[\s\S]*?</textBox>)re")
-                      .size(),
-                  0u);
+        const std::vector<std::string> captionBox =
+            All(adml, R"re(<textBox\s+refId="Caption"\s*>((?:(?!</textBox>)[\s\S])*)</textBox>)re");
+        ASSERT_EQ(captionBox.size(), 1u);
+        EXPECT_EQ(captionBox.front().find("<defaultValue>"), std::string::npos);
         if (folder != "en-US") {
             // The texts are the language's own, not copies of the English ones.
             EXPECT_EQ(adml.find("This policy setting"), std::string::npos);

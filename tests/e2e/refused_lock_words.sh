@@ -26,11 +26,7 @@ grep -qE "$english" "$trace" ||
 pass "entry 1030: $(grep -oE "$english" "$trace" | head -n 1)"
 
 expected="$message\\r\\nWindows hat den Computer nicht gesperrt. Jede Minute folgt ein neuer Versuch."
-deadline=$(($(now_ms) + 1500))
-until probe && [ "$(probe_value status)" = "$expected" ]; do
-    [ "$(now_ms)" -lt "$deadline" ] || fail "the body is '$(probe_value status)', expected '$expected'"
-    sleep 0.1
-done
+wait_for_value status "$expected" 1500
 for word in LockWorkStation 120 lock; do
     [[ "$(probe_value status)" != *"$word"* ]] || fail "the body names '$word'"
 done

@@ -21,8 +21,10 @@ const fs::path kPolicyFolder = DOZEWARDEN_POLICY_DIR;
 
 // The languages of the window, as Windows names its language folders.
 const std::vector<std::string> kFolders = {
-    "en-US", "de-DE", "fr-FR", "es-ES", "it-IT", "nl-NL", "pt-BR", "pt-PT", "pl-PL",
-    "sv-SE", "cs-CZ", "ru-RU", "el-GR", "tr-TR", "ja-JP", "zh-CN", "ko-KR", "zh-TW", "da-DK", "nb-NO", "fi-FI", "uk-UA", "hu-HU", "ro-RO", "sk-SK", "hr-HR", "sr-Latn-RS", "sl-SI", "bg-BG", "et-EE", "lv-LV", "lt-LT", "ca-ES", "id-ID", "vi-VN", "he-IL", "ar-SA", "th-TH", "hi-IN",
+    "en-US", "de-DE", "fr-FR", "es-ES", "it-IT", "nl-NL", "pt-BR", "pt-PT", "pl-PL", "sv-SE",
+    "cs-CZ", "ru-RU", "el-GR", "tr-TR", "ja-JP", "zh-CN", "ko-KR", "zh-TW", "da-DK", "nb-NO",
+    "fi-FI", "uk-UA", "hu-HU", "ro-RO", "sk-SK", "hr-HR", "sr-Latn-RS", "sl-SI", "bg-BG",
+    "et-EE", "lv-LV", "lt-LT", "ca-ES", "id-ID", "vi-VN", "he-IL", "ar-SA", "th-TH", "hi-IN",
 };
 
 std::string Read(const fs::path& path) {

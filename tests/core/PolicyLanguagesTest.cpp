@@ -7,7 +7,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "language/WindowTexts.h"
 
 // The template's translations: one ADML per language, in the folder Group Policy looks
 // in for it, each with exactly the English file's strings and presentations, so that
@@ -97,6 +100,20 @@ TEST(PolicyLanguages, EveryLanguageHasTheEnglishStringsAndPresentations) {
             // The texts are the language's own, not copies of the English ones.
             EXPECT_EQ(adml.find("This policy setting"), std::string::npos);
         }
+    }
+}
+
+// Each language the warning speaks has its template in the folder of its Windows
+// language, so that the administrator reads the policies in the words the users read.
+TEST(PolicyLanguages, EveryLanguageOfTheWindowHasItsTemplate) {
+    std::set<std::string_view> covered;
+    for (const std::string& folder : kFolders) {
+        const WindowLanguage& language = LanguageFor(folder);
+        EXPECT_EQ(&language == &EnglishTexts(), folder == "en-US") << folder;
+        covered.insert(language.tag);
+    }
+    for (const WindowLanguage& language : WindowLanguages()) {
+        EXPECT_TRUE(covered.contains(language.tag)) << language.tag << " has no template";
     }
 }
 

@@ -349,7 +349,7 @@ TEST(DocsFacts, TemplateBoxesOpenWithTheProgramsDefaults) {
         static const std::regex kDecimalBox(
             R"re(<decimalTextBox\s+refId="([^"]+)"\s+defaultValue="([^"]+)")re");
         static const std::regex kTextBox(
-            R"re(<textBox\s+refId="([^"]+)">[\s\S]*?<defaultValue>([^<]*)</defaultValue>)re");
+            R"re(<textBox\s+refId="([^"]+)">(?:(?!</textBox>)[\s\S])*?<defaultValue>([^<]*)</defaultValue>)re");
         for (const std::regex* box : {&kDecimalBox, &kTextBox}) {
             for (auto match = std::sregex_iterator(adml.begin(), adml.end(), *box);
                  match != std::sregex_iterator(); ++match) {

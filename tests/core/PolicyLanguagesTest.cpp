@@ -7,7 +7,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "language/WindowTexts.h"
 
 // The template's translations: one ADML per language, in the folder Group Policy looks
 // in for it, each with exactly the English file's strings and presentations, so that
@@ -21,8 +24,10 @@ const fs::path kPolicyFolder = DOZEWARDEN_POLICY_DIR;
 
 // The languages of the window, as Windows names its language folders.
 const std::vector<std::string> kFolders = {
-    "en-US", "de-DE", "fr-FR", "es-ES", "it-IT", "nl-NL", "pt-BR", "pt-PT", "pl-PL",
-    "sv-SE", "cs-CZ", "ru-RU", "el-GR", "tr-TR", "ja-JP", "zh-CN", "ko-KR",
+    "en-US", "de-DE", "fr-FR", "es-ES", "it-IT", "nl-NL", "pt-BR", "pt-PT", "pl-PL", "sv-SE",
+    "cs-CZ", "ru-RU", "el-GR", "tr-TR", "ja-JP", "zh-CN", "ko-KR", "zh-TW", "da-DK", "nb-NO",
+    "fi-FI", "uk-UA", "hu-HU", "ro-RO", "sk-SK", "hr-HR", "sr-Latn-RS", "sl-SI", "bg-BG",
+    "et-EE", "lv-LV", "lt-LT", "ca-ES", "id-ID", "vi-VN", "he-IL", "ar-SA", "th-TH", "hi-IN",
 };
 
 std::string Read(const fs::path& path) {
@@ -86,10 +91,29 @@ TEST(PolicyLanguages, EveryLanguageHasTheEnglishStringsAndPresentations) {
         EXPECT_EQ(Presentations(adml), presentations);
         EXPECT_EQ(All(adml, R"re(<string\s+id="[^"]*"\s*>\s*(</string>))re").size(), 0u)
             << "an empty string";
+        // The caption's box offers no text, which would show the editor's language to all.
+        const std::vector<std::string> captionBox =
+            All(adml, R"re(<textBox\s+refId="Caption"\s*>((?:(?!</textBox>)[\s\S])*)</textBox>)re");
+        ASSERT_EQ(captionBox.size(), 1u);
+        EXPECT_EQ(captionBox.front().find("<defaultValue>"), std::string::npos);
         if (folder != "en-US") {
             // The texts are the language's own, not copies of the English ones.
             EXPECT_EQ(adml.find("This policy setting"), std::string::npos);
         }
+    }
+}
+
+// Each language the warning speaks has its template in the folder of its Windows
+// language, so that the administrator reads the policies in the words the users read.
+TEST(PolicyLanguages, EveryLanguageOfTheWindowHasItsTemplate) {
+    std::set<std::string_view> covered;
+    for (const std::string& folder : kFolders) {
+        const WindowLanguage& language = LanguageFor(folder);
+        EXPECT_EQ(&language == &EnglishTexts(), folder == "en-US") << folder;
+        covered.insert(language.tag);
+    }
+    for (const WindowLanguage& language : WindowLanguages()) {
+        EXPECT_TRUE(covered.contains(language.tag)) << language.tag << " has no template";
     }
 }
 

@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "service/ServicePolicy.h"
 #include "settings/CommandLine.h"
@@ -155,6 +157,49 @@ TEST_F(PolicyTemplateTest, OffersTheSixActionWordsAsTheProgramComparesThem) {
         ApplyCommandLine("L:" + word, settings);
         EXPECT_EQ(settings.TimeoutAction, word);
     }
+}
+
+// Enabled without a text typed in, the caption and message policies must not put the
+// editor's language in front of every user: their boxes may stay empty and offer no
+// text, and an empty value counts as not set, so each user keeps the built-in text in
+// their own display language.
+TEST_F(PolicyTemplateTest, TheCaptionAndMessageBoxesLeaveTheTextToTheUsersLanguage) {
+    for (const char* element : {"Caption", "Message"}) {
+        SCOPED_TRACE(element);
+        const std::regex text(std::string(R"re(<text\s+id=")re") + element + R"re("([^>]*)/>)re");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(admx_, match, text));
+        EXPECT_EQ(match[1].str().find("required=\"true\""), std::string::npos);
+        const std::regex box(std::string(R"re(<textBox\s+refId=")re") + element +
+                             R"re("\s*>([\s\S]*?)</textBox>)re");
+        ASSERT_TRUE(std::regex_search(adml_, match, box));
+        EXPECT_EQ(match[1].str().find("<defaultValue>"), std::string::npos);
+    }
+    // An empty value in a policy key is no value: the layer below, or the built-in text,
+    // stays, and so does its source.
+    struct Reader final : StoredValueReader {
+        std::map<std::string, std::string, std::less<>> values;
+        std::string ReadValue(std::string_view name) override {
+            const auto found = values.find(name);
+            return found == values.end() ? std::string() : found->second;
+        }
+    };
+    Reader user;
+    user.values = {{"TimeOutWarningCaption", "Mine"}};
+    Reader userPolicy;
+    userPolicy.values = {{"TimeOutWarningCaption", ""}, {"TimeOutWarningMessage", ""}};
+    Reader computerPolicy;
+    computerPolicy.values = {{"TimeOutWarningCaption", ""},
+                             {"TimeOutWarningMessage", ""},
+                             {"IDLESECONDS", "600"}};
+    Settings settings;
+    SettingsSources sources;
+    ApplyStoredSettings(StoredSettingsLayers{user, userPolicy, computerPolicy}, settings, sources);
+    EXPECT_EQ(settings.TimeoutSeconds, 600);
+    EXPECT_EQ(settings.WarningCaption, "Mine");
+    EXPECT_EQ(sources.WarningCaption, SettingSource::kRegistry);
+    EXPECT_EQ(settings.WarningMessage, Settings{}.WarningMessage);
+    EXPECT_EQ(sources.WarningMessage, SettingSource::kDefault);
 }
 
 TEST_F(PolicyTemplateTest, EveryTextAndPresentationReferencedIsInTheLanguageFile) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "eventlog/EventLog.h"
+#include "language/ShownTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "window/TimeoutAction.h"
@@ -180,8 +181,8 @@ TEST(RunTimeoutAction, AFailedLockOrLogOffIsReportedInAnErrorEntryAfterTheAction
                        "entry 1021 type 4: The computer was declared idle at time2, after 3. "
                        "The workstation will now be LOCKED.",
                        "lock computer",
-                       "status: The action lock failed: LockWorkStation returned error 120. "
-                       "Trying again every minute.",
+                       "status: You will be logged out when the timer expires.\r\nWindows did "
+                       "not lock the workstation. Trying again every minute.",
                        "entry 1030 type 1: The action \"lock\" failed: LockWorkStation returned "
                        "error 120 (This function is not supported on this system.). It is "
                        "tried again once a minute while the user stays away."}));
@@ -209,8 +210,9 @@ TEST(RunTimeoutAction, RetriesWriteNoEntryUntilTheFailureChangesOrTheActionWorks
 
     EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(360), ActionOutcome::kFailed);
     EXPECT_EQ(rig.journal,
-              (Journal{"exit windows 2", "status: The action reboot failed: ExitWindowsEx "
-                                         "returned error 1314. Trying again every minute."}));
+              (Journal{"exit windows 2",
+                       "status: You will be logged out when the timer expires.\r\nWindows did "
+                       "not reboot this workstation. Trying again every minute."}));
     rig.journal.clear();
     EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(420), ActionOutcome::kFailed);
     ASSERT_EQ(rig.journal.size(), 3u);
@@ -267,6 +269,10 @@ TEST(RunTimeoutAction, ARebootOrShutdownWhileAnotherUserWorksLogsOffOnlyThisSess
             << rig.journal[2];
         EXPECT_NE(rig.journal[2].find("ann"), std::string::npos) << rig.journal[2];
         EXPECT_EQ(rig.journal[3], "exit windows 0");
+        // The user reads that the log-off was refused, not the restart.
+        EXPECT_EQ(rig.journal[4],
+                  "status: You will be logged out when the timer expires.\r\nWindows did not "
+                  "log you out. Trying again every minute.");
         // The retry logs off too, without asking again.
         rig.journal.clear();
         EXPECT_EQ(rig.dispatcher.RetryTimeoutAction(360), ActionOutcome::kDone);
@@ -279,6 +285,50 @@ TEST(RunTimeoutAction, ARebootOrShutdownWhileAnotherUserWorksLogsOffOnlyThisSess
     alone.dispatcher.RunTimeoutAction(300);
     EXPECT_EQ(alone.journal.back(), "exit windows 2");
     EXPECT_EQ(alone.journal[2].substr(0, 24), "entry 1022 type 4: The c");
+}
+
+// The person at the screen reads in their language what was refused, below the message
+// they were warned with, which an administrator may have written; the call, its error
+// and the action word stay in the entry.
+TEST(RunTimeoutAction, ARefusedActionAddsAPlainLineBelowTheMessage) {
+    const struct {
+        const char* language;
+        SettingSource messageSource;
+        const char* status;
+    } rows[] = {
+        {"de", SettingSource::kComputerPolicy,
+         "Bitte speichern Sie Ihre Arbeit.\r\nWindows hat den Computer nicht gesperrt. Jede "
+         "Minute folgt ein neuer Versuch."},
+        {"de", SettingSource::kDefault,
+         "Sie werden abgemeldet, wenn die Zeit abgelaufen ist.\r\nWindows hat den Computer "
+         "nicht gesperrt. Jede Minute folgt ein neuer Versuch."},
+        {"ja", SettingSource::kDefault,
+         "時間切れになると、サインアウトされます。\r\nこのコンピューターをロックできませんでし"
+         "た。1 分ごとに再試行します。"},
+        {"en", SettingSource::kRegistry,
+         "Bitte speichern Sie Ihre Arbeit.\r\nWindows did not lock the workstation. Trying "
+         "again every minute."},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.language);
+        DispatchRig rig;
+        rig.settings.TimeoutAction = "lock";
+        SettingsSources sources;
+        if (row.messageSource != SettingSource::kDefault) {
+            rig.settings.WarningMessage = "Bitte speichern Sie Ihre Arbeit.";
+            sources.WarningMessage = row.messageSource;
+        }
+        ShownTexts texts(LanguageFor(row.language));
+        texts.Apply(rig.settings, sources);
+        TimeoutActionDispatcher dispatcher(rig.settings, rig.window, rig.clock, rig.eventLog,
+                                           rig.session, &texts);
+        rig.session.results = {Failed("LockWorkStation", 120, "Call not implemented.")};
+        EXPECT_EQ(dispatcher.RunTimeoutAction(300), ActionOutcome::kFailed);
+        ASSERT_EQ(rig.journal.size(), 5u);
+        EXPECT_EQ(rig.journal[3], std::string("status: ") + row.status);
+        EXPECT_NE(rig.journal[4].find("LockWorkStation returned error 120 (Call not implemented.)"),
+                  std::string::npos);
+    }
 }
 
 }  // namespace

@@ -101,8 +101,8 @@ if [ "$action" = lock ]; then
     grep -qE "$failed_text" "$trace" || fail "entry 1030 does not name LockWorkStation and error 120"
     [ "$(trace_line "$call")" -lt "$(trace_line "$failed_entry")" ] || fail "entry 1030 came before the call"
     pass "then entry 1030: $(grep -oE "$failed_text[^\"]*" "$trace" | head -n 1)"
-    wait_for "status=The action lock failed: LockWorkStation returned error 120. Trying again every minute." \
-        1500 "the status line does not say that the lock failed"
+    # The message stays, and the line below it says in plain words what was refused.
+    wait_for_value status "$message\\r\\nWindows did not lock the workstation. Trying again every minute." 1500
     expect_value visible 1
     pass "status: $(probe_value status)"
 

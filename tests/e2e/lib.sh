@@ -100,6 +100,17 @@ expect_value() {
     [ "$actual" = "$expected" ] || fail "$key is '$actual', expected '$expected'"
 }
 
+# Waits until a probed value, as the probe writes it (a line break as \r\n), is the
+# expected one: for a text with line breaks, which a --wait condition cannot hold.
+wait_for_value() {
+    local key=$1 expected=$2 timeout_ms=$3
+    local deadline=$(($(now_ms) + timeout_ms))
+    until probe && [ "$(probe_value "$key")" = "$expected" ]; do
+        [ "$(now_ms)" -lt "$deadline" ] || fail "$key is '$(probe_value "$key")', expected '$expected'"
+        sleep 0.1
+    done
+}
+
 # Plays the user; the injector's report (cursor before and after) stays in last_inject.
 inject() {
     # Wine now and then fails to start a program at all (no output, a non-zero exit) on a

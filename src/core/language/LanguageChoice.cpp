@@ -48,6 +48,9 @@ constexpr Alias kAliases[] = {
     {"zh", "zh-CN"},
     {"zh-hans", "zh-CN"},
     {"pt", "pt-BR"},
+    // Windows ships Norwegian as Bokmål, which readers of Nynorsk read as well.
+    {"no", "nb"},
+    {"nn", "nb"},
 };
 
 const WindowLanguage* Exactly(std::string_view tag) {
@@ -68,14 +71,15 @@ const WindowLanguage* Exactly(std::string_view tag) {
 const WindowLanguage& LanguageFor(std::string_view displayLanguage) {
     std::string tag = NormalisedTag(displayLanguage);
     const std::string_view language = LanguagePart(tag);
-    // Readers of the traditional script are better served by English than by the
-    // simplified characters, which many of them read with difficulty.
     // The script, where named, decides; else the regions that write the traditional way.
     if (language == "zh" && !HasPart(tag, "hans") &&
         (HasPart(tag, "hant") || HasPart(tag, "tw") || HasPart(tag, "hk") ||
          HasPart(tag, "mo"))) {
-        return EnglishTexts();
+        return *Exactly("zh-TW");
     }
+    // Serbian in either script, in any region, gets the Latin texts, the script Windows
+    // ships and all Serbian readers read.
+    if (language == "sr") return *Exactly("sr-Latn");
     // Portuguese outside Brazil is written the European way.
     if (language == "pt" && tag != "pt" && !HasPart(tag, "br")) {
         return *Exactly("pt-PT");

@@ -7,15 +7,26 @@ namespace dozewarden {
 
 namespace {
 
-struct MessageOf {
+struct TextsOf {
     std::string_view word;
-    TextId text;
+    TextId message;
+    TextId failure;  // kCount: the action cannot be refused
 };
-constexpr MessageOf kMessages[] = {
-    {"lock", TextId::kMessageLock},       {"logout", TextId::kMessageLogout},
-    {"nothing", TextId::kMessageNothing}, {"reboot", TextId::kMessageReboot},
-    {"shutdown", TextId::kMessageShutdown}, {"disconnect", TextId::kMessageDisconnect},
+constexpr TextsOf kActionTexts[] = {
+    {"lock", TextId::kMessageLock, TextId::kLockFailed},
+    {"logout", TextId::kMessageLogout, TextId::kLogoutFailed},
+    {"nothing", TextId::kMessageNothing, TextId::kCount},
+    {"reboot", TextId::kMessageReboot, TextId::kRebootFailed},
+    {"shutdown", TextId::kMessageShutdown, TextId::kShutdownFailed},
+    {"disconnect", TextId::kMessageDisconnect, TextId::kDisconnectFailed},
 };
+
+const TextsOf* TextsOfAction(std::string_view actionWord) {
+    for (const TextsOf& texts : kActionTexts) {
+        if (texts.word == actionWord) return &texts;
+    }
+    return nullptr;
+}
 
 // The action whose built-in message the settings hold. Only the source decides whether
 // the message is built in: by default it is the default action's; the command line
@@ -42,10 +53,20 @@ const ActionDefinition* BuiltInMessageAction(const Settings& settings,
 }  // namespace
 
 TextId MessageTextFor(std::string_view actionWord) {
-    for (const MessageOf& message : kMessages) {
-        if (message.word == actionWord) return message.text;
-    }
-    return TextId::kCount;
+    const TextsOf* texts = TextsOfAction(actionWord);
+    return texts ? texts->message : TextId::kCount;
+}
+
+TextId FailureTextFor(std::string_view actionWord) {
+    const TextsOf* texts = TextsOfAction(actionWord);
+    return texts ? texts->failure : TextId::kCount;
+}
+
+std::string WithFailureLine(std::string_view message, std::string_view failureLine) {
+    std::string body(message);
+    if (!body.empty()) body += "\r\n";
+    body += failureLine;
+    return body;
 }
 
 void ShownTexts::Apply(const Settings& settings, const SettingsSources& sources) {
@@ -59,12 +80,13 @@ void ShownTexts::Apply(const Settings& settings, const SettingsSources& sources)
 
 std::string ShownTexts::SecondsRemaining(std::int64_t seconds,
                                          std::string_view computerName) const {
-    return FillText(language_->Text(TextId::kSecondsRemaining),
+    return FillText(language_->Text(CountTextId::kSecondsRemaining, seconds),
                     {{"seconds", NumberText(seconds)}, {"computer", computerName}});
 }
 
 std::string ShownTexts::IdleSeconds(std::int32_t seconds) const {
-    return FillText(language_->Text(TextId::kIdleSeconds), {{"seconds", NumberText(seconds)}});
+    return FillText(language_->Text(CountTextId::kIdleSeconds, seconds),
+                    {{"seconds", NumberText(seconds)}});
 }
 
 std::string ShownTexts::UserActive() const {
@@ -76,12 +98,13 @@ std::string ShownTexts::IdleEnded(std::string_view dateTimeText) const {
 }
 
 std::string ShownTexts::DeclaredIdle(std::string_view dateTimeText, std::int32_t seconds) const {
-    return FillText(language_->Text(TextId::kDeclaredIdle),
+    return FillText(language_->Text(CountTextId::kDeclaredIdle, seconds),
                     {{"datetime", dateTimeText}, {"seconds", NumberText(seconds)}});
 }
 
 std::string ShownTexts::LoadText(std::int64_t timeoutSeconds) const {
-    return FillText(language_->Text(TextId::kLoadText), {{"seconds", NumberText(timeoutSeconds)}});
+    return FillText(language_->Text(CountTextId::kLoadText, timeoutSeconds),
+                    {{"seconds", NumberText(timeoutSeconds)}});
 }
 
 std::string ShownTexts::DisplayHeld() const {
@@ -90,12 +113,15 @@ std::string ShownTexts::DisplayHeld() const {
 
 std::string ShownTexts::HeldOff() const { return std::string(language_->Text(TextId::kHeldOff)); }
 
-std::string ShownTexts::ActionFailed(std::string_view actionWord,
-                                     const CallFailure& failure) const {
-    return FillText(language_->Text(TextId::kActionFailed),
-                    {{"action", actionWord},
-                     {"call", failure.call},
-                     {"error", std::to_string(failure.error)}});
+std::string ShownTexts::ActionFailed(std::string_view actionWord) const {
+    const TextId failure = FailureTextFor(actionWord);
+    const std::string_view tryingAgain = language_->Text(TextId::kTryingAgain);
+    if (failure == TextId::kCount) return std::string(tryingAgain);
+    std::string line(language_->Text(failure));
+    // Chinese and Japanese set no blank after their full stop.
+    if (!line.ends_with("\u3002")) line += ' ';
+    line += tryingAgain;
+    return line;
 }
 
 }  // namespace dozewarden

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "language/WindowTexts.h"
-#include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 
@@ -36,7 +35,9 @@ public:
     std::string LoadText(std::int64_t timeoutSeconds) const;
     std::string DisplayHeld() const;
     std::string HeldOff() const;
-    std::string ActionFailed(std::string_view actionWord, const CallFailure& failure) const;
+    // What Windows refused, for the action word whose session end was asked for, and that
+    // it is tried again: plain words, without the call or its error, which the entry has.
+    std::string ActionFailed(std::string_view actionWord) const;
 
 private:
     const WindowLanguage* language_ = &EnglishTexts();
@@ -46,5 +47,13 @@ private:
 
 // The text of a message for an action word; kCount for a word that is no action.
 TextId MessageTextFor(std::string_view actionWord);
+
+// The text that says Windows refused an action word's action; kCount for "nothing" and
+// for a word that is no action.
+TextId FailureTextFor(std::string_view actionWord);
+
+// The body while Windows refuses the action: the message as it stands, the one the user
+// was warned with, and below it the line that says what was refused.
+std::string WithFailureLine(std::string_view message, std::string_view failureLine);
 
 }  // namespace dozewarden

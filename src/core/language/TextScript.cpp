@@ -119,6 +119,8 @@ Script ScriptOf(std::string_view text) {
             script = Script::kHebrew;
         } else if (c >= 0x0E00 && c <= 0x0E7F) {
             script = Script::kThai;
+        } else if (InRanges(c, {{0x0900, 0x097F}, {0xA8E0, 0xA8FF}})) {
+            script = Script::kDevanagari;
         } else if (InRanges(c, {{0x3040, 0x30FF}, {0x31F0, 0x31FF}, {0xFF66, 0xFF9F}})) {
             script = Script::kJapanese;
         } else if (InRanges(c, {{0x1100, 0x11FF}, {0x3130, 0x318F}, {0xAC00, 0xD7AF}})) {
@@ -138,15 +140,58 @@ Script ScriptOf(std::string_view text) {
     return found;
 }
 
+namespace {
+
+// A display language's tag in lower case, '-' between its parts, without a POSIX
+// locale's ".UTF-8" or "@euro".
+std::string LowerTag(std::string_view tag) {
+    std::string lower(tag.substr(0, tag.find_first_of(".@")));
+    for (char& c : lower) {
+        if (c == '_') c = '-';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+std::string_view LanguageOfTag(std::string_view tag) { return tag.substr(0, tag.find('-')); }
+
+// Whether one of the parts after the language is one of parts.
+bool HasTagPart(std::string_view tag, std::initializer_list<std::string_view> parts) {
+    std::size_t begin = tag.find('-');
+    while (begin != std::string_view::npos) {
+        const std::size_t end = tag.find('-', begin + 1);
+        const std::string_view part = tag.substr(begin + 1, end - begin - 1);
+        for (const std::string_view wanted : parts) {
+            if (part == wanted) return true;
+        }
+        begin = end;
+    }
+    return false;
+}
+
+}  // namespace
+
+Script ScriptOf(std::string_view text, std::string_view languageTag) {
+    const Script script = ScriptOf(text);
+    if (script != Script::kChinese) return script;
+    const std::string tag = LowerTag(languageTag);
+    const bool traditional = LanguageOfTag(tag) == "zh" && !HasTagPart(tag, {"hans"}) &&
+                             HasTagPart(tag, {"hant", "tw", "hk", "mo"});
+    return traditional ? Script::kTraditionalChinese : script;
+}
+
 ScriptFonts FontsFor(Script script) {
     // GDI's character sets: GREEK 161, RUSSIAN 204, HEBREW 177, ARABIC 178, THAI 222,
-    // SHIFTJIS 128, GB2312 134, HANGUL 129.
+    // SHIFTJIS 128, GB2312 134, CHINESEBIG5 136, HANGUL 129. Devanagari has none.
     static constexpr std::string_view kEuropean[] = {"Segoe UI", "Tahoma", "Arial"};
     static constexpr std::string_view kThaiFaces[] = {"Leelawadee UI", "Tahoma"};
+    static constexpr std::string_view kDevanagariFaces[] = {"Nirmala UI", "Mangal"};
     static constexpr std::string_view kJapaneseFaces[] = {"Yu Gothic UI", "Meiryo UI",
                                                           "MS UI Gothic"};
     static constexpr std::string_view kChineseFaces[] = {"Microsoft YaHei UI", "Microsoft YaHei",
                                                          "SimSun"};
+    static constexpr std::string_view kTraditionalFaces[] = {
+        "Microsoft JhengHei UI", "Microsoft JhengHei", "PMingLiU"};
     static constexpr std::string_view kKoreanFaces[] = {"Malgun Gothic", "Gulim"};
     switch (script) {
         case Script::kWestern:
@@ -161,10 +206,14 @@ ScriptFonts FontsFor(Script script) {
             return {kEuropean, 178};
         case Script::kThai:
             return {kThaiFaces, 222};
+        case Script::kDevanagari:
+            return {kDevanagariFaces, 0};
         case Script::kJapanese:
             return {kJapaneseFaces, 128};
         case Script::kChinese:
             return {kChineseFaces, 134};
+        case Script::kTraditionalChinese:
+            return {kTraditionalFaces, 136};
         case Script::kKorean:
             return {kKoreanFaces, 129};
         case Script::kOther:

@@ -30,12 +30,19 @@ enum class Script {
     kHebrew,
     kArabic,
     kThai,
+    kDevanagari,
     kJapanese,
     kChinese,
+    kTraditionalChinese,
     kKorean,
     kOther,
 };
 Script ScriptOf(std::string_view text);
+
+// The same for a text shown in a language: Han in a language written in the traditional
+// characters (zh-TW, zh-HK, zh-MO, zh-Hant) asks for the traditional faces, which draw
+// those characters the way their readers know them.
+Script ScriptOf(std::string_view text, std::string_view languageTag);
 
 // The faces Windows ships for a script's user interface, best first, and the GDI
 // character set that asks the font mapper for any face of that script (0 for none).

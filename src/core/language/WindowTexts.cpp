@@ -1,375 +1,153 @@
 #include "language/WindowTexts.h"
 
+#include "language/texts/Languages.h"
+
 namespace dozewarden {
 
 namespace {
 
-// The texts of every language, in the order of TextId. English is the program's own
-// wording, word for word. The others say the same as a short, clear warning in that
-// language; French sets a no-break space (U+00A0) before ! : ; and inside « », so that a
-// line never begins with one.
-constexpr std::array<WindowLanguage, 17> kLanguages = {{
-    {"en",
-     "English",
-     {
-         "!!! WARNING !!!",
-         "Your workstation will be locked when the timer expires.",
-         "You will be logged out when the timer expires.",
-         "Timeout approaching! Do-Nothing has been configured, though.",
-         "This workstation will be rebooted when the timer expires.",
-         "This workstation will be shut down when the timer expires.",
-         "Your session will be disconnected when the timer expires.",
-         "{seconds} seconds remaining on {computer}",
-         "{seconds} second(s) have passed on idle",
-         "User pressed a key or moved the mouse",
-         "Computer stopped being IDLE at {datetime}",
-         "Computer was declared idle at {datetime} after {seconds} seconds",
-         "Logoff after idle {seconds} seconds.",
-         "A program keeps the display on; the idle time waits",
-         "A program of HoldOffPrograms runs; the idle time waits",
-         "The action {action} failed: {call} returned error {error}. Trying again every minute.",
-     }},
-    {"de",
-     "German",
-     {
-         "!!! ACHTUNG !!!",
-         "Ihr Computer wird gesperrt, wenn die Zeit abgelaufen ist.",
-         "Sie werden abgemeldet, wenn die Zeit abgelaufen ist.",
-         "Die Zeit ist gleich abgelaufen! Eingestellt ist aber „Nichts tun“.",
-         "Dieser Computer wird neu gestartet, wenn die Zeit abgelaufen ist.",
-         "Dieser Computer wird heruntergefahren, wenn die Zeit abgelaufen ist.",
-         "Ihre Sitzung wird getrennt, wenn die Zeit abgelaufen ist.",
-         "Noch {seconds} Sekunden auf {computer}",
-         "Seit {seconds} Sekunde(n) im Leerlauf",
-         "Eine Taste wurde gedrückt oder die Maus bewegt",
-         "Der Computer ist seit {datetime} nicht mehr im Leerlauf",
-         "Leerlauf festgestellt am {datetime}, nach {seconds} Sekunden",
-         "Abmeldung nach {seconds} Sekunden Leerlauf.",
-         "Ein Programm hält den Bildschirm eingeschaltet; die Leerlaufzeit ruht",
-         "Ein Programm aus HoldOffPrograms läuft; die Leerlaufzeit ruht",
-         "Die Aktion {action} ist fehlgeschlagen: {call} meldete Fehler {error}. Neuer Versuch "
-         "jede Minute.",
-     }},
-    {"fr",
-     "French",
-     {
-         "!!! ATTENTION !!!",
-         "Votre poste de travail sera verrouillé à la fin du compte à rebours.",
-         "Votre session sera fermée à la fin du compte à rebours.",
-         "Délai bientôt écoulé\u00a0! L’action «\u00a0Ne rien faire\u00a0» est toutefois "
-         "configurée.",
-         "Ce poste de travail redémarrera à la fin du compte à rebours.",
-         "Ce poste de travail s’éteindra à la fin du compte à rebours.",
-         "Votre session sera déconnectée à la fin du compte à rebours.",
-         "Encore {seconds} secondes sur {computer}",
-         "Inactif depuis {seconds} seconde(s)",
-         "L’utilisateur a appuyé sur une touche ou déplacé la souris",
-         "L’ordinateur n’est plus inactif depuis le {datetime}",
-         "L’ordinateur a été déclaré inactif le {datetime} après {seconds} secondes",
-         "Fermeture de session après {seconds} secondes d’inactivité.",
-         "Un programme maintient l’écran allumé\u00a0; le temps d’inactivité est suspendu",
-         "Un programme de HoldOffPrograms est en cours\u00a0; le temps d’inactivité est suspendu",
-         "L’action {action} a échoué\u00a0: {call} a renvoyé l’erreur {error}. Nouvel essai "
-         "toutes les minutes.",
-     }},
-    {"es",
-     "Spanish",
-     {
-         "¡¡¡ATENCIÓN!!!",
-         "Su equipo se bloqueará cuando termine la cuenta atrás.",
-         "Se cerrará su sesión cuando termine la cuenta atrás.",
-         "¡El tiempo de espera está a punto de agotarse! Sin embargo, está configurado «No "
-         "hacer nada».",
-         "Este equipo se reiniciará cuando termine la cuenta atrás.",
-         "Este equipo se apagará cuando termine la cuenta atrás.",
-         "Su sesión se desconectará cuando termine la cuenta atrás.",
-         "Quedan {seconds} segundos en {computer}",
-         "{seconds} segundo(s) de inactividad",
-         "El usuario pulsó una tecla o movió el ratón",
-         "El equipo dejó de estar inactivo el {datetime}",
-         "El equipo se declaró inactivo el {datetime} tras {seconds} segundos",
-         "Cierre de sesión tras {seconds} segundos de inactividad.",
-         "Un programa mantiene la pantalla encendida; el tiempo de inactividad está en pausa",
-         "Se está ejecutando un programa de HoldOffPrograms; el tiempo de inactividad está en pausa",
-         "La acción {action} ha fallado: {call} devolvió el error {error}. Se reintentará cada "
-         "minuto.",
-     }},
-    {"it",
-     "Italian",
-     {
-         "!!! ATTENZIONE !!!",
-         "Il computer verrà bloccato allo scadere del tempo.",
-         "La sessione verrà chiusa allo scadere del tempo.",
-         "Il tempo sta per scadere! È però impostato «Non fare nulla».",
-         "Questo computer verrà riavviato allo scadere del tempo.",
-         "Questo computer verrà spento allo scadere del tempo.",
-         "La sessione verrà disconnessa allo scadere del tempo.",
-         "{seconds} secondi rimanenti su {computer}",
-         "Secondi di inattività: {seconds}",
-         "L’utente ha premuto un tasto o mosso il mouse",
-         "Il computer non è più inattivo dal {datetime}",
-         "Il computer è stato dichiarato inattivo il {datetime} dopo {seconds} secondi",
-         "Chiusura della sessione dopo {seconds} secondi di inattività.",
-         "Un programma mantiene acceso lo schermo; il tempo di inattività è sospeso",
-         "È in esecuzione un programma di HoldOffPrograms; il tempo di inattività è sospeso",
-         "L’azione {action} non è riuscita: {call} ha restituito l’errore {error}. Nuovo "
-         "tentativo ogni minuto.",
-     }},
-    {"nl",
-     "Dutch",
-     {
-         "!!! WAARSCHUWING !!!",
-         "Uw computer wordt vergrendeld als de tijd om is.",
-         "U wordt afgemeld als de tijd om is.",
-         "De time-out is bijna bereikt! Er is echter ‘Niets doen’ ingesteld.",
-         "Deze computer wordt opnieuw opgestart als de tijd om is.",
-         "Deze computer wordt afgesloten als de tijd om is.",
-         "Uw sessie wordt verbroken als de tijd om is.",
-         "Nog {seconds} seconden op {computer}",
-         "Al {seconds} seconde(n) inactief",
-         "De gebruiker heeft een toets ingedrukt of de muis bewogen",
-         "De computer is sinds {datetime} niet meer inactief",
-         "De computer is op {datetime} na {seconds} seconden inactief verklaard",
-         "Afmelden na {seconds} seconden inactiviteit.",
-         "Een programma houdt het scherm aan; de inactiviteitstijd staat stil",
-         "Er draait een programma uit HoldOffPrograms; de inactiviteitstijd staat stil",
-         "De actie {action} is mislukt: {call} gaf fout {error}. Elke minuut volgt een nieuwe "
-         "poging.",
-     }},
-    {"pt-BR",
-     "Portuguese (Brazil)",
-     {
-         "!!! ATENÇÃO !!!",
-         "Seu computador será bloqueado quando o tempo acabar.",
-         "Sua sessão será encerrada quando o tempo acabar.",
-         "O tempo limite está chegando! Mas a opção “Não fazer nada” está configurada.",
-         "Este computador será reiniciado quando o tempo acabar.",
-         "Este computador será desligado quando o tempo acabar.",
-         "Sua sessão será desconectada quando o tempo acabar.",
-         "{seconds} segundos restantes em {computer}",
-         "Ocioso há {seconds} segundo(s)",
-         "O usuário pressionou uma tecla ou moveu o mouse",
-         "O computador deixou de estar ocioso em {datetime}",
-         "O computador foi considerado ocioso em {datetime} após {seconds} segundos",
-         "Encerramento da sessão após {seconds} segundos de ociosidade.",
-         "Um programa mantém a tela ligada; o tempo ocioso está pausado",
-         "Um programa de HoldOffPrograms está em execução; o tempo ocioso está pausado",
-         "A ação {action} falhou: {call} retornou o erro {error}. Nova tentativa a cada minuto.",
-     }},
-    {"pt-PT",
-     "Portuguese (Portugal)",
-     {
-         "!!! ATENÇÃO !!!",
-         "O seu computador será bloqueado quando o tempo se esgotar.",
-         "A sua sessão será terminada quando o tempo se esgotar.",
-         "O tempo limite está a chegar ao fim! No entanto, está configurado «Não fazer nada».",
-         "Este computador será reiniciado quando o tempo se esgotar.",
-         "Este computador será encerrado quando o tempo se esgotar.",
-         "A sua sessão será desligada quando o tempo se esgotar.",
-         "{seconds} segundos restantes em {computer}",
-         "Inativo há {seconds} segundo(s)",
-         "O utilizador premiu uma tecla ou moveu o rato",
-         "O computador deixou de estar inativo em {datetime}",
-         "O computador foi considerado inativo em {datetime} após {seconds} segundos",
-         "Fim de sessão após {seconds} segundos de inatividade.",
-         "Um programa mantém o ecrã ligado; o tempo de inatividade está em pausa",
-         "Está em execução um programa de HoldOffPrograms; o tempo de inatividade está em pausa",
-         "A ação {action} falhou: {call} devolveu o erro {error}. Nova tentativa a cada minuto.",
-     }},
-    {"pl",
-     "Polish",
-     {
-         "!!! UWAGA !!!",
-         "Po upływie czasu komputer zostanie zablokowany.",
-         "Po upływie czasu nastąpi wylogowanie.",
-         "Limit czasu wkrótce minie! Ustawiono jednak opcję „Nic nie rób”.",
-         "Po upływie czasu ten komputer zostanie uruchomiony ponownie.",
-         "Po upływie czasu ten komputer zostanie wyłączony.",
-         "Po upływie czasu sesja zostanie rozłączona.",
-         "Pozostały czas na komputerze {computer}: {seconds} s",
-         "Czas bezczynności: {seconds} s",
-         "Użytkownik nacisnął klawisz lub poruszył myszą",
-         "Komputer przestał być bezczynny: {datetime}",
-         "Komputer uznano za bezczynny {datetime}, po {seconds} s",
-         "Wylogowanie po {seconds} s bezczynności.",
-         "Program utrzymuje włączony ekran; czas bezczynności jest wstrzymany",
-         "Działa program z listy HoldOffPrograms; czas bezczynności jest wstrzymany",
-         "Akcja {action} nie powiodła się: funkcja {call} zwróciła błąd {error}. Ponowna "
-         "próba co minutę.",
-     }},
-    {"sv",
-     "Swedish",
-     {
-         "!!! VARNING !!!",
-         "Datorn låses när tiden har gått ut.",
-         "Du loggas ut när tiden har gått ut.",
-         "Tidsgränsen närmar sig! Men ”Gör ingenting” är inställt.",
-         "Datorn startas om när tiden har gått ut.",
-         "Datorn stängs av när tiden har gått ut.",
-         "Sessionen kopplas från när tiden har gått ut.",
-         "{seconds} sekunder kvar på {computer}",
-         "Inaktiv i {seconds} sekund(er)",
-         "Användaren tryckte på en tangent eller flyttade musen",
-         "Datorn är inte längre inaktiv sedan {datetime}",
-         "Datorn förklarades inaktiv {datetime} efter {seconds} sekunder",
-         "Utloggning efter {seconds} sekunders inaktivitet.",
-         "Ett program håller skärmen på; inaktivitetstiden står still",
-         "Ett program i HoldOffPrograms körs; inaktivitetstiden står still",
-         "Åtgärden {action} misslyckades: {call} returnerade fel {error}. Nytt försök varje "
-         "minut.",
-     }},
-    {"cs",
-     "Czech",
-     {
-         "!!! POZOR !!!",
-         "Po uplynutí času bude počítač uzamčen.",
-         "Po uplynutí času budete odhlášeni.",
-         "Časový limit se blíží! Nastavena je však akce „Nic nedělat“.",
-         "Po uplynutí času bude tento počítač restartován.",
-         "Po uplynutí času bude tento počítač vypnut.",
-         "Po uplynutí času bude relace odpojena.",
-         "Zbývající čas na počítači {computer}: {seconds} s",
-         "Nečinnost: {seconds} s",
-         "Uživatel stiskl klávesu nebo pohnul myší",
-         "Počítač přestal být nečinný: {datetime}",
-         "Počítač byl {datetime} po {seconds} s označen za nečinný",
-         "Odhlášení po {seconds} s nečinnosti.",
-         "Program udržuje obrazovku zapnutou; doba nečinnosti se nepočítá",
-         "Běží program ze seznamu HoldOffPrograms; doba nečinnosti se nepočítá",
-         "Akce {action} selhala: funkce {call} vrátila chybu {error}. Nový pokus každou "
-         "minutu.",
-     }},
-    {"ru",
-     "Russian",
-     {
-         "!!! ВНИМАНИЕ !!!",
-         "Когда время истечёт, компьютер будет заблокирован.",
-         "Когда время истечёт, будет выполнен выход из системы.",
-         "Время ожидания почти истекло! Однако настроено действие «Ничего не делать».",
-         "Когда время истечёт, этот компьютер будет перезагружен.",
-         "Когда время истечёт, этот компьютер будет выключен.",
-         "Когда время истечёт, сеанс будет отключён.",
-         "Осталось {seconds} с на компьютере {computer}",
-         "Бездействие: {seconds} с",
-         "Пользователь нажал клавишу или сдвинул мышь",
-         "Компьютер снова используется с {datetime}",
-         "Компьютер признан бездействующим {datetime}, через {seconds} с",
-         "Выход из системы после {seconds} с бездействия.",
-         "Программа не даёт выключить экран; отсчёт бездействия приостановлен",
-         "Работает программа из HoldOffPrograms; отсчёт бездействия приостановлен",
-         "Действие {action} не выполнено: функция {call} вернула ошибку {error}. Повтор "
-         "каждую минуту.",
-     }},
-    {"el",
-     "Greek",
-     {
-         "!!! ΠΡΟΣΟΧΗ !!!",
-         "Ο υπολογιστής σας θα κλειδωθεί όταν λήξει ο χρόνος.",
-         "Θα αποσυνδεθείτε όταν λήξει ο χρόνος.",
-         "Ο χρόνος λήγει σύντομα! Ωστόσο, έχει οριστεί «Καμία ενέργεια».",
-         "Ο υπολογιστής θα επανεκκινηθεί όταν λήξει ο χρόνος.",
-         "Ο υπολογιστής θα τερματιστεί όταν λήξει ο χρόνος.",
-         "Η συνεδρία σας θα αποσυνδεθεί όταν λήξει ο χρόνος.",
-         "Απομένουν {seconds} δευτερόλεπτα στο {computer}",
-         "Αδράνεια: {seconds} δευτερόλεπτα",
-         "Ο χρήστης πάτησε ένα πλήκτρο ή κίνησε το ποντίκι",
-         "Ο υπολογιστής δεν είναι πλέον αδρανής από {datetime}",
-         "Ο υπολογιστής χαρακτηρίστηκε αδρανής στις {datetime} μετά από {seconds} "
-         "δευτερόλεπτα",
-         "Αποσύνδεση μετά από {seconds} δευτερόλεπτα αδράνειας.",
-         "Ένα πρόγραμμα κρατά την οθόνη αναμμένη· ο χρόνος αδράνειας δεν μετρά",
-         "Εκτελείται πρόγραμμα του HoldOffPrograms· ο χρόνος αδράνειας δεν μετρά",
-         "Η ενέργεια {action} απέτυχε: η συνάρτηση {call} επέστρεψε το σφάλμα {error}. Νέα "
-         "προσπάθεια κάθε λεπτό.",
-     }},
-    {"tr",
-     "Turkish",
-     {
-         "!!! UYARI !!!",
-         "Süre dolduğunda bilgisayarınız kilitlenecek.",
-         "Süre dolduğunda oturumunuz kapatılacak.",
-         "Zaman aşımı yaklaşıyor! Ancak “Hiçbir şey yapma” ayarlı.",
-         "Süre dolduğunda bu bilgisayar yeniden başlatılacak.",
-         "Süre dolduğunda bu bilgisayar kapatılacak.",
-         "Süre dolduğunda oturumunuzun bağlantısı kesilecek.",
-         "{computer} üzerinde {seconds} saniye kaldı",
-         "{seconds} saniyedir boşta",
-         "Kullanıcı bir tuşa bastı veya fareyi hareket ettirdi",
-         "Bilgisayar {datetime} itibarıyla artık boşta değil",
-         "Bilgisayar {seconds} saniyenin ardından {datetime} itibarıyla boşta sayıldı",
-         "{seconds} saniye boşta kalınca oturum kapatılır.",
-         "Bir program ekranı açık tutuyor; boşta kalma süresi işlemiyor",
-         "HoldOffPrograms listesindeki bir program çalışıyor; boşta kalma süresi işlemiyor",
-         "{action} eylemi başarısız oldu: {call} {error} hatasını döndürdü. Her dakika yeniden "
-         "denenecek.",
-     }},
-    {"ja",
-     "Japanese",
-     {
-         "警告",
-         "時間切れになると、このコンピューターはロックされます。",
-         "時間切れになると、サインアウトされます。",
-         "まもなくタイムアウトになりますが、「何もしない」が設定されています。",
-         "時間切れになると、このコンピューターは再起動されます。",
-         "時間切れになると、このコンピューターはシャットダウンされます。",
-         "時間切れになると、セッションは切断されます。",
-         "{computer} の残り時間：{seconds} 秒",
-         "{seconds} 秒間操作がありません",
-         "キーまたはマウスの操作がありました",
-         "{datetime} にアイドル状態が解除されました",
-         "{seconds} 秒間操作がなかったため、{datetime} にアイドル状態と判定されました",
-         "{seconds} 秒間操作がないとサインアウトします。",
-         "プログラムが画面をオンにしているため、アイドル時間は止まっています",
-         "HoldOffPrograms のプログラムが実行中のため、アイドル時間は止まっています",
-         "操作 {action} に失敗しました：{call} がエラー {error} を返しました。毎分再試行します。",
-     }},
-    {"zh-CN",
-     "Chinese (Simplified)",
-     {
-         "警告",
-         "计时结束时，这台计算机将被锁定。",
-         "计时结束时，你将被注销。",
-         "即将超时！不过已设置为“不执行任何操作”。",
-         "计时结束时，这台计算机将重新启动。",
-         "计时结束时，这台计算机将关机。",
-         "计时结束时，你的会话将断开连接。",
-         "{computer} 上剩余 {seconds} 秒",
-         "已空闲 {seconds} 秒",
-         "用户按了键或移动了鼠标",
-         "计算机于 {datetime} 结束空闲状态",
-         "计算机空闲 {seconds} 秒后，于 {datetime} 被判定为空闲",
-         "空闲 {seconds} 秒后将注销。",
-         "有程序让显示器保持开启，空闲计时暂停",
-         "HoldOffPrograms 中的程序正在运行，空闲计时暂停",
-         "操作 {action} 失败：{call} 返回错误 {error}。将每分钟重试一次。",
-     }},
-    {"ko",
-     "Korean",
-     {
-         "경고",
-         "시간이 다 되면 이 컴퓨터가 잠깁니다.",
-         "시간이 다 되면 로그아웃됩니다.",
-         "곧 시간이 초과됩니다! 하지만 '아무 작업 안 함'으로 설정되어 있습니다.",
-         "시간이 다 되면 이 컴퓨터가 다시 시작됩니다.",
-         "시간이 다 되면 이 컴퓨터가 종료됩니다.",
-         "시간이 다 되면 세션 연결이 끊어집니다.",
-         "{computer}에서 {seconds}초 남음",
-         "{seconds}초 동안 입력 없음",
-         "사용자가 키를 누르거나 마우스를 움직였습니다",
-         "{datetime}에 컴퓨터가 유휴 상태에서 벗어났습니다",
-         "{seconds}초 동안 입력이 없어 {datetime}에 유휴 상태로 판정되었습니다",
-         "{seconds}초 동안 입력이 없으면 로그아웃됩니다.",
-         "프로그램이 화면을 켜 두고 있어 유휴 시간이 멈춰 있습니다",
-         "HoldOffPrograms의 프로그램이 실행 중이어서 유휴 시간이 멈춰 있습니다",
-         "{action} 작업 실패: {call}이(가) 오류 {error}을(를) 반환했습니다. 1분마다 다시 "
-         "시도합니다.",
-     }},
-}};
+using enum PluralForm;
+
+// The count's value without its sign, also for the smallest count.
+std::uint64_t Magnitude(std::int64_t count) {
+    return count < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(count)
+                     : static_cast<std::uint64_t>(count);
+}
+
+bool Between(std::uint64_t value, std::uint64_t first, std::uint64_t last) {
+    return value >= first && value <= last;
+}
+
+// One, few and the rest, as the Slavic languages that decline by the last digit count.
+PluralForm SlavicForm(std::uint64_t n, PluralForm rest) {
+    if (n % 10 == 1 && n % 100 != 11) return kOne;
+    if (Between(n % 10, 2, 4) && !Between(n % 100, 12, 14)) return kFew;
+    return rest;
+}
 
 }  // namespace
 
-const std::array<WindowLanguage, 17>& WindowLanguages() { return kLanguages; }
+PluralForm PluralFormOf(PluralRule rule, std::int64_t count) {
+    const std::uint64_t n = Magnitude(count);
+    switch (rule) {
+        case PluralRule::kNone:
+            return kOther;
+        case PluralRule::kOne:
+            return n == 1 ? kOne : kOther;
+        case PluralRule::kZeroOrOne:
+            return n <= 1 ? kOne : kOther;
+        case PluralRule::kCzech:
+            return n == 1 ? kOne : Between(n, 2, 4) ? kFew : kOther;
+        case PluralRule::kPolish:
+            if (n == 1) return kOne;
+            return Between(n % 10, 2, 4) && !Between(n % 100, 12, 14) ? kFew : kMany;
+        case PluralRule::kEastSlavic:
+            return SlavicForm(n, kMany);
+        case PluralRule::kSouthSlavic:
+            return SlavicForm(n, kOther);
+        case PluralRule::kSlovenian:
+            switch (n % 100) {
+                case 1:
+                    return kOne;
+                case 2:
+                    return kTwo;
+                case 3:
+                case 4:
+                    return kFew;
+                default:
+                    return kOther;
+            }
+        case PluralRule::kLithuanian:
+            if (Between(n % 100, 11, 19)) return kOther;
+            return n % 10 == 1 ? kOne : n % 10 == 0 ? kOther : kFew;
+        case PluralRule::kLatvian:
+            if (n % 10 == 0 || Between(n % 100, 11, 19)) return kZero;
+            return n % 10 == 1 ? kOne : kOther;
+        case PluralRule::kRomanian:
+            if (n == 1) return kOne;
+            return n == 0 || Between(n % 100, 1, 19) ? kFew : kOther;
+        case PluralRule::kArabic:
+            if (n <= 2) return n == 0 ? kZero : n == 1 ? kOne : kTwo;
+            if (Between(n % 100, 3, 10)) return kFew;
+            if (Between(n % 100, 11, 99)) return kMany;
+            return kOther;
+        case PluralRule::kHebrew:
+            return n == 1 ? kOne : n == 2 ? kTwo : kOther;
+    }
+    return kOther;
+}
 
-const WindowLanguage& EnglishTexts() { return kLanguages.front(); }
+std::span<const PluralForm> PluralFormsOf(PluralRule rule) {
+    static constexpr PluralForm kOtherOnly[] = {kOther};
+    static constexpr PluralForm kOneOther[] = {kOne, kOther};
+    static constexpr PluralForm kOneFewOther[] = {kOne, kFew, kOther};
+    static constexpr PluralForm kOneFewMany[] = {kOne, kFew, kMany};
+    static constexpr PluralForm kOneTwoFewOther[] = {kOne, kTwo, kFew, kOther};
+    static constexpr PluralForm kZeroOneOther[] = {kZero, kOne, kOther};
+    static constexpr PluralForm kAll[] = {kZero, kOne, kTwo, kFew, kMany, kOther};
+    static constexpr PluralForm kOneTwoOther[] = {kOne, kTwo, kOther};
+    switch (rule) {
+        case PluralRule::kNone:
+            return kOtherOnly;
+        case PluralRule::kOne:
+        case PluralRule::kZeroOrOne:
+            return kOneOther;
+        case PluralRule::kCzech:
+        case PluralRule::kSouthSlavic:
+        case PluralRule::kLithuanian:
+        case PluralRule::kRomanian:
+            return kOneFewOther;
+        case PluralRule::kPolish:
+        case PluralRule::kEastSlavic:
+            return kOneFewMany;
+        case PluralRule::kSlovenian:
+            return kOneTwoFewOther;
+        case PluralRule::kLatvian:
+            return kZeroOneOther;
+        case PluralRule::kArabic:
+            return kAll;
+        case PluralRule::kHebrew:
+            return kOneTwoOther;
+    }
+    return kOtherOnly;
+}
+
+std::string_view CountText::Form(PluralForm form) const {
+    switch (form) {
+        case kZero:
+            return zero;
+        case kOne:
+            return one;
+        case kTwo:
+            return two;
+        case kFew:
+            return few;
+        case kMany:
+            return many;
+        case kOther:
+        case PluralForm::kCount:
+            break;
+    }
+    return other;
+}
+
+std::span<const WindowLanguage> WindowLanguages() {
+    // Each language's table is constant-initialized in its own file, so copying them here
+    // on the first call finds them complete.
+    using namespace texts;
+    static const std::array kLanguages = {
+        kEnglish,   kGerman,     kFrench,     kSpanish,   kItalian,    kDutch,
+        kPortugueseBrazil,       kPortuguesePortugal,     kPolish,     kSwedish,
+        kCzech,     kRussian,    kGreek,      kTurkish,   kJapanese,   kChineseSimplified,
+        kKorean,    kChineseTraditional,      kArabic,    kHebrew,     kUkrainian,
+        kHungarian, kDanish,     kFinnish,    kNorwegian, kRomanian,   kSlovak,
+        kSlovenian, kCroatian,   kSerbianLatin,           kBulgarian,  kEstonian,
+        kLatvian,   kLithuanian, kThai,       kHindi,     kVietnamese, kIndonesian,
+        kCatalan,
+    };
+    return kLanguages;
+}
+
+const WindowLanguage& EnglishTexts() { return WindowLanguages().front(); }
 
 }  // namespace dozewarden

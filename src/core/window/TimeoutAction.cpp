@@ -99,7 +99,14 @@ ActionOutcome TimeoutActionDispatcher::Attempt(const ActionDefinition& action) {
                    : ActionOutcome::kDone;
     }
 
-    window_.SetStatusText(TextsOrEnglish(texts_).ActionFailed(action.word, *result.failure));
+    // The person at the screen reads what was refused, below the message they were warned
+    // with; the call and its error go to the entry.
+    const std::string_view refused =
+        action.call == SessionCall::kExitWindows && exitOption_ == kExitLogOff ? "logout"
+                                                                               : action.word;
+    window_.SetStatusText(
+        WithFailureLine(texts_ ? std::string_view(texts_->Message()) : settings_.WarningMessage,
+                        TextsOrEnglish(texts_).ActionFailed(refused)));
     // One entry per kind of failure in an idle period, however often it is retried.
     if (reportedFailure_ != result.failure) {
         eventLog_.WriteEventLogEntry(ActionFailedEntryText(action.word, result), kEntryError,

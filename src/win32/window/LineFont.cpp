@@ -129,7 +129,7 @@ std::wstring MessageFontFace(int dpi) {
     return L"MS Shell Dlg 2";
 }
 
-LineFace FaceForText(const std::wstring& text, int dpi, bool bold) {
+LineFace FaceForText(const std::wstring& text, int dpi, bool bold, std::string_view languageTag) {
     const std::string utf8 = FromWide(text);
     const bool rightToLeft = IsRightToLeftText(utf8);
     const UniqueDc dc = MeasuringDc();
@@ -146,7 +146,8 @@ LineFace FaceForText(const std::wstring& text, int dpi, bool bold) {
         if (covers(classic)) return classic;
     }
     if (covers(messageFace)) return messageFace;
-    const ScriptFonts fonts = FontsFor(ScriptOf(utf8));
+    // The language tells simplified from traditional Chinese, which share most characters.
+    const ScriptFonts fonts = FontsFor(ScriptOf(utf8, languageTag));
     for (const std::string_view name : fonts.faces) {
         const LineFace face{ToWide(name), DEFAULT_CHARSET, rightToLeft};
         if (face.name != message && covers(face)) return face;
@@ -157,7 +158,7 @@ LineFace FaceForText(const std::wstring& text, int dpi, bool bold) {
     }
     // A bold line with no face that draws a true bold for it takes the first that has
     // every glyph.
-    if (bold) return FaceForText(text, dpi, false);
+    if (bold) return FaceForText(text, dpi, false, languageTag);
     return messageFace;
 }
 

@@ -25,7 +25,8 @@ struct LineFace {
 // any face of the script's character set. Where none has them all, the message font,
 // which the system's font linking may complete.
 // Bold lines ask it of the bold face, which may cover fewer scripts.
-LineFace FaceForText(const std::wstring& text, int dpi, bool bold = false);
+LineFace FaceForText(const std::wstring& text, int dpi, bool bold = false,
+                     std::string_view languageTag = {});
 
 // The system's message font's face at a DPI ("Segoe UI" on current Windows).
 std::wstring MessageFontFace(int dpi);

@@ -59,7 +59,7 @@ void WarningPanel::FitFont(Line& line, const std::wstring& text) {
     const ShownText shown = WithoutMnemonics(
         std::u16string_view(reinterpret_cast<const char16_t*>(text.data()), text.size()));
     const std::wstring drawn(shown.text.begin(), shown.text.end());
-    const LineFace face = FaceForText(drawn, dpi, line.geometry.bold);
+    const LineFace face = FaceForText(drawn, dpi, line.geometry.bold, languageTag_);
     line.layout = LayOutLineText(face, drawn, line.geometry, line.area, dpi,
                                  rightToLeft_ || face.rightToLeft, shown.underlined);
     const int height = line.layout.fontHeight;

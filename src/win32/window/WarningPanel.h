@@ -66,6 +66,8 @@ public:
     // layout is mirrored and every line's text reads from the right. Otherwise a line
     // reads from the right only when its text begins in a right-to-left script.
     void SetRightToLeft(bool rightToLeft);
+    // The window's language ("zh-TW"), for the faces of scripts that languages write apart.
+    void SetLanguageTag(std::string tag) { languageTag_ = std::move(tag); }
     bool RightToLeft() const { return rightToLeft_; }
 
     // How a line's text is laid out as it now draws: its size and each line's place.
@@ -117,6 +119,7 @@ private:
     bool topMost_ = false;
     bool destroying_ = false;
     bool rightToLeft_ = false;
+    std::string languageTag_;
     std::optional<CallFailure> windowFailure_;
     std::optional<CallFailure> fontFailure_;
 

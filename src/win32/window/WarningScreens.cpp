@@ -55,6 +55,7 @@ std::optional<CallFailure> WarningScreens::Measure() {
 
 // Gives a new panel what the others show.
 void WarningScreens::Dress(WarningPanel& panel) const {
+    panel.SetLanguageTag(languageTag_);
     panel.SetRightToLeft(rightToLeft_);
     for (const WarningLine line : kLines) {
         panel.SetText(line, texts_[IndexOf(line)]);
@@ -67,6 +68,13 @@ void WarningScreens::Dress(WarningPanel& panel) const {
     }
     if (visible_) {
         panel.Show();
+    }
+}
+
+void WarningScreens::SetLanguageTag(const std::string& tag) {
+    languageTag_ = tag;
+    for (const auto& panel : panels_) {
+        panel->SetLanguageTag(tag);
     }
 }
 

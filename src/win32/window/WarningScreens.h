@@ -42,6 +42,7 @@ public:
     void SetTitle(const std::string& title);
     // Every warning reads from the right (the window's language is written so).
     void SetRightToLeft(bool rightToLeft);
+    void SetLanguageTag(const std::string& tag);
 
     // Shows every warning, without activating any; measures the monitors first when
     // they have not been measured since the displays last changed.
@@ -77,6 +78,7 @@ private:
     bool visible_ = false;
     bool topMost_ = false;
     bool rightToLeft_ = false;
+    std::string languageTag_;
 };
 
 }  // namespace dozewarden::win32

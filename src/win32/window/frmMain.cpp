@@ -68,6 +68,7 @@ WindowLoad frmMain::Load(HINSTANCE instance) {
     // The warnings are made now, so that one that cannot be made shows at start-up.
     warnings_.emplace(instance, monitors_);
     // A language written from the right reads so in the whole warning.
+    warnings_->SetLanguageTag(texts_ ? std::string(texts_->Language().tag) : std::string());
     warnings_->SetRightToLeft(texts_ && IsRightToLeft(texts_->Language().tag));
     if (const std::optional<CallFailure> failure = warnings_->Measure()) {
         load.failure = failure;

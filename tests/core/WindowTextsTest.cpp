@@ -214,7 +214,7 @@ TEST(WindowTexts, TheCountdownTakesTheFormOfItsCount) {
         {"ro", 19, "Au mai rămas 19 secunde pe PC-7"},
         {"ro", 20, "Au mai rămas 20 de secunde pe PC-7"},
         {"ar", 2, "يتبقى 2 ثانيتان على PC-7"},
-        {"ar", 5, "يتبقى 5 ثوانٍ على PC-7"},
+        {"ar", 5, "يتبقى 5 ثوان على PC-7"},
         {"fr", 0, "Encore 0 seconde sur PC-7"},
         {"fr", 2, "Encore 2 secondes sur PC-7"},
         {"pt-BR", 1, "1 segundo restante em PC-7"},

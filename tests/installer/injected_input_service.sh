@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # IgnoreInjectedInput in the computer policy holds for the service's guards: installed
-# with IDLEACTION=lock TIMEOUT=20 WARNING=5 and the switch on, a program that sends a key
+# with a computer policy of 20 s, 5 s of warning, lock and the switch on (the MSI takes no
+# limit under a minute), a program that sends a key
 # tap every 5 s (SendInput) and one that moves the cursor (SetCursorPos, as a software
 # jiggler does) keep nothing unlocked: the lock comes within the limit and the warning
 # period, entry 1062 says the input was ignored, and no 1005 (input the hooks did not
@@ -20,11 +21,15 @@ fresh_prefix
 start_trace
 
 policy_key='HKLM\Software\Policies\Tallowmere\Dozewarden'
-wine reg add "$policy_key" /v IgnoreInjectedInput /t REG_DWORD /d 1 /f </dev/null >/dev/null 2>&1 ||
-    fail "could not set the computer policy"
+for value in "IgnoreInjectedInput REG_DWORD 1" "IDLESECONDS REG_DWORD 20" \
+    "IdleWarningSeconds REG_DWORD 5" "TimeOutAction REG_SZ lock"; do
+    read -r name type data <<<"$value"
+    wine reg add "$policy_key" /v "$name" /t "$type" /d "$data" /f </dev/null >/dev/null 2>&1 ||
+        fail "could not set the computer policy's $name"
+done
 
 log "install with the switch on in the computer policy"
-install_ok install /i "$(winepath -w "$msi")" IDLEACTION=lock TIMEOUT=20 WARNING=5
+install_ok install /i "$(winepath -w "$msi")" IDLEACTION=lock
 expect_service_state RUNNING
 wait_for_trace "$(entry_pattern 4 413)" 10000 "guard start entry 1043"
 # Wine's trace cuts the settings entry short, before the switch's line: its start is enough.

@@ -67,7 +67,8 @@ protected:
 TEST_F(WarningWindowTest, ReadsFromTheRightUnderARightToLeftLanguage) {
     for (const char* tag : {"ar", "he-IL", "en"}) {
         SCOPED_TRACE(tag);
-        const WindowLanguage language{tag, "test", EnglishTexts().texts};
+        WindowLanguage language = EnglishTexts();
+        language.tag = tag;
         const ShownTexts texts(language);
         LoadedForm loaded(settings_, nullptr, &texts);
         ASSERT_TRUE(loaded.loaded);

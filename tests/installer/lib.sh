@@ -56,6 +56,9 @@ fresh_prefix() {
     rm -rf "$prefix"
     unset DISPLAY DOZEWARDEN_XVFB_PID
     start_display || fail "Xvfb did not start"
+    # A new display has its pointer in the middle, where the warning shows; a warning that
+    # comes up under a resting pointer moves Wine's last-input time and hides itself again.
+    xdotool mousemove 40 40 >/dev/null 2>&1 || true
     # The server of this prefix and the display started here; nothing else.
     trap 'stop_wine; stop_display' EXIT
     start_wine "$prefix"

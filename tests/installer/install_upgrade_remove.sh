@@ -9,7 +9,8 @@ source "$(dirname "$0")/lib.sh"
 fresh_prefix
 
 # A user's own settings, which the package must never touch.
-wine reg add "$settings_key" /v IDLESECONDS /t REG_DWORD /d 900 /f </dev/null >/dev/null 2>&1
+wine_helper reg add "$settings_key" /v IDLESECONDS /t REG_DWORD /d 900 /f ||
+    fail "could not write the user's own IDLESECONDS"
 expect_value "$settings_key" IDLESECONDS "REG_DWORD 0x384"
 
 log "install with every option"

@@ -43,6 +43,22 @@ installed_service_windows="$install_dir_windows\\dozewarden-service.exe"
 exit_install_failure=$((1603 % 256))
 
 log() { echo "[$(date +%T.%3N)] $*"; }
+# A command that ends the script through set -e says which it was.
+set -E
+trap 'echo "FAIL: $(basename "$0") line $LINENO: \"$BASH_COMMAND\" ended with $?"' ERR
+
+# Runs one of Wine's own helpers (reg, net, ...), which now and then fail to start on a
+# loaded machine, up to three times; its status is that of the last try.
+wine_helper() {
+    local try status=0
+    for try in 1 2 3; do
+        status=0
+        wine "$@" </dev/null >/dev/null 2>&1 || status=$?
+        [ "$status" -eq 0 ] && return 0
+        sleep 0.5
+    done
+    return "$status"
+}
 pass() { log "ok: $*"; }
 fail() {
     echo "FAIL: $*"

@@ -14,6 +14,7 @@
 #include "eventlog/EventLog.h"
 #include "startup/ExitCodes.h"
 #include "ServiceConfig.h"
+#include "service/AdministeredSettings.h"
 #include "service/CleanupTexts.h"
 #include "service/GuardIntegrity.h"
 #include "service/ServiceEntries.h"
@@ -27,6 +28,25 @@
 namespace dozewarden::win32 {
 
 namespace {
+
+// A policy key's values as the service reads them: the computer's (no SID) or a user's.
+class PolicyValues final : public StoredValueReader {
+public:
+    PolicyValues(ServiceSystem& system, std::vector<std::uint8_t> userSid)
+        : system_(system), userSid_(std::move(userSid)) {}
+    std::string ReadValue(std::string_view valueName) override {
+        return system_.ReadPolicyValue(userSid_, valueName);
+    }
+
+private:
+    ServiceSystem& system_;
+    std::vector<std::uint8_t> userSid_;
+};
+
+class NoValues final : public StoredValueReader {
+public:
+    std::string ReadValue(std::string_view) override { return {}; }
+};
 
 // The local date and time a process started, "2027-01-03 05:12:40"; "" when not known.
 std::string ProcessStartText(HANDLE process) {
@@ -336,6 +356,7 @@ void GuardService::WriteNotes(const std::vector<KeeperNote>& notes, std::string_
 void GuardService::StartDueGuards(ServiceTime now) {
     for (const StartRequest& request : keeper_.TakeDueStarts(now)) {
         users_[request.sessionId] = system_.SessionUserName(request.sessionId);
+        keeper_.SetFallback(request.sessionId, AdministeredFallback(request.sessionId));
         GuardChannel channel;
         channel.longestWaitMs = static_cast<std::uint32_t>(timings_.longestWait);
         if (request.guardedSince) {
@@ -473,6 +494,17 @@ std::size_t GuardService::EndAllGuards() {
     guards_.clear();
     guardCount_ = 0;
     return ended;
+}
+
+FallbackSettings GuardService::AdministeredFallback(std::uint32_t sessionId) {
+    const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
+    PolicyValues computerPolicy(system_, {});
+    PolicyValues userPolicy(system_, sid);
+    NoValues noUserPolicy;
+    StoredValueReader& user = sid.empty() ? static_cast<StoredValueReader&>(noUserPolicy)
+                                          : static_cast<StoredValueReader&>(userPolicy);
+    return FallbackOf(AdministeredSettings(ArgumentsAfterProgram(FromWide(commandLine_)), user,
+                                           computerPolicy));
 }
 
 ServiceStatus GuardService::StatusNow(ServiceTime now) {

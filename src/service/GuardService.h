@@ -88,6 +88,9 @@ private:
     void EndSilentGuard(std::uint32_t sessionId, ServiceTime now);
     void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     void ForgetGuard(std::uint32_t sessionId);
+    // The session's limit, warning and action from what only administrators write, for the
+    // keeper where no guard of the logon can report.
+    FallbackSettings AdministeredFallback(std::uint32_t sessionId);
     // What `dozewarden-service.exe status` shows: every session the service knows now.
     ServiceStatus StatusNow(ServiceTime now);
     std::size_t EndAllGuards();

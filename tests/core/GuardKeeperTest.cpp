@@ -1121,6 +1121,57 @@ TEST(GuardKeeperStandIn, ComesAfterTheWarningPeriodOnlyWhileGuardsKeepEnding) {
     EXPECT_TRUE(acted.TakeDueStandIns(now + 3'600'000).empty());
 }
 
+// Guards ended before any of them could report: once they keep ending (the minute's
+// alarm), the service goes by the settings it reads itself, counting from the logon's
+// first guard, and acts once their limit and warning have passed; not before the alarm,
+// and not where a guard has reported.
+TEST(GuardKeeperStandIn, GuardsEndedBeforeTheirFirstReportAreStoodInForByTheReadSettings) {
+    KeeperTimings timings;
+    timings.restartDelay = 1;
+    const FallbackSettings fallback{.limitMs = 20'000, .warningMs = 5'000, .action = 0};
+    for (const bool reported : {false, true}) {
+        SCOPED_TRACE(reported ? "a guard reported once" : "no guard ever reported");
+        GuardKeeper keeper(timings);
+        ServiceTime now = 100'000;
+        keeper.SessionLoggedOn(2, now);
+        const auto start = [&] {
+            for (const StartRequest& request : keeper.TakeDueStarts(now)) {
+                keeper.SetFallback(request.sessionId, fallback);
+                StartResult started;
+                started.outcome = StartOutcome::kStarted;
+                keeper.StartDone(request.sessionId, started, now);
+            }
+        };
+        start();
+        if (reported) {
+            GuardReport report;
+            report.checks = 1;
+            report.facts.periodInput = 100'000;
+            report.limitAt = 1'000'000;  // far off: the user was at work
+            report.warningMs = 5'000;
+            report.nextCheckAt = 101'000;
+            keeper.Reported(2, report, now);
+        }
+        std::vector<StandInRequest> due;
+        // Ended every second from the start, each before its first check.
+        for (int end = 0; end < 40 && due.empty(); ++end) {
+            now += 999;
+            keeper.GuardEnded(2, 1, now);
+            now += 1;
+            start();
+            due = keeper.TakeDueStandIns(now);
+        }
+        if (reported) {
+            EXPECT_TRUE(due.empty()) << "the report's limit holds";
+            continue;
+        }
+        ASSERT_EQ(due.size(), 1U);
+        EXPECT_EQ(due.front().action, 0U);
+        EXPECT_GE(now, 100'000 + 25'000) << "not before the limit and the warning";
+        EXPECT_LE(now, 100'000 + 25'000 + 1'000);
+    }
+}
+
 // A guard whose announced check shows the warning, or comes while it is up, is silent
 // once that check is checkGrace late; one far from the warning is left to the looks for
 // the sign of life.

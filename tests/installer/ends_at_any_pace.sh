@@ -8,6 +8,9 @@
 #   plus the warning plus 10 s (35 s) of the first guard's start, by a guard (1021) or by
 #   the service in the guards' place (1056), and 1055 says within a minute that the guard
 #   keeps ending;
+# - the guard ended every 200 ms from the first guard's start, so that no guard makes a
+#   check: the service goes by the policy's limit from the first guard's start, and acts
+#   within the same 35 s;
 # - the guard ended every 25 s while a hold-off program with a 30 s cap runs: the hold
 #   ends at its cap however often the guard ends, and the action comes within the limit,
 #   the cap, the warning and 10 s (65 s).
@@ -59,14 +62,13 @@ fresh_start() {
 }
 
 # Ends the guards every $1 ms while it waits up to $2 ms (from the first guard's start)
-# for the action and within a minute of the first end for the alarm.
+# for the action and within a minute of the first end for the alarm; the ends begin $4 s
+# after the first guard's start (default 4: once it made its first check and report).
 ended_every() {
-    local every=$1 within=$2 what=$3 acted_before alarms_before ender deadline
+    local every=$1 within=$2 what=$3 delay=${4:-4} acted_before alarms_before ender deadline
     acted_before=$(trace_count "$acted_pattern")
     alarms_before=$(trace_count "$alarm_pattern")
-    # The first guard makes its first check (and report) before the ends begin: a session
-    # whose guards never made one gives the service nothing to go by (see the threat model).
-    sleep 4
+    sleep "$delay"
     local duration=$((within + 5000))
     [ "$ends_for" -gt 0 ] && duration=$ends_for
     wine "$keep_ending_exe" dozewarden.exe 1 "$every" "$duration" </dev/null \
@@ -103,6 +105,10 @@ grep -aqE 'The guard in session 1 \(.+\) ended [0-9]+ times within 1 minute, wit
 log "the guard ended by force every second"
 fresh_start
 ended_every 1000 35000 "ends every second"
+
+log "the guard ended every 200 ms from its start, before any of them could check"
+fresh_start
+ended_every 200 35000 "ends from the start" 0
 
 log "the guard ended every 25 s while a hold-off program with a 30 s cap runs"
 policy HoldOffPrograms REG_MULTI_SZ player.exe

@@ -186,6 +186,31 @@ TEST(GuardService, GuardsThatKeepEndingCarryTheCountOnAndTheServiceActsInTheirPl
     }
 }
 
+// Guards ended before any of them could report: the service goes by the limit, warning
+// and action of the computer policy, from the first guard's start, and disconnects the
+// session (the stand-in for a lock) once they have passed.
+TEST(GuardService, GuardsEndedBeforeTheirFirstReportAreStoodInForByThePolicysLimit) {
+    FakeServiceSystem system;
+    system.SetConsole(1);
+    system.SetSession(1, kActive, "alice");
+    system.SetComputerPolicy(
+        {{"IDLESECONDS", "02"}, {"IdleWarningSeconds", "01"}, {"TimeOutAction", "lock"}});
+    KeeperTimings timings;
+    timings.restartDelay = 50;
+    ServedService service(system, timings);
+    ASSERT_TRUE(FakeServiceSystem::WaitUntil([&] { return system.Starts() == 1; }, 5s));
+    const std::uint64_t firstStart = ::GetTickCount64();
+    std::size_t ended = 0;
+    while (system.Disconnects().empty() && ::GetTickCount64() < firstStart + 10'000) {
+        if (system.EndGuardOf(1, 1)) ++ended;
+        std::this_thread::sleep_for(150ms);
+    }
+    ASSERT_EQ(system.Disconnects(), std::vector<std::uint32_t>{1}) << ended << " ends";
+    EXPECT_GE(::GetTickCount64(), firstStart + 3000 - 100)
+        << "not before the policy's limit and warning";
+    EXPECT_EQ(system.EntryCount(kEventServiceStoodIn), 1U);
+}
+
 // A silent guard whose end is refused: an entry naming the call and its error, the end
 // tried again, and once it is accepted the guard is replaced.
 TEST(GuardService, ASilentGuardWhoseEndIsRefusedIsWrittenAboutEndedAgainAndReplaced) {

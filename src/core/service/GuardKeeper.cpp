@@ -159,6 +159,7 @@ void GuardKeeper::SessionLoggedOn(std::uint32_t sessionId, ServiceTime now) {
         session.limitAt = 0;
         session.endsSinceLimit = 0;
         session.actionSeen = false;
+        session.everReported = false;
         Schedule(session, StartReason::kNewSession, now);
     }
 }
@@ -340,6 +341,7 @@ std::vector<KeeperNote> GuardKeeper::GuardEnded(std::uint32_t sessionId, std::ui
         ++session.endsSinceLimit;
     }
     CountForAlarm(sessionId, session, exitCode, now, notes);
+    FallBackWithoutReports(session, now);
     // Every end but that of the action "nothing" brings a restart.
     if (exitCode != kExitCodeEndedByAction || end.silent || !nothingPossible) {
         session.recentEnds.emplace_back(now, end.silent);
@@ -428,6 +430,7 @@ void GuardKeeper::Reported(std::uint32_t sessionId, const GuardReport& report, S
     if (session.report && report.checks <= session.report->checks) return;
     session.report = report;
     session.reportedAt = now;
+    session.everReported = true;
     session.carried = report.facts;
     if (report.facts.periodInput != session.standInPeriod) {
         session.standInPeriod = report.facts.periodInput;
@@ -589,6 +592,24 @@ std::optional<ServiceTime> GuardKeeper::TimeUntilNextDue(ServiceTime now) const 
         }
     }
     return next;
+}
+
+void GuardKeeper::SetFallback(std::uint32_t sessionId, const FallbackSettings& fallback) {
+    const auto found = sessions_.find(sessionId);
+    if (found != sessions_.end()) found->second.fallback = fallback;
+}
+
+void GuardKeeper::FallBackWithoutReports(Session& session, ServiceTime now) const {
+    if (session.everReported || !session.fallback || !session.guardedSince ||
+        session.limitAt != 0 || session.alarmEnds < timings_.alarmEnds) {
+        return;
+    }
+    const FallbackSettings& fallback = *session.fallback;
+    const ServiceTime limitAt = *session.guardedSince + std::max<ServiceTime>(fallback.limitMs, 0);
+    session.limitAt = static_cast<std::uint64_t>(std::max<ServiceTime>(limitAt, 1));
+    session.action = fallback.action;
+    session.standInAt = limitAt + std::max<ServiceTime>(fallback.warningMs, 0);
+    if (static_cast<std::uint64_t>(now) >= session.limitAt) ++session.endsSinceLimit;
 }
 
 std::vector<KeptSession> GuardKeeper::Kept(ServiceTime now) const {

@@ -236,6 +236,16 @@ enum class SessionChange {
 };
 SessionChange MeaningOfSessionChange(std::uint32_t eventType);
 
+// What the service reads of a session's settings itself, from what only administrators can
+// write (the guards' command line, user and computer policy): the limit the service goes by
+// when no guard of the logon has ever reported (every one ended before its first check).
+struct FallbackSettings {
+    ServiceTime limitMs = 300000;
+    ServiceTime warningMs = 60000;
+    std::uint32_t action = 0;  // its place in kActions
+    bool operator==(const FallbackSettings&) const = default;
+};
+
 // What the status view shows of a session the keeper keeps.
 struct KeptSession {
     std::uint32_t sessionId = 0;
@@ -357,6 +367,12 @@ public:
     // event).
     std::optional<ServiceTime> TimeUntilNextDue(ServiceTime now) const;
 
+    // The session's settings as the service reads them (FallbackSettings), given before
+    // each start. Where no guard of the logon has reported and they keep ending (the minute's
+    // alarm), the idle period is taken to have begun at the logon's first guard, with these
+    // settings, and the service acts itself once their limit and warning have passed.
+    void SetFallback(std::uint32_t sessionId, const FallbackSettings& fallback);
+
     // Every session it keeps, for the status view.
     std::vector<KeptSession> Kept(ServiceTime now) const;
 
@@ -401,6 +417,8 @@ private:
         // next guard.
         ServiceTime reportedAt = 0;
         std::optional<GuardReport> report;
+        bool everReported = false;  // a guard of this logon has reported
+        std::optional<FallbackSettings> fallback;
         std::optional<IdleFacts> carried;
         // A look due then: after the guard's announced check; checkMatters when that check
         // shows the warning or comes while it is up, so that its silence ends the guard.
@@ -431,6 +449,9 @@ private:
     static std::optional<KeeperNote> Summary(std::uint32_t sessionId, Session& session);
     void CountForAlarm(std::uint32_t sessionId, Session& session, std::uint32_t exitCode,
                        ServiceTime now, std::vector<KeeperNote>& notes);
+    // Guards that keep ending before any of them reported: the fallback's limit from the
+    // logon's first guard (see SetFallback).
+    void FallBackWithoutReports(Session& session, ServiceTime now) const;
 
     KeeperTimings timings_;
     std::map<std::uint32_t, Session> sessions_;

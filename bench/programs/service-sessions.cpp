@@ -20,7 +20,7 @@
 
 #include "FakeServiceSystem.h"
 #include "GuardService.h"
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "common/Api.h"
-#include "eventlog/EventLogWriter.h"
+#include "common/EventLogWriter.h"
 #include "session/WindowsSession.h"
 #include "startup/Guard.h"
 #include "window/SystemClock.h"

@@ -12,7 +12,7 @@
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden::installer {
 

@@ -10,13 +10,13 @@
 #include "common/Handles.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
-#include "eventlog/EventLog.h"
-#include "eventlog/EventLogWriter.h"
+#include "entries/GuardTexts.h"
+#include "common/EventLogWriter.h"
 #include "service/ServiceTexts.h"
 #include "StatusPipe.h"
 #include "service/GuardChannel.h"
 #include "service/SessionStatus.h"
-#include "session/SessionList.h"
+#include "common/SessionList.h"
 #include "settings/StoredSettings.h"
 
 #include <aclapi.h>

@@ -11,7 +11,7 @@
 #include "common/BuildText.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "startup/ExitCodes.h"
 #include "ServiceConfig.h"
 #include "service/AdministeredSettings.h"
@@ -19,7 +19,7 @@
 #include "service/GuardIntegrity.h"
 #include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"
-#include "session/SessionList.h"
+#include "common/SessionList.h"
 #include "settings/StoredSettings.h"
 
 // After <windows.h>, which it relies on.

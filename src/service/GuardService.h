@@ -18,7 +18,7 @@
 #include "service/GuardKeeper.h"
 #include "service/SessionCleanup.h"
 #include "service/SessionStatus.h"
-#include "settings/SettingsWatch.h"
+#include "common/SettingsWatch.h"
 
 namespace dozewarden::win32 {
 

@@ -9,9 +9,9 @@
 #include "common/Api.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
-#include "eventlog/UserSid.h"
+#include "common/UserSid.h"
 #include "service/GuardIntegrity.h"
-#include "session/clsExitWindows.h"
+#include "common/clsExitWindows.h"
 
 // After <windows.h>, which they rely on.
 #include <sddl.h>

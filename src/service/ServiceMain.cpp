@@ -13,7 +13,7 @@
 #include "WindowsServiceSystem.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
-#include "settings/RegistryReader.h"
+#include "common/RegistryReader.h"
 #include "service/GuardChannel.h"
 #include "service/ServiceTexts.h"
 

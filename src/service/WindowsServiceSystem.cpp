@@ -5,10 +5,10 @@
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
-#include "eventlog/EventLogWriter.h"
-#include "session/SessionList.h"
-#include "session/clsExitWindows.h"
-#include "settings/RegistryReader.h"
+#include "common/EventLogWriter.h"
+#include "common/SessionList.h"
+#include "common/clsExitWindows.h"
+#include "common/RegistryReader.h"
 #include "settings/StoredSettings.h"
 
 // After <windows.h>, which they rely on.

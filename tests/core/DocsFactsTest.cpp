@@ -12,14 +12,14 @@
 #include <string_view>
 #include <vector>
 
-#include "eventlog/EventLog.h"
-#include "eventlog/LanguageText.h"
+#include "entries/GuardTexts.h"
+#include "entries/LanguageText.h"
 #include "service/ServicePolicy.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 #include "settings/StoredSettings.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 // The administrators' guide states facts that live in the program's own tables: the event
 // ids, the stored value names and their defaults, the sources of a setting, the settings

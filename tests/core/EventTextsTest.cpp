@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
+#include "settings/SettingsTexts.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "service/GuardKeeper.h"
 #include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "settings/RegistryData.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 namespace {

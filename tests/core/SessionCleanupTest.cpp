@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "FakeCleanupSystem.h"
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "service/SessionCleanup.h"
 
 namespace dozewarden {

@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
+#include "settings/SettingsTexts.h"
 #include "settings/ChangeSettle.h"
 #include "settings/SettingsLayers.h"
 

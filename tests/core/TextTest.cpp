@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 namespace {

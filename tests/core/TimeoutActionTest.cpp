@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "language/ShownTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"

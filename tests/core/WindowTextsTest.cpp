@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "eventlog/EventLog.h"
-#include "eventlog/LanguageText.h"
+#include "entries/GuardTexts.h"
+#include "entries/LanguageText.h"
 #include "language/ShownTexts.h"
 #include "window/LineFit.h"
 #include "language/TextScript.h"
@@ -20,7 +20,7 @@
 #include "session/ActionTable.h"
 #include "settings/CommandLine.h"
 #include "settings/Settings.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 namespace {

@@ -16,7 +16,7 @@
 #include "Utf8Check.h"
 #include "settings/RegistryData.h"
 #include "settings/StoredSettings.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace {
 

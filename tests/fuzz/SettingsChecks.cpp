@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Utf8Check.h"
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "window/WindowColours.h"
 
 namespace dozewarden::fuzz {

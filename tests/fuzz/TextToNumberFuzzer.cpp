@@ -9,7 +9,7 @@
 #include "LittleEndian.h"
 #include "NumberReference.h"
 #include "SettingsChecks.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ApiPatch.h"
-#include "eventlog/EventLog.h"
-#include "eventlog/EventLogWriter.h"
-#include "eventlog/UserSid.h"
+#include "entries/GuardTexts.h"
+#include "common/EventLogWriter.h"
+#include "common/UserSid.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "ApiPatch.h"
 #include "ChildProgram.h"
 #include "common/WideText.h"
-#include "session/SessionList.h"
+#include "common/SessionList.h"
 #include "session/SessionPrograms.h"
 #include "session/TokenMembership.h"
 #include "session/WindowsSession.h"

@@ -9,8 +9,8 @@
 #include "GuardStarter.h"
 #include "common/Api.h"
 #include "common/Handles.h"
-#include "eventlog/UserSid.h"
-#include "session/clsExitWindows.h"
+#include "common/UserSid.h"
+#include "common/clsExitWindows.h"
 
 // After <windows.h>, which they rely on.
 #include <aclapi.h>

@@ -5,7 +5,7 @@
 
 #include "FakeServiceSystem.h"
 #include "GuardService.h"
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "startup/ExitCodes.h"
 
 // The service's loop, served on a thread of its own against simulated sessions and guards:

@@ -15,7 +15,7 @@
 #include "ApiPatch.h"
 #include "ChildProgram.h"
 #include "common/WideText.h"
-#include "eventlog/EventLogWriter.h"
+#include "common/EventLogWriter.h"
 #include "session/WindowsSession.h"
 #include "common/Handles.h"
 #include "common/WideText.h"

@@ -8,7 +8,7 @@
 #include "ApiPatch.h"
 #include "ScratchKey.h"
 #include "common/WideText.h"
-#include "settings/RegistryReader.h"
+#include "common/RegistryReader.h"
 #include "settings/RegistryData.h"
 #include "settings/StoredSettings.h"
 

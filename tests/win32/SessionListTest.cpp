@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "session/OtherSessions.h"
-#include "session/SessionList.h"
+#include "common/SessionList.h"
 
 namespace dozewarden::win32 {
 namespace {

@@ -10,8 +10,8 @@
 #include "ScratchKey.h"
 #include "common/Api.h"
 #include "common/WideText.h"
-#include "settings/RegistryReader.h"
-#include "settings/SettingsWatch.h"
+#include "common/RegistryReader.h"
+#include "common/SettingsWatch.h"
 #include "settings/StoredSettings.h"
 #include "startup/MessageLoop.h"
 

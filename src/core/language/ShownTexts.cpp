@@ -1,7 +1,7 @@
 #include "language/ShownTexts.h"
 
 #include "session/ActionTable.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

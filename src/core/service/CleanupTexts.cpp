@@ -1,8 +1,8 @@
 #include "service/CleanupTexts.h"
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "service/ServiceTexts.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

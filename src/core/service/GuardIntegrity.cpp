@@ -1,6 +1,6 @@
 #include "service/GuardIntegrity.h"
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "session/ActionTable.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 #include "startup/ExitCodes.h"
 
 namespace dozewarden {

@@ -1,6 +1,6 @@
 #include "service/ServiceEntries.h"
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "service/ServiceTexts.h"
 #include "session/ActionTable.h"
 

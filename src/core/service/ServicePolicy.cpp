@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "service/GuardKeeper.h"
 
 namespace dozewarden {

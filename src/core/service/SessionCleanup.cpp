@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "service/CleanupTexts.h"
 
 namespace dozewarden {

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "session/SessionControl.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

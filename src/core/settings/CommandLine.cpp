@@ -5,7 +5,7 @@
 
 #include "session/ActionTable.h"
 #include "settings/Fields.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

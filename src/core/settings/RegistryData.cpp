@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

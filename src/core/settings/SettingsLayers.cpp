@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "eventlog/EventLog.h"
+#include "settings/SettingsTexts.h"
 #include "settings/CommandLine.h"
 
 namespace dozewarden {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 

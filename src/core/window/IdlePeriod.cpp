@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
-#include "eventlog/EventLog.h"
-#include "settings/Text.h"
+#include "entries/GuardTexts.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "language/ShownTexts.h"
 #include "session/ActionTable.h"
 #include "session/SessionControl.h"

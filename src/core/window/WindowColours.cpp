@@ -1,6 +1,6 @@
 #include "window/WindowColours.h"
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
 

@@ -1,6 +1,6 @@
 #include "common/WideText.h"
 
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden::win32 {
 

@@ -3,8 +3,8 @@
 #include "common/Api.h"
 #include "common/SystemMessage.h"
 #include "common/WindowsApi.h"
-#include "session/SessionList.h"
-#include "session/clsExitWindows.h"
+#include "common/SessionList.h"
+#include "common/clsExitWindows.h"
 
 namespace dozewarden::win32 {
 

@@ -7,8 +7,8 @@
 #include "common/Api.h"
 #include "common/BuildText.h"
 #include "common/SystemMessage.h"
-#include "eventlog/LanguageText.h"
-#include "session/SessionList.h"
+#include "entries/LanguageText.h"
+#include "common/SessionList.h"
 #include "window/CheckSchedule.h"
 #include "window/DisplayLanguage.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/WindowsApi.h"
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "service/GuardChannel.h"
 #include "session/Exemption.h"
 #include "session/GroupLookupWorker.h"

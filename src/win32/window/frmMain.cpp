@@ -5,7 +5,7 @@
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "language/TextScript.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden::win32 {
 namespace {

@@ -13,7 +13,7 @@
 #include "common/UniqueHandle.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 
 namespace {
 

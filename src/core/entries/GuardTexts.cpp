@@ -6,48 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 #include "session/ActionTable.h"
 #include "settings/RegistryData.h"
-#include "settings/Text.h"
+#include "text/Text.h"
 
 namespace dozewarden {
-
-std::string QuotedText(std::string_view text) {
-    constexpr char kHexDigits[] = "0123456789ABCDEF";
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        switch (c) {
-            case '"':
-                quoted += "\\\"";
-                break;
-            case '\\':
-                quoted += "\\\\";
-                break;
-            case '\n':
-                quoted += "\\n";
-                break;
-            case '\r':
-                quoted += "\\r";
-                break;
-            case '\t':
-                quoted += "\\t";
-                break;
-            default:
-                if (byte < 0x20U) {
-                    quoted += "\\u00";
-                    quoted += kHexDigits[byte >> 4];
-                    quoted += kHexDigits[byte & 0x0FU];
-                } else {
-                    quoted += c;
-                }
-                break;
-        }
-    }
-    quoted += '"';
-    return quoted;
-}
 
 namespace {
 
@@ -139,17 +103,6 @@ std::string FailureText(const CallFailure& failure) {
 
 }  // namespace
 
-std::int32_t NormaliseEntryType(std::int32_t entryType) {
-    switch (entryType) {
-        case 1:  // error
-        case 2:  // warning
-        case 4:  // information
-            return entryType;
-        default:
-            return 0;  // success
-    }
-}
-
 std::string BuildParagraphText(std::string_view build) {
     return "\r\n\r\nBuild: Dozewarden " + std::string(build) + ".";
 }
@@ -212,23 +165,6 @@ std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
     return "The action \"" + std::string(actionWord) + "\" succeeded at attempt " +
            std::to_string(attempt) + ", " + NumberText(secondsAfterFirstAttempt) +
            " seconds after the first attempt failed.";
-}
-
-std::optional<std::string> UnknownActionWarning(const Settings& settings,
-                                                const SettingsSources& sources) {
-    if (FindAction(settings.TimeoutAction)) return std::nullopt;
-    return "The action " + QuotedText(settings.TimeoutAction) + " (" +
-           std::string(SourceName(sources.TimeoutAction)) +
-           ") is none of the words lock, logout, reboot, shutdown, disconnect and nothing, which "
-           "must match exactly, in lower case. At the idle limit the program will show the "
-           "warning and count on, but it will not lock, log off, reboot, shut down or "
-           "disconnect.";
-}
-
-std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failure) {
-    return "The settings key " + std::string(keyPath) + " exists but cannot be read: " +
-           FailureText(failure) +
-           ". Its values are not applied; the program runs with the settings above.";
 }
 
 std::string FontsMissingText(const CallFailure& failure) {
@@ -404,60 +340,6 @@ std::string LookupThreadFailedText(const CallFailure& failure) {
            FailureText(failure) +
            ". The groups are looked up within the checks instead, which a domain out of reach "
            "can hold up. This entry is written once per run.";
-}
-
-namespace {
-
-std::string RegistryTypeName(std::uint32_t type) {
-    switch (type) {
-        case 0: return "REG_NONE";
-        case 1: return "REG_SZ";
-        case 2: return "REG_EXPAND_SZ";
-        case 3: return "REG_BINARY";
-        case 4: return "REG_DWORD";
-        case 5: return "REG_DWORD_BIG_ENDIAN";
-        case 6: return "REG_LINK";
-        case 7: return "REG_MULTI_SZ";
-        case 11: return "REG_QWORD";
-        default: return "of type " + NumberText(type);
-    }
-}
-
-}  // namespace
-
-std::string PolicyValueFaultText(std::string_view keyPath, const PolicyValueFault& fault) {
-    const std::string name(fault.valueName);
-    const bool cap = name == "HoldOffLimitSeconds";
-    std::string text = "The value " + name + " in " + std::string(keyPath) + " ";
-    switch (fault.fault) {
-        case StoredFault::kTooLong:
-            text += cap ? "is longer than any number"
-                        : "is longer than the " +
-                              NumberText(static_cast<std::int64_t>(kRegistryListLimitUnits - 1)) +
-                              " characters a list may have";
-            break;
-        case StoredFault::kWrongType:
-            text += "is a " + RegistryTypeName(fault.type) + ", not " +
-                    (cap ? "a number (REG_DWORD)" : "a list (REG_MULTI_SZ)");
-            break;
-        case StoredFault::kNone:
-            text += "is " + (fault.number ? NumberText(*fault.number) : QuotedText(fault.text)) +
-                    ", which is no limit of 0 to " +
-                    NumberText(kLongestHoldOffLimitSeconds) + " seconds";
-            break;
-    }
-    if (cap) {
-        text += ": the program takes the shortest limit, " +
-                NumberText(kShortestHoldOffLimitSeconds) +
-                " second, so a listed program holds the idle time for a second at most (a "
-                "limit that cannot be read is never taken as no limit).";
-    } else if (name == "ExemptGroups") {
-        text += ". None of it is read: it counts as not set and exempts nobody.";
-    } else {
-        text += ". None of it is read: it counts as not set, and none of its programs holds "
-                "the idle time.";
-    }
-    return text;
 }
 
 std::string HoldOffBeganText(std::string_view program, std::int64_t idleSeconds,

@@ -1,4 +1,4 @@
-#include "session/clsExitWindows.h"
+#include "common/clsExitWindows.h"
 
 #include <vector>
 

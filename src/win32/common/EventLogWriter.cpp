@@ -1,9 +1,9 @@
-#include "eventlog/EventLogWriter.h"
+#include "common/EventLogWriter.h"
 
 #include "common/Api.h"
 #include "common/Handles.h"
 #include "common/WideText.h"
-#include "eventlog/UserSid.h"
+#include "common/UserSid.h"
 
 namespace dozewarden::win32 {
 

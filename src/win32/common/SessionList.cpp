@@ -1,4 +1,4 @@
-#include "session/SessionList.h"
+#include "common/SessionList.h"
 
 #include <cstring>
 #include <string>

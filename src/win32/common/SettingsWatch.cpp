@@ -1,4 +1,4 @@
-#include "settings/SettingsWatch.h"
+#include "common/SettingsWatch.h"
 
 #include <algorithm>
 #include <utility>

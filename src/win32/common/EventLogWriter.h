@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "eventlog/EventLog.h"
+#include "entries/GuardTexts.h"
 
 namespace dozewarden::win32 {
 

@@ -1,4 +1,4 @@
-#include "settings/RegistryReader.h"
+#include "common/RegistryReader.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "eventlog/LanguageText.h"
+#include "entries/LanguageText.h"
 
 namespace dozewarden {
 

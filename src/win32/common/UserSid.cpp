@@ -1,4 +1,4 @@
-#include "eventlog/UserSid.h"
+#include "common/UserSid.h"
 
 #include "common/Handles.h"
 

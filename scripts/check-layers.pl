@@ -11,10 +11,9 @@ use strict;
 use warnings;
 use File::Basename qw(dirname);
 use File::Find qw(find);
-use File::Spec;
 use Cwd qw(abs_path);
 
-my $src = $ARGV[0] // File::Spec->catdir(dirname(__FILE__), '..', 'src');
+my $src = $ARGV[0] // dirname(__FILE__) . '/../src';
 $src = abs_path($src);
 -d "$src/core" or die "no core folder under $src\n";
 
@@ -55,7 +54,8 @@ for my $file (sort @files) {
         my $target = resolve($file, $include) // next;    # generated headers
         my $to = part_of($target);
         next if !defined $to || $to eq $from;
-        my $where = File::Spec->abs2rel($file, $src) . " includes \"$include\"";
+        (my $relative = $file) =~ s{^\Q$src\E/}{};
+        my $where = "$relative includes \"$include\"";
         $edges{$from}{$to} //= $where;
         my ($from_top) = split m{/}, $from;
         my ($to_top) = split m{/}, $to;

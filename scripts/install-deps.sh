@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    cmake ninja-build g++ libgtest-dev libgmock-dev googletest libbenchmark-dev
+    cmake ninja-build g++ perl libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang libclang-rt-dev
     g++-mingw-w64-x86-64-posix mingw-w64-tools binutils-mingw-w64-x86-64
     wine wine64 xvfb xserver-xephyr xdotool x11-utils imagemagick librsvg2-bin

@@ -8,6 +8,7 @@
 
 #include "ServiceConfig.h"
 #include "common/Handles.h"
+#include "common/ModulePath.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "entries/GuardTexts.h"
@@ -30,12 +31,8 @@ namespace dozewarden::win32 {
 
 namespace {
 
-inline void CloseService(SC_HANDLE handle) { ::CloseServiceHandle(handle); }
-using UniqueServiceHandle = UniqueHandle<SC_HANDLE, CloseService>;
 inline void FreeLocal(void* memory) { ::LocalFree(memory); }
 using UniqueLocalMemory = UniqueHandle<void*, FreeLocal>;
-inline void FreeWideLocal(wchar_t* text) { ::LocalFree(text); }
-using UniqueLocalText = UniqueHandle<wchar_t*, FreeWideLocal>;
 inline void ReleaseLibrary(HMODULE library) { ::FreeLibrary(library); }
 using UniqueModule = UniqueHandle<HMODULE, ReleaseLibrary>;
 inline void ReleaseSid(PSID sid) { ::FreeSid(sid); }
@@ -59,20 +56,6 @@ private:
 std::wstring FolderOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
     return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
-}
-
-std::wstring OwnPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 bool UnderWine() {
@@ -392,58 +375,53 @@ CheckLine PolicyInEffect() {
     return {"installation: settings in effect", Verdict::kPass, seen};
 }
 
-struct Guard {
+// One process as the snapshot lists it.
+struct ProcessSeen {
     DWORD processId = 0;
     DWORD sessionId = 0;
+    std::wstring file;  // "explorer.exe"
 };
 
-std::vector<Guard> RunningGuards(std::string& failure) {
-    std::vector<Guard> guards;
+// Every process of the machine with its session, from one snapshot; the snapshot's error
+// when it cannot be taken.
+std::vector<ProcessSeen> ListProcesses(DWORD& error) {
+    std::vector<ProcessSeen> processes;
+    error = ERROR_SUCCESS;
     const HANDLE raw = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (raw == INVALID_HANDLE_VALUE) {
-        failure = "CreateToolhelp32Snapshot failed with error " + std::to_string(::GetLastError());
-        return guards;
+        error = ::GetLastError();
+        return processes;
     }
     const UniqueKernelHandle snapshot(raw);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
-    const std::wstring guardName = ToWide(kGuardFileName);
     for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
          more = ::Process32NextW(snapshot.Get(), &entry)) {
-        if (::lstrcmpiW(entry.szExeFile, guardName.c_str()) != 0) continue;
         DWORD session = 0;
         if (::ProcessIdToSessionId(entry.th32ProcessID, &session)) {
-            guards.push_back({entry.th32ProcessID, session});
+            processes.push_back({entry.th32ProcessID, session, entry.szExeFile});
         }
     }
-    return guards;
+    return processes;
+}
+
+bool IsFile(const ProcessSeen& process, const std::wstring& file) {
+    return ::lstrcmpiW(process.file.c_str(), file.c_str()) == 0;
 }
 
 // A token of the session's user: the one Windows gives a service (WTSQueryUserToken, which
 // only SYSTEM may ask for), else that of the user's shell; never the guard's own, a copy
 // the service made with permissions of its own.
-UniqueToken UserToken(DWORD sessionId, const std::vector<Guard>& guards, std::string& failure) {
+UniqueToken UserToken(DWORD sessionId, const std::vector<ProcessSeen>& processes,
+                      std::string& failure) {
     // The service's own way, where this runs as SYSTEM (a management tool's script).
     UniqueToken sessionToken;
     if (::WTSQueryUserToken(sessionId, sessionToken.Put())) return sessionToken;
-    const HANDLE raw = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (raw == INVALID_HANDLE_VALUE) {
-        failure = "CreateToolhelp32Snapshot failed with error " + std::to_string(::GetLastError());
-        return {};
-    }
-    const UniqueKernelHandle snapshot(raw);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
     DWORD lastError = ERROR_NOT_FOUND;
-    for (BOOL more = ::Process32FirstW(snapshot.Get(), &entry); more;
-         more = ::Process32NextW(snapshot.Get(), &entry)) {
-        DWORD session = 0;
-        if (!::ProcessIdToSessionId(entry.th32ProcessID, &session) || session != sessionId) continue;
-        bool isGuard = false;
-        for (const auto& guard : guards) isGuard |= guard.processId == entry.th32ProcessID;
-        if (isGuard || ::lstrcmpiW(entry.szExeFile, L"explorer.exe") != 0) continue;
+    for (const ProcessSeen& shell : processes) {
+        if (shell.sessionId != sessionId || !IsFile(shell, L"explorer.exe")) continue;
         const UniqueKernelHandle process(
-            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+            ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, shell.processId));
         UniqueToken token;
         if (!process || !::OpenProcessToken(process.Get(), TOKEN_DUPLICATE | TOKEN_QUERY, token.Put())) {
             lastError = ::GetLastError();
@@ -578,15 +556,15 @@ std::int64_t LongestReportAgeSeconds() {
 }
 
 void CheckSessions(const CheckPlace& place, FieldReport& report) {
-    std::string guardFailure;
-    const std::vector<Guard> guards = RunningGuards(guardFailure);
+    DWORD snapshotError = ERROR_SUCCESS;
+    const std::vector<ProcessSeen> processes = ListProcesses(snapshotError);
     const SessionList list = ListSessions();
     Observed<std::vector<SessionFacts>> sessions =
         list.listed ? Observed<std::vector<SessionFacts>>::Of({})
                     : Observed<std::vector<SessionFacts>>::Failed("WTSEnumerateSessionsW", list.error);
-    if (!guardFailure.empty()) {
+    if (snapshotError != ERROR_SUCCESS) {
         sessions = Observed<std::vector<SessionFacts>>::Failed("CreateToolhelp32Snapshot",
-                                                               ::GetLastError());
+                                                               snapshotError);
     }
     bool anyUser = false;
     if (sessions.value) {
@@ -595,8 +573,11 @@ void CheckSessions(const CheckPlace& place, FieldReport& report) {
                                             ? std::string()
                                             : QualifiedUserName(info.domainName, info.userName),
                                {}};
-            for (const auto& guard : guards) {
-                if (guard.sessionId == info.id) facts.guardProcessIds.push_back(guard.processId);
+            const std::wstring guardFile = ToWide(kGuardFileName);
+            for (const ProcessSeen& process : processes) {
+                if (process.sessionId == info.id && IsFile(process, guardFile)) {
+                    facts.guardProcessIds.push_back(process.processId);
+                }
             }
             anyUser |= !facts.user.empty();
             sessions.value->push_back(std::move(facts));
@@ -611,7 +592,7 @@ void CheckSessions(const CheckPlace& place, FieldReport& report) {
         for (const auto& session : *sessions.value) {
             if (session.user.empty() || session.guardProcessIds.size() != 1) continue;
             UserRequests requests{session.id, session.user, {}, {}};
-            const UniqueToken token = UserToken(session.id, guards, requests.tokenFailure);
+            const UniqueToken token = UserToken(session.id, processes, requests.tokenFailure);
             if (token) {
                 const Impersonation as(token.Get());
                 if (as.Active()) {
@@ -647,10 +628,10 @@ std::string FileVersion(const std::wstring& path) {
            std::to_string(LOWORD(info->dwFileVersionLS));
 }
 
-std::string OwnFileVersion() { return FileVersion(OwnPath()); }
+std::string OwnFileVersion() { return FileVersion(ModulePath()); }
 
 FieldReport CheckThisMachine(const std::wstring& installFolder) {
-    const std::wstring ownPath = OwnPath();
+    const std::wstring ownPath = ModulePath();
     const std::wstring folder = installFolder.empty() ? FolderOf(ownPath) : installFolder;
     const CheckPlace place{Elevated(), UnderWine()};
     FieldReport report;
@@ -666,14 +647,16 @@ FieldReport CheckThisMachine(const std::wstring& installFolder) {
 
 int RunCheckCommand(bool json) {
     const FieldReport report = CheckThisMachine();
-    const std::string version = FileVersion(OwnPath());
+    const std::string version = FileVersion(ModulePath());
     const std::string output = json ? report.Json(version) : report.Text();
     std::fwrite(output.data(), 1, output.size(), stdout);
     std::fflush(stdout);
     const bool failed = report.ExitCode() != 0;
-    WriteEventLogEntry(report.SummaryText(version),
-                       failed ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE,
-                       failed ? kEventCheckFailed : kEventCheckPassed);
+    if (!WriteEventLogEntry(report.SummaryText(version),
+                            failed ? EVENTLOG_WARNING_TYPE : EVENTLOG_INFORMATION_TYPE,
+                            failed ? kEventCheckFailed : kEventCheckPassed)) {
+        std::fputs("The summary entry could not be written to the event log.\n", stderr);
+    }
     return report.ExitCode();
 }
 

@@ -356,7 +356,10 @@ void GuardService::WriteNotes(const std::vector<KeeperNote>& notes, std::string_
 void GuardService::StartDueGuards(ServiceTime now) {
     for (const StartRequest& request : keeper_.TakeDueStarts(now)) {
         users_[request.sessionId] = system_.SessionUserName(request.sessionId);
-        keeper_.SetFallback(request.sessionId, AdministeredFallback(request.sessionId));
+        // Read only while no guard of the logon has reported.
+        if (keeper_.NeedsFallback(request.sessionId)) {
+            keeper_.SetFallback(request.sessionId, AdministeredFallback(request.sessionId));
+        }
         GuardChannel channel;
         channel.longestWaitMs = static_cast<std::uint32_t>(timings_.longestWait);
         if (request.guardedSince) {

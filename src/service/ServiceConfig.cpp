@@ -3,25 +3,14 @@
 #include <memory>
 #include <optional>
 
-#include "common/UniqueHandle.h"
+#include "common/Handles.h"
+#include "common/ModulePath.h"
 #include "common/WideText.h"
 #include "service/ServiceTexts.h"
 
 namespace dozewarden::win32 {
 
 namespace {
-
-inline void CloseService(SC_HANDLE handle) { ::CloseServiceHandle(handle); }
-using UniqueServiceHandle = UniqueHandle<SC_HANDLE, CloseService>;
-
-// This program's own file; empty when it cannot be had.
-std::wstring OwnPath() {
-    std::wstring path(32768, L'\0');
-    const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0 || length >= path.size()) return {};
-    path.resize(length);
-    return path;
-}
 
 // Puts the service's own path in quotes when Windows has it unquoted with a blank in it
 // (C:\Program Files\...): unquoted, Windows would try C:\Program.exe first. The error of
@@ -36,7 +25,7 @@ DWORD QuoteImagePath(SC_HANDLE service) {
     const auto buffer = std::make_unique<std::uint8_t[]>(needed);
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.get());
     if (!::QueryServiceConfigW(service, config, needed, &needed)) return ::GetLastError();
-    const std::wstring own = OwnPath();
+    const std::wstring own = ModulePath();
     if (own.empty() || config->lpBinaryPathName == nullptr) return NO_ERROR;
     const std::optional<std::string> quoted =
         QuotedImagePath(FromWide(config->lpBinaryPathName), FromWide(own));

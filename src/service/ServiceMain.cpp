@@ -11,6 +11,7 @@
 #include "StatusPipe.h"
 #include "GuardService.h"
 #include "WindowsServiceSystem.h"
+#include "common/ModulePath.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
 #include "common/RegistryReader.h"
@@ -23,23 +24,8 @@ using dozewarden::kGuardFileName;
 using dozewarden::kServiceName;
 using dozewarden::win32::FromWide;
 using dozewarden::win32::GuardService;
+using dozewarden::win32::ModulePath;
 using dozewarden::win32::ToWide;
-
-// The service's own full path.
-std::wstring ModulePath() {
-    std::wstring path(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length =
-            ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return path;
-}
 
 // The guard's full path: the service's own directory and kGuardFileName.
 std::wstring GuardPath(const std::wstring& modulePath) {

@@ -14,9 +14,6 @@ namespace dozewarden::win32 {
 
 namespace {
 
-inline void CloseService(SC_HANDLE handle) { ::CloseServiceHandle(handle); }
-using UniqueServiceHandle = UniqueHandle<SC_HANDLE, CloseService>;
-
 // Full control for SYSTEM and Administrators, nothing for anybody else, nothing inherited.
 constexpr wchar_t kPipeSecurity[] = L"D:P(A;;GA;;;SY)(A;;GA;;;BA)";
 // A client that does not read its answer holds the service's loop this long at most.

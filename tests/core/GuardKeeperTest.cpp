@@ -1136,7 +1136,9 @@ TEST(GuardKeeperStandIn, GuardsEndedBeforeTheirFirstReportAreStoodInForByTheRead
         keeper.SessionLoggedOn(2, now);
         const auto start = [&] {
             for (const StartRequest& request : keeper.TakeDueStarts(now)) {
-                keeper.SetFallback(request.sessionId, fallback);
+                if (keeper.NeedsFallback(request.sessionId)) {
+                    keeper.SetFallback(request.sessionId, fallback);
+                }
                 StartResult started;
                 started.outcome = StartOutcome::kStarted;
                 keeper.StartDone(request.sessionId, started, now);

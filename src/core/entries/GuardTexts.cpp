@@ -94,13 +94,6 @@ std::string SettingsText(const Settings& settings, const SettingsSources& source
     return lines.Text();
 }
 
-// "LockWorkStation returned error 120 (This function is not supported on this system.)"
-std::string FailureText(const CallFailure& failure) {
-    std::string text = failure.call + " returned error " + std::to_string(failure.error);
-    if (!failure.message.empty()) text += " (" + failure.message + ")";
-    return text;
-}
-
 }  // namespace
 
 std::string BuildParagraphText(std::string_view build) {
@@ -151,11 +144,11 @@ std::string ActionEntryText(std::string_view dateTimeText, std::int32_t seconds,
 
 std::string ActionFailedEntryText(std::string_view actionWord, const SessionResult& result) {
     std::string text = "The action \"" + std::string(actionWord) + "\" failed: ";
-    text += result.failure ? FailureText(*result.failure) : "no error was reported";
+    text += result.failure ? CallFailureText(*result.failure) : "no error was reported";
     text += ". It is tried again once a minute while the user stays away.";
     if (result.privilegeFailure) {
         text += " The shutdown privilege could not be enabled: " +
-                FailureText(*result.privilegeFailure) + ".";
+                CallFailureText(*result.privilegeFailure) + ".";
     }
     return text;
 }
@@ -168,39 +161,39 @@ std::string ActionRetrySucceededText(std::string_view actionWord, int attempt,
 }
 
 std::string FontsMissingText(const CallFailure& failure) {
-    return "The warning's fonts could not be created: " + FailureText(failure) +
+    return "The warning's fonts could not be created: " + CallFailureText(failure) +
            ". The warning is shown in the system font.";
 }
 
 std::string WheelUnwatchedText(const CallFailure& failure) {
-    return "The mouse wheel cannot be watched: " + FailureText(failure) +
+    return "The mouse wheel cannot be watched: " + CallFailureText(failure) +
            ". Keys, buttons and the cursor are still watched; a wheel turn alone may not count "
            "as activity.";
 }
 
 std::string SessionChangesUnwatchedText(const CallFailure& failure) {
     return "Unlocking or reconnecting to the session is not noticed at once: " +
-           FailureText(failure) + ". The idle check still runs at least once a minute.";
+           CallFailureText(failure) + ". The idle check still runs at least once a minute.";
 }
 
 std::string ServiceReportUnwrittenText(const CallFailure& failure) {
-    return "The guard cannot report its idle count to the service: " + FailureText(failure) +
+    return "The guard cannot report its idle count to the service: " + CallFailureText(failure) +
            ". A guard that follows this one counts from the session's last input, without the "
            "time a hold-off program held the count or the warning was shown.";
 }
 
 std::string GuardMutexMissingText(const CallFailure& failure) {
-    return "Whether another guard runs in this session cannot be told: " + FailureText(failure) +
+    return "Whether another guard runs in this session cannot be told: " + CallFailureText(failure) +
            ". This one runs all the same.";
 }
 
 std::string PolicyUnwatchedText(const CallFailure& failure) {
-    return "Changes of the settings keys and policy cannot be watched: " + FailureText(failure) +
+    return "Changes of the settings keys and policy cannot be watched: " + CallFailureText(failure) +
            ". The settings in effect stay until the next start.";
 }
 
 std::string StartupFailedText(const CallFailure& failure) {
-    return "Dozewarden could not start: " + FailureText(failure) +
+    return "Dozewarden could not start: " + CallFailureText(failure) +
            ". The program ends; this session is not guarded.";
 }
 
@@ -222,7 +215,7 @@ std::string InjectedInputIgnoredText() {
 
 std::string InjectedInputUnfilteredText(const CallFailure& failure) {
     return "IgnoreInjectedInput is on, but the input hooks could not be set: " +
-           FailureText(failure) + ". All input counts as activity, injected or not.";
+           CallFailureText(failure) + ". All input counts as activity, injected or not.";
 }
 
 std::string HooksLostText() {
@@ -234,13 +227,13 @@ std::string HooksLostText() {
 
 std::string CheckTimerFailedText(const CallFailure& failure) {
     return "The idle check's timer could not be set to its next interval: " +
-           FailureText(failure) +
+           CallFailureText(failure) +
            ". The check waits for that moment by itself instead. This entry is written once "
            "per run.";
 }
 
 std::string FlashTimerFailedText(const CallFailure& failure) {
-    return "The warning's flashing timer could not be set: " + FailureText(failure) +
+    return "The warning's flashing timer could not be set: " + CallFailureText(failure) +
            ". The warning shows without flashing; each check tries again. This entry is "
            "written once per run.";
 }
@@ -265,14 +258,14 @@ std::string WarningLateText(std::uint64_t seconds) {
 }
 
 std::string CheckWaitFailedText(const CallFailure& failure) {
-    return "The idle check could not wait for its timer and events: " + FailureText(failure) +
+    return "The idle check could not wait for its timer and events: " + CallFailureText(failure) +
            ". It checks every second instead, and sees a wake-up, an unlock or a change of "
            "the settings at the next check. This entry is written once per run.";
 }
 
 std::string WatchRearmFailedText(const CallFailure& failure) {
     return "The settings keys could not be watched again after a change: " +
-           FailureText(failure) +
+           CallFailureText(failure) +
            ". The watch is tried again every few seconds; until then a change of that key "
            "may take effect only with the next change of another.";
 }
@@ -304,7 +297,7 @@ std::string ExemptGroupsUncheckedText(const std::vector<UncheckedGroup>& uncheck
         const UncheckedGroup& group = unchecked[i];
         text += "\r\n" + QuotedText(group.group) + " ";
         text += group.unknown ? "names no account that Windows knows"
-                              : "could not be checked: " + FailureText(group.failure);
+                              : "could not be checked: " + CallFailureText(group.failure);
     }
     if (unchecked.size() > named) {
         text += "\r\n... and " + NumberText(static_cast<std::int64_t>(unchecked.size() - named)) +
@@ -337,7 +330,7 @@ std::string ExemptGroupsPendingText(const std::vector<std::string>& pending,
 
 std::string LookupThreadFailedText(const CallFailure& failure) {
     return "The thread that looks up the groups of ExemptGroups could not be started: " +
-           FailureText(failure) +
+           CallFailureText(failure) +
            ". The groups are looked up within the checks instead, which a domain out of reach "
            "can hold up. This entry is written once per run.";
 }
@@ -384,7 +377,7 @@ std::string HoldOffCappedText(std::int64_t limitSeconds) {
 
 std::string ProcessesUnlistedText(const CallFailure& failure) {
     return "The processes of this session could not be listed for HoldOffPrograms: " +
-           FailureText(failure) + ". Nothing holds the idle time off while this lasts.";
+           CallFailureText(failure) + ". Nothing holds the idle time off while this lasts.";
 }
 
 }  // namespace dozewarden

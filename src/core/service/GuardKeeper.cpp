@@ -599,6 +599,11 @@ void GuardKeeper::SetFallback(std::uint32_t sessionId, const FallbackSettings& f
     if (found != sessions_.end()) found->second.fallback = fallback;
 }
 
+bool GuardKeeper::NeedsFallback(std::uint32_t sessionId) const {
+    const auto found = sessions_.find(sessionId);
+    return found != sessions_.end() && !found->second.everReported;
+}
+
 void GuardKeeper::FallBackWithoutReports(Session& session, ServiceTime now) const {
     if (session.everReported || !session.fallback || !session.guardedSince ||
         session.limitAt != 0 || session.alarmEnds < timings_.alarmEnds) {

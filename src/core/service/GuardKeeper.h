@@ -372,6 +372,8 @@ public:
     // alarm), the idle period is taken to have begun at the logon's first guard, with these
     // settings, and the service acts itself once their limit and warning have passed.
     void SetFallback(std::uint32_t sessionId, const FallbackSettings& fallback);
+    // True until a guard of the session's logon has reported: only then is a fallback of use.
+    bool NeedsFallback(std::uint32_t sessionId) const;
 
     // Every session it keeps, for the status view.
     std::vector<KeptSession> Kept(ServiceTime now) const;

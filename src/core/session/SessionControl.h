@@ -27,6 +27,14 @@ struct CallFailure {
     bool operator==(const CallFailure&) const = default;
 };
 
+// The failure as the guard's entries give it: "LockWorkStation returned error 120 (This
+// function is not supported on this system.)".
+inline std::string CallFailureText(const CallFailure& failure) {
+    std::string text = failure.call + " returned error " + std::to_string(failure.error);
+    if (!failure.message.empty()) text += " (" + failure.message + ")";
+    return text;
+}
+
 // How a lock or a session end went. The request itself succeeded when failure is
 // empty; a failed privilege step is reported beside it, since a log-off needs none.
 struct SessionResult {

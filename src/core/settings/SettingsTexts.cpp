@@ -11,17 +11,6 @@
 
 namespace dozewarden {
 
-namespace {
-
-// "RegOpenKeyExW returned error 5 (Access is denied.)"
-std::string FailureText(const CallFailure& failure) {
-    std::string text = failure.call + " returned error " + std::to_string(failure.error);
-    if (!failure.message.empty()) text += " (" + failure.message + ")";
-    return text;
-}
-
-}  // namespace
-
 std::optional<std::string> UnknownActionWarning(const Settings& settings,
                                                 const SettingsSources& sources) {
     if (FindAction(settings.TimeoutAction)) return std::nullopt;
@@ -35,7 +24,7 @@ std::optional<std::string> UnknownActionWarning(const Settings& settings,
 
 std::string UnreadableKeyText(std::string_view keyPath, const CallFailure& failure) {
     return "The settings key " + std::string(keyPath) + " exists but cannot be read: " +
-           FailureText(failure) +
+           CallFailureText(failure) +
            ". Its values are not applied; the program runs with the settings above.";
 }
 

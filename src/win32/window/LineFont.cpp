@@ -23,6 +23,19 @@ void DeleteDc(HDC dc) { ::DeleteDC(dc); }
 using UniqueDc = UniqueHandle<HDC, DeleteDc>;
 using UniqueBitmap = UniqueHandle<HBITMAP, detail::DeleteGdiObject>;
 
+// A 32-bit bitmap of the size, top row first, whose pixels are at bits; none when it
+// cannot be made.
+UniqueBitmap TopDownBitmap(HDC dc, int width, int height, void*& bits) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return UniqueBitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+}
+
 // A font selected into a DC for as long as this lives.
 class Selected {
 public:
@@ -65,15 +78,8 @@ std::uint64_t InkOf(HDC dc, const LineFace& face, std::wstring_view text, bool b
     constexpr int kWidth = 1024;
     constexpr int kHeight = 2 * kProbeHeight;
     const UniqueFont font = CreateFaceFont(face, kProbeHeight, bold);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const UniqueBitmap bitmap(::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const UniqueBitmap bitmap = TopDownBitmap(dc, kWidth, kHeight, bits);
     if (!font || !bitmap || !bits) return 0;
     const Selected selectedBitmap(dc, bitmap.Get());
     const Selected selectedFont(dc, font.Get());
@@ -407,17 +413,9 @@ std::optional<PixelRect> InkBoxOf(HDC dc, const LaidOutLine& line, int lineHeigh
     const int height = lineHeight + 2 * margin;
     if (line.text.empty() || width > 8192 || height > 4096) return std::nullopt;
     const UniqueDc memory(::CreateCompatibleDC(dc));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
-    const UniqueBitmap bitmap(
-        memory ? ::CreateDIBSection(memory.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0)
-               : nullptr);
+    const UniqueBitmap bitmap =
+        memory ? TopDownBitmap(memory.Get(), width, height, bits) : UniqueBitmap();
     if (!bitmap || !bits) return std::nullopt;
     const Selected selectedBitmap(memory.Get(), bitmap.Get());
     const Selected selectedFont(memory.Get(), ::GetCurrentObject(dc, OBJ_FONT));

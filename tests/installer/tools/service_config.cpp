@@ -6,15 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "common/UniqueHandle.h"
+#include "common/Handles.h"
 #include "common/WindowsApi.h"
 
-namespace {
-
-inline void CloseService(SC_HANDLE handle) { ::CloseServiceHandle(handle); }
-using UniqueServiceHandle = dozewarden::win32::UniqueHandle<SC_HANDLE, CloseService>;
-
-}  // namespace
+using dozewarden::win32::UniqueServiceHandle;
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 4) {

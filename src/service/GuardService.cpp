@@ -224,7 +224,6 @@ DWORD GuardService::Serve() {
     if (const auto failure = policyWatch.Start()) {
         Write(PolicyUnwatchedByServiceText(*failure), kEntryWarning, kEventServiceSettingsWarning);
     }
-    const bool watching = policyWatch.Handle() != nullptr;
     // Administrators' `status` asks through it; a failure costs only the view.
     StatusPipe statusPipe;
     if (const auto failure = statusPipe.Start()) {
@@ -242,19 +241,26 @@ DWORD GuardService::Serve() {
         StartDueGuards(Now());
         cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
 
-        std::array<HANDLE, 5> handles = {stopEvent_.Get(), sessionEvent_.Get(), ends_.Event()};
+        std::vector<HANDLE> handles = {stopEvent_.Get(), sessionEvent_.Get(), ends_.Event()};
         // An index no wait returns stands for a handle that is not waited on.
-        constexpr auto kNotWaited = static_cast<DWORD>(handles.size());
-        DWORD count = 3;
-        const DWORD policyIndex = watching ? count++ : kNotWaited;
-        if (watching) handles[policyIndex] = policyWatch.Handle();
-        const DWORD statusIndex = statusPipe.Event() ? count++ : kNotWaited;
-        if (statusPipe.Event()) handles[statusIndex] = statusPipe.Event();
+        constexpr DWORD kNotWaited = MAXIMUM_WAIT_OBJECTS;
+        const DWORD statusIndex =
+            statusPipe.Event() ? static_cast<DWORD>(handles.size()) : kNotWaited;
+        if (statusPipe.Event()) handles.push_back(statusPipe.Event());
+        // The watch's keys follow; a key without an event (the watch did not start) has none.
+        const auto firstWatchIndex = static_cast<DWORD>(handles.size());
+        std::vector<LoopWaiter*> watchOwners;
+        for (LoopWaiter* waiter : policyWatch.Waiters()) {
+            if (waiter->Handle() == nullptr) continue;
+            handles.push_back(waiter->Handle());
+            watchOwners.push_back(waiter);
+        }
+        const auto count = static_cast<DWORD>(handles.size());
         const ServiceTime now = Now();
         std::optional<ServiceTime> next =
             Earlier(keeper_.TimeUntilNextDue(now), cleanup_->TimeUntilNext(now));
-        if (watching) {
-            if (const auto settle = policyWatch.TimeoutMs()) {
+        for (LoopWaiter* waiter : policyWatch.Waiters()) {
+            if (const auto settle = waiter->TimeoutMs()) {
                 next = Earlier(next, static_cast<ServiceTime>(*settle));
             }
         }
@@ -269,12 +275,16 @@ DWORD GuardService::Serve() {
         }
         if (woke == WAIT_OBJECT_0 + 1) TakeSessionChanges(Now());
         if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds(Now());
-        if (woke == WAIT_OBJECT_0 + policyIndex) policyWatch.OnSignalled();
+        if (woke >= WAIT_OBJECT_0 + firstWatchIndex && woke < WAIT_OBJECT_0 + count) {
+            watchOwners[woke - WAIT_OBJECT_0 - firstWatchIndex]->OnSignalled();
+        }
         if (woke == WAIT_OBJECT_0 + statusIndex) {
             const ServiceStatus status = StatusNow(Now());
             statusPipe.Answer(StatusText(status), StatusJson(status), ServiceViewLines(status));
         }
-        if (watching && policyWatch.TimeoutMs() == std::optional<DWORD>(0)) policyWatch.OnTimeout();
+        for (LoopWaiter* waiter : policyWatch.Waiters()) {
+            if (waiter->TimeoutMs() == std::optional<DWORD>(0)) waiter->OnTimeout();
+        }
         // WAIT_TIMEOUT: a list of the sessions, a start, a look for a sign of life, a summary
         // or a clean-up is due; the loop's top takes it.
     }

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <ostream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ApiPatch.h"
@@ -45,6 +47,14 @@ private:
     ULONGLONG until_;
 };
 
+// The watch's waiters and the test's own, as one loop waits on them.
+std::vector<LoopWaiter*> WithWatch(const SettingsWatch& watch,
+                                   std::initializer_list<LoopWaiter*> others) {
+    std::vector<LoopWaiter*> waiters(watch.Waiters().begin(), watch.Waiters().end());
+    waiters.insert(waiters.end(), others);
+    return waiters;
+}
+
 // A change of any of the three keys, one that exists and two that do not yet, is
 // reported once the keys have been quiet for the settle time, and only then.
 TEST(SettingsWatch, ReportsAChangeOfEachKeyOnceItSettles) {
@@ -74,8 +84,7 @@ TEST(SettingsWatch, ReportsAChangeOfEachKeyOnceItSettles) {
         ASSERT_EQ(watch.Start(), std::nullopt);
         // Nothing changed: nothing is reported.
         Deadline quiet(1500);
-        LoopWaiter* const idle[] = {&watch, &quiet};
-        RunMessageLoop(idle);
+        RunMessageLoop(WithWatch(watch, {&quiet}));
         EXPECT_TRUE(quiet.expired);
         EXPECT_EQ(reports, 0);
 
@@ -90,8 +99,7 @@ TEST(SettingsWatch, ReportsAChangeOfEachKeyOnceItSettles) {
         ::RegCloseKey(key);
 
         Deadline deadline(5000);
-        LoopWaiter* const waiters[] = {&watch, &deadline};
-        RunMessageLoop(waiters);
+        RunMessageLoop(WithWatch(watch, {&deadline}));
         EXPECT_FALSE(deadline.expired) << "no report within 5 s";
         EXPECT_EQ(reports, 1);
         EXPECT_GE(reportedAt - changedAt, SettingsWatch::kSettleMs - 50);
@@ -191,8 +199,7 @@ TEST(SettingsWatch, ABusyRegistryNeitherWakesNorHoldsItBack) {
         ASSERT_EQ(watch.Start(), std::nullopt);
         const ULONGLONG started = ::GetTickCount64();
         Deadline deadline(row.reported ? 8000 : 3000);
-        LoopWaiter* const waiters[] = {&watch, &writer, &deadline};
-        RunMessageLoop(waiters);
+        RunMessageLoop(WithWatch(watch, {&writer, &deadline}));
         EXPECT_EQ(reports, row.reported ? 1 : 0);
         if (row.reported) {
             EXPECT_LE(::GetTickCount64() - started, kSettleCeilingMs + 1000);
@@ -220,29 +227,9 @@ DWORD ReadNumber(const std::string& subkey, const wchar_t* name) {
     return number;
 }
 
-// Called around each RegNotifyChangeKeyValue of the watch: false before the call, true after.
+// Runs around the next RegNotifyChangeKeyValue of the watch, once: false before the call,
+// true after. Set once the watch has started, so the call is the first re-arm.
 std::function<void(bool after)> aroundArm;
-
-// The watch, as the loop sees it; during its first notification's re-arm aroundArm runs.
-class FirstRearmSeen final : public LoopWaiter {
-public:
-    FirstRearmSeen(SettingsWatch& watch, std::function<void(bool)> during)
-        : watch_(watch), during_(std::move(during)) {}
-    HANDLE Handle() const override { return watch_.Handle(); }
-    void OnSignalled() override {
-        if (!seen_) aroundArm = during_;
-        watch_.OnSignalled();
-        aroundArm = nullptr;
-        seen_ = true;
-    }
-    std::optional<DWORD> TimeoutMs() const override { return watch_.TimeoutMs(); }
-    void OnTimeout() override { watch_.OnTimeout(); }
-
-private:
-    SettingsWatch& watch_;
-    std::function<void(bool)> during_;
-    bool seen_ = false;
-};
 
 struct RearmRow {
     int changed;  // the key whose change sets off the re-arm
@@ -269,9 +256,10 @@ TEST_P(SettingsWatchRearm, AChangeDuringARearmIsReadAndEveryKeyStaysWatched) {
     const testing::ApiPatch patch;
     Api().RegNotifyChangeKeyValue = [](HKEY opened, BOOL subtree, DWORD filter, HANDLE event,
                                        BOOL async) -> LSTATUS {
-        if (aroundArm) aroundArm(false);
+        const std::function<void(bool)> around = std::exchange(aroundArm, nullptr);
+        if (around) around(false);
         const LSTATUS status = ::RegNotifyChangeKeyValue(opened, subtree, filter, event, async);
-        if (aroundArm) aroundArm(true);
+        if (around) around(true);
         return status;
     };
     DWORD seen[3] = {};
@@ -285,16 +273,16 @@ TEST_P(SettingsWatchRearm, AChangeDuringARearmIsReadAndEveryKeyStaysWatched) {
                             ::PostQuitMessage(0);
                         });
     DWORD step = 0;
-    FirstRearmSeen seenWatch(watch, [&](bool after) {
-        if (after == row.after) WriteNumber(keys[row.written], L"Step", ++step);
-    });
+    aroundArm = nullptr;  // a row that failed early may have left its own
     ASSERT_EQ(watch.Start(), std::nullopt);
+    aroundArm = [&](bool after) {
+        if (after == row.after) WriteNumber(keys[row.written], L"Step", ++step);
+    };
 
     WriteNumber(keys[row.changed], L"Changed", 1);
     {
         Deadline deadline(static_cast<DWORD>(kSettleCeilingMs) + 1500);
-        LoopWaiter* const waiters[] = {&seenWatch, &deadline};
-        RunMessageLoop(waiters);
+        RunMessageLoop(WithWatch(watch, {&deadline}));
         ASSERT_FALSE(deadline.expired) << "no report of the first change";
     }
     ASSERT_GT(step, 0u) << "nothing was written during the re-arm";
@@ -306,8 +294,7 @@ TEST_P(SettingsWatchRearm, AChangeDuringARearmIsReadAndEveryKeyStaysWatched) {
         const ULONGLONG changedAt = ::GetTickCount64();
         WriteNumber(keys[i], L"Step", 1000 + static_cast<DWORD>(i));
         Deadline deadline(static_cast<DWORD>(kSettleCeilingMs) + 1000);
-        LoopWaiter* const waiters[] = {&seenWatch, &deadline};
-        RunMessageLoop(waiters);
+        RunMessageLoop(WithWatch(watch, {&deadline}));
         EXPECT_FALSE(deadline.expired) << "the key is no longer watched";
         EXPECT_EQ(reports, before + 1);
         EXPECT_EQ(seen[i], 1000u + static_cast<DWORD>(i));
@@ -391,8 +378,7 @@ TEST(SettingsWatch, AFailedRearmIsReportedOnceAndRetried) {
         const ULONGLONG& failedAt_;
     } heal(failedAt);
     Deadline deadline(20000);
-    LoopWaiter* const waiters[] = {&watch, &heal, &deadline};
-    RunMessageLoop(waiters);
+    RunMessageLoop(WithWatch(watch, {&heal, &deadline}));
     EXPECT_FALSE(deadline.expired);
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_EQ(failures[0].call, "RegNotifyChangeKeyValue");

@@ -31,43 +31,24 @@ DWORD MillisecondsUntil(ULONGLONG due, ULONGLONG now) {
 SettingsWatch::SettingsWatch(std::vector<WatchedKey> keys, std::function<void()> onChanged,
                              std::function<void(const CallFailure&)> onRearmFailed)
     : onChanged_(std::move(onChanged)), onRearmFailed_(std::move(onRearmFailed)) {
+    waiters_.push_back(this);
     for (WatchedKey& where : keys) {
-        keys_.push_back(std::make_unique<Key>());
-        keys_.back()->where = std::move(where);
+        keys_.push_back(std::make_unique<Key>(*this, std::move(where)));
+        waiters_.push_back(keys_.back().get());
     }
 }
 
 std::optional<CallFailure> SettingsWatch::Start() {
-    event_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!event_) {
-        return LastFailureOf("CreateEventW");
+    // Every event first: the loop takes the objects it waits on once, when it starts.
+    for (const auto& key : keys_) {
+        key->event = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+        if (!key->event) return LastFailureOf("CreateEventW");
     }
-    for (const auto& key : keys_) key->loopEvent = event_.Get();
-    bool changed = false;
-    return Arm(true, changed);
-}
-
-void CALLBACK SettingsWatch::OnKeyNotified(void* context, BOOLEAN) {
-    auto* key = static_cast<Key*>(context);
-    key->notified = true;
-    ::SetEvent(key->loopEvent);
+    return ArmUnarmed();
 }
 
 std::optional<CallFailure> SettingsWatch::ArmKey(Key& key) {
     key.armed = false;
-    if (!key.event) {
-        key.event = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
-        if (!key.event) return LastFailureOf("CreateEventW");
-    }
-    if (!key.wait) {
-        // Not once only: the key's event is set again at each notification.
-        if (!::RegisterWaitForSingleObject(key.wait.Put(), key.event.Get(), &OnKeyNotified, &key,
-                                           INFINITE, WT_EXECUTEDEFAULT)) {
-            const auto failure = LastFailureOf("RegisterWaitForSingleObject");
-            (void)key.wait.Release();  // no wait to cancel
-            return failure;
-        }
-    }
     // Opened afresh each time: the key watched may have been created or deleted. Its
     // notification came (or it was never armed), so closing the old handle cancels nothing.
     LSTATUS status = OpenNearest(key.where.root, key.where.subkey, key.opened);
@@ -85,44 +66,36 @@ std::optional<CallFailure> SettingsWatch::ArmKey(Key& key) {
     return std::nullopt;
 }
 
-std::optional<CallFailure> SettingsWatch::Arm(bool all, bool& changed) {
+std::optional<CallFailure> SettingsWatch::ArmUnarmed() {
     std::optional<CallFailure> failure;
     for (const auto& key : keys_) {
-        // Taken before the key is armed again: a notification after this is a new one.
-        const bool notified = key->notified.exchange(false);
-        changed = changed || notified;
-        if (!notified && !(all && !key->armed)) continue;
+        if (key->armed) continue;
         if (auto keyFailure = ArmKey(*key); keyFailure && !failure) failure = std::move(keyFailure);
     }
     return failure;
 }
 
-bool SettingsWatch::Rearm(bool all, ULONGLONG now) {
-    bool changed = false;
-    if (const auto failure = Arm(all, changed)) {
-        if (!rearmReported_ && onRearmFailed_) {
-            onRearmFailed_(*failure);
-        }
+void SettingsWatch::NoteArmed(const std::optional<CallFailure>& failure, ULONGLONG now) {
+    if (failure) {
+        if (!rearmReported_ && onRearmFailed_) onRearmFailed_(*failure);
         rearmReported_ = true;
         // A try already due keeps its time.
         if (!rearmAt_ || *rearmAt_ <= now) rearmAt_ = now + kRearmRetryMs;
-        return changed;
+        return;
     }
-    // Every key is armed again only when the ones that failed are among those just armed.
     const bool allArmed = std::all_of(keys_.begin(), keys_.end(),
                                       [](const auto& key) { return key->armed; });
     if (allArmed) {
         rearmReported_ = false;
         rearmAt_.reset();
     }
-    return changed;
 }
 
-void SettingsWatch::OnSignalled() {
+void SettingsWatch::OnKeyNotified(Key& key) {
     // A notification fires once; the key is watched again before the keys are read, so no
-    // change is missed.
+    // change is missed. The other keys stay armed as they are.
     const ULONGLONG now = ::GetTickCount64();
-    if (!Rearm(false, now)) return;
+    NoteArmed(ArmKey(key), now);
     if (!firstChangeAt_) firstChangeAt_ = now;
     lastChangeAt_ = now;
 }
@@ -143,7 +116,7 @@ std::optional<DWORD> SettingsWatch::TimeoutMs() const {
 void SettingsWatch::OnTimeout() {
     const ULONGLONG now = ::GetTickCount64();
     if (rearmAt_ && *rearmAt_ <= now) {
-        Rearm(true, now);
+        NoteArmed(ArmUnarmed(), now);
         // While a key went unwatched its changes were missed: read them all.
         if (!rearmAt_ && !firstChangeAt_) {
             firstChangeAt_ = lastChangeAt_ = now;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -33,9 +33,9 @@ struct WatchedKey {
 // Each key has an event of its own, and only a key whose notification came is armed
 // again: arming a key clears the event it is given, so keys that shared one would lose a
 // change that came to one key while another was armed, and the first key would stay
-// unwatched. A thread-pool wait on each key's event passes its notification on to the one
-// event the loop waits on; nothing runs while nothing changes. A key that cannot be watched
-// again is reported and tried again every few seconds.
+// unwatched. The loop waits on each key's event itself (Waiters), so nothing runs, and no
+// thread wakes, while nothing changes. A key that cannot be watched again is reported and
+// tried again every few seconds.
 class SettingsWatch final : public LoopWaiter {
 public:
     static constexpr DWORD kSettleMs = static_cast<DWORD>(kSettleQuietMs);
@@ -50,36 +50,41 @@ public:
     // are watched all the same).
     std::optional<CallFailure> Start();
 
-    HANDLE Handle() const override { return event_.Get(); }
-    void OnSignalled() override;
+    // What the loop waits on, all of them: the watch itself for its moments (the settle
+    // time and the retry) and each key's event. Valid once the watch is made.
+    std::span<LoopWaiter* const> Waiters() const { return waiters_; }
+
+    // The watch's own part: moments only.
+    HANDLE Handle() const override { return nullptr; }
+    void OnSignalled() override {}
     std::optional<DWORD> TimeoutMs() const override;
     void OnTimeout() override;
 
 private:
-    // One key, its own event and the pool's wait that passes the event on to the loop's.
-    struct Key {
+    // One key and its own event, which the loop waits on.
+    struct Key final : LoopWaiter {
+        Key(SettingsWatch& owner, WatchedKey watched) : watch(owner), where(std::move(watched)) {}
+        HANDLE Handle() const override { return event.Get(); }
+        void OnSignalled() override { watch.OnKeyNotified(*this); }
+
+        SettingsWatch& watch;
         WatchedKey where;
-        HANDLE loopEvent = nullptr;
-        // Destroyed from the last up: the wait first, so no callback runs once the rest goes.
         UniqueKey opened;
         UniqueKernelHandle event;
-        UniquePoolWait wait;
-        std::atomic<bool> notified = false;  // set by the pool's callback
         bool armed = false;
     };
-    static void CALLBACK OnKeyNotified(void* context, BOOLEAN timedOut);
-    // Arms one key (its event and wait first, if they are missing); the failure, if any.
+    // Arms one key; the failure, if any.
     static std::optional<CallFailure> ArmKey(Key& key);
-    // Arms every key whose notification came (notified) or that is not armed (all); the
-    // first failure. Sets changed when a notification had come.
-    std::optional<CallFailure> Arm(bool all, bool& changed);
-    // Arms again after a notification or a failed arm; reports the first failure of a run.
-    // True when a key's notification had come.
-    bool Rearm(bool all, ULONGLONG now);
+    // A key's notification came: it is armed again before the keys are read.
+    void OnKeyNotified(Key& key);
+    // Arms every key that is not armed; the first failure.
+    std::optional<CallFailure> ArmUnarmed();
+    // After an arm: a failure is reported once per run of them and tried again later;
+    // once every key is armed the run is over.
+    void NoteArmed(const std::optional<CallFailure>& failure, ULONGLONG now);
 
-    // Declared before the keys: it outlives their waits, whose callbacks set it.
-    UniqueKernelHandle event_;
     std::vector<std::unique_ptr<Key>> keys_;
+    std::vector<LoopWaiter*> waiters_;
     std::function<void()> onChanged_;
     std::function<void(const CallFailure&)> onRearmFailed_;
     // The burst of changes not yet reported: its first and latest change.

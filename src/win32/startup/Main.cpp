@@ -128,8 +128,7 @@ int Main(HINSTANCE instance, std::wstring_view arguments) {
     if (const auto failure = guard.Start(instance, warnings)) {
         return StartupFailed(failure->error, byService);
     }
-    LoopWaiter* const checkWaiters[] = {&watch};
-    if (const auto failure = guard.StartChecking(checkWaiters)) {
+    if (const auto failure = guard.StartChecking(watch.Waiters())) {
         return StartupFailed(failure->error, byService);
     }
     // The window's thread from here on. The guard ends only by its own decision: its

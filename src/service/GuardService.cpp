@@ -1,25 +1,16 @@
 #include "GuardService.h"
 
 #include "CheckCommand.h"
-#include "StatusPipe.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <array>
 #include <vector>
 
 #include "common/BuildText.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
-#include "entries/GuardTexts.h"
-#include "startup/ExitCodes.h"
 #include "ServiceConfig.h"
-#include "service/AdministeredSettings.h"
-#include "service/CleanupTexts.h"
-#include "service/GuardIntegrity.h"
-#include "service/ServiceEntries.h"
 #include "service/ServiceTexts.h"
-#include "common/SessionList.h"
+#include "session/SessionChangeCodes.h"
 #include "settings/StoredSettings.h"
 
 // After <windows.h>, which it relies on.
@@ -27,26 +18,25 @@
 
 namespace dozewarden::win32 {
 
+// The core's names of the session-change codes are Windows' own.
+static_assert(CodeNumber(SessionChangeCode::kConsoleConnect) == WTS_CONSOLE_CONNECT);
+static_assert(CodeNumber(SessionChangeCode::kConsoleDisconnect) == WTS_CONSOLE_DISCONNECT);
+static_assert(CodeNumber(SessionChangeCode::kRemoteConnect) == WTS_REMOTE_CONNECT);
+static_assert(CodeNumber(SessionChangeCode::kRemoteDisconnect) == WTS_REMOTE_DISCONNECT);
+static_assert(CodeNumber(SessionChangeCode::kLogon) == WTS_SESSION_LOGON);
+static_assert(CodeNumber(SessionChangeCode::kLogoff) == WTS_SESSION_LOGOFF);
+static_assert(CodeNumber(SessionChangeCode::kLock) == WTS_SESSION_LOCK);
+static_assert(CodeNumber(SessionChangeCode::kUnlock) == WTS_SESSION_UNLOCK);
+static_assert(CodeNumber(SessionChangeCode::kRemoteControl) == WTS_SESSION_REMOTE_CONTROL);
+
 namespace {
 
-// A policy key's values as the service reads them: the computer's (no SID) or a user's.
-class PolicyValues final : public StoredValueReader {
-public:
-    PolicyValues(ServiceSystem& system, std::vector<std::uint8_t> userSid)
-        : system_(system), userSid_(std::move(userSid)) {}
-    std::string ReadValue(std::string_view valueName) override {
-        return system_.ReadPolicyValue(userSid_, valueName);
-    }
+ServiceTime Now() { return static_cast<ServiceTime>(::GetTickCount64()); }
 
-private:
-    ServiceSystem& system_;
-    std::vector<std::uint8_t> userSid_;
-};
-
-class NoValues final : public StoredValueReader {
-public:
-    std::string ReadValue(std::string_view) override { return {}; }
-};
+std::wstring DirectoryOf(const std::wstring& path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
 
 // The local date and time a process started, "2027-01-03 05:12:40"; "" when not known.
 std::string ProcessStartText(HANDLE process) {
@@ -68,32 +58,91 @@ std::string ProcessStartText(HANDLE process) {
 
 }  // namespace
 
-namespace {
+ServiceGuards::ServiceGuards(ServiceSystem& system, GuardEnds& ends, std::wstring guardPath,
+                             std::wstring commandLine)
+    : system_(system),
+      ends_(ends),
+      guardPath_(std::move(guardPath)),
+      directory_(DirectoryOf(guardPath_)),
+      commandLine_(std::move(commandLine)) {}
 
-ServiceTime Now() { return static_cast<ServiceTime>(::GetTickCount64()); }
-
-std::wstring DirectoryOf(const std::wstring& path) {
-    const std::size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+const ServiceGuards::Guard* ServiceGuards::Find(GuardId guard) const {
+    const auto found = guards_.find(guard);
+    return found == guards_.end() ? nullptr : &found->second;
 }
 
-std::optional<ServiceTime> Earlier(std::optional<ServiceTime> a, std::optional<ServiceTime> b) {
-    if (!a) return b;
-    if (!b) return a;
-    return std::min(*a, *b);
+std::optional<GuardId> ServiceGuards::GuardOf(const GuardEnds::Ended& end) const {
+    for (const auto& [id, guard] : guards_) {
+        if (guard.sessionId == end.sessionId && guard.watch &&
+            guard.watch->Serial() == end.serial) {
+            return id;
+        }
+    }
+    return std::nullopt;
 }
 
-}  // namespace
+GuardLaunch ServiceGuards::StartGuard(std::uint32_t sessionId, const GuardChannel& channel) {
+    GuardStart start = system_.StartGuard(sessionId, guardPath_, commandLine_, directory_, channel);
+    GuardLaunch launch;
+    launch.outcome = start.outcome;
+    launch.processId = start.processId;
+    launch.failedStep = start.failedStep;
+    launch.error = start.error;
+    if (start.outcome != StartOutcome::kStarted) return launch;
+    if (start.integrityStep) {
+        launch.integrityStep = start.integrityStep;
+        launch.integrityError = start.integrityError;
+    }
+    std::optional<CallFailure> failure;
+    std::unique_ptr<GuardWatch> watch = ends_.Watch(sessionId, start.process.Get(), failure);
+    if (!watch) {
+        launch.unwatched =
+            failure.value_or(CallFailure{"RegisterWaitForSingleObject", 0, std::string()});
+    }
+    launch.guard = nextId_++;
+    guards_.emplace(launch.guard, Guard{sessionId, std::move(start.process),
+                                        std::move(start.lifeEvent), std::move(start.report),
+                                        std::move(watch)});
+    return launch;
+}
+
+std::optional<GuardReport> ServiceGuards::ReadGuardReport(GuardId guard) {
+    const Guard* found = Find(guard);
+    if (found == nullptr) return std::nullopt;
+    return system_.ReadGuardReport(found->sessionId, found->report.Get());
+}
+
+bool ServiceGuards::TakeSignOfLife(GuardId guard) {
+    const Guard* found = Find(guard);
+    return found != nullptr && system_.TakeSignOfLife(found->lifeEvent.Get());
+}
+
+std::uint32_t ServiceGuards::GuardExitCode(GuardId guard) {
+    const Guard* found = Find(guard);
+    return found == nullptr ? 0 : system_.GuardExitCode(found->process.Get());
+}
+
+std::optional<CallFailure> ServiceGuards::EndGuard(GuardId guard, std::uint32_t exitCode) {
+    const Guard* found = Find(guard);
+    if (found == nullptr) return std::nullopt;  // let go of: nothing to end
+    return system_.EndGuard(found->process.Get(), exitCode);
+}
+
+void ServiceGuards::ForgetGuard(GuardId guard) { guards_.erase(guard); }
+
+std::string ServiceGuards::GuardStartTime(GuardId guard) {
+    const Guard* found = Find(guard);
+    return found == nullptr ? std::string() : ProcessStartText(found->process.Get());
+}
+
+std::string ServiceGuards::ErrorText(std::uint32_t error) { return SystemMessage(error); }
 
 GuardService::GuardService(ServiceSystem& system, std::wstring guardPath, std::wstring options,
                            KeeperTimings timings, CleanupTimings cleanupTimings)
-    : system_(system),
-      guardPath_(std::move(guardPath)),
-      directory_(DirectoryOf(guardPath_)),
-      commandLine_(ToWide(GuardCommandLine(FromWide(guardPath_), FromWide(options)))),
-      timings_(timings),
-      cleanupTimings_(cleanupTimings),
-      keeper_(timings_) {
+    : guards_(system, ends_, guardPath,
+              ToWide(GuardCommandLine(FromWide(guardPath), FromWide(options)))),
+      loop_(guards_, GuardCommandLine(FromWide(guardPath), FromWide(options)), timings,
+            cleanupTimings) {
     // Before the handler is registered: it may be called as soon as it is.
     stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     sessionEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
@@ -162,29 +211,8 @@ void GuardService::SetStatus(DWORD state, DWORD exitCode, DWORD waitHint) {
     ::SetServiceStatus(status_, &status);
 }
 
-void GuardService::Write(const std::string& text, std::int32_t type, std::int32_t id) {
-    system_.WriteEntry(text, type, id, {});
-}
-
-// An entry about a session, as the session's user: Event Viewer's User column then
-// names whose session it was.
-void GuardService::WriteFor(std::uint32_t sessionId, const std::string& text, std::int32_t type,
-                            std::int32_t id) {
-    system_.WriteEntry(text, type, id, system_.SessionUserSid(sessionId));
-}
-
-// Whether the guard of the session can have run the action "nothing": not when computer
-// policy, or the user's policy, sets another action.
-bool GuardService::NothingPossibleFor(std::uint32_t sessionId) {
-    const std::string computer = system_.ReadPolicyValue({}, "TimeOutAction");
-    const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
-    const std::string user = sid.empty() ? std::string() : system_.ReadPolicyValue(sid, "TimeOutAction");
-    return NothingActionPossible(computer, user);
-}
-
 DWORD GuardService::Fail(const char* step, DWORD error) {
-    Write(ServiceFailedText(step, error, SystemMessage(error)), kEntryError, kEventServiceFailed);
-    return error;
+    return loop_.Failed(FailureOf(step, error));
 }
 
 DWORD GuardService::Run() {
@@ -200,7 +228,8 @@ DWORD GuardService::Run() {
         shortfalls.push_back({failure.what, failure.error, SystemMessage(failure.error)});
     }
     if (!shortfalls.empty()) {
-        Write(ServiceConfigWeakenedText(shortfalls), kEntryWarning, kEventServiceConfigWeakened);
+        guards_.WriteEntry(ServiceConfigWeakenedText(shortfalls), kEntryWarning,
+                           kEventServiceConfigWeakened, {});
     }
     const DWORD result = Serve();
     SetStatus(SERVICE_STOPPED, result);
@@ -211,95 +240,65 @@ DWORD GuardService::Serve() {
     if (eventError_ != NO_ERROR) return Fail("CreateEventW", eventError_);
     if (const auto failure = ends_.Start()) return Fail(failure->call.c_str(), failure->error);
     SetStatus(SERVICE_RUNNING);
-    Write(ServiceStartedText(FromWide(commandLine_), BuildText()), kEntryInformation, kEventServiceStarted);
-
-    const ServiceTime start = Now();
-    cleanup_.emplace(system_, start, cleanupTimings_);
-    const SessionList found = system_.ListSessions();
-    cleanup_->Start(start, found);
     // The computer policy's values of the service take effect within a few seconds of a
-    // change; without the watch they do at the next start.
+    // change.
     SettingsWatch policyWatch({WatchedKey{HKEY_LOCAL_MACHINE, std::string(kPolicySubkey)}},
-                              [this] { cleanup_->PolicyChanged(Now()); });
-    if (const auto failure = policyWatch.Start()) {
-        Write(PolicyUnwatchedByServiceText(*failure), kEntryWarning, kEventServiceSettingsWarning);
-    }
-    // Administrators' `status` asks through it; a failure costs only the view.
+                              [this] { loop_.PolicyChanged(Now()); });
+    const std::optional<CallFailure> unwatched = policyWatch.Start();
     StatusPipe statusPipe;
-    if (const auto failure = statusPipe.Start()) {
-        Write(StatusUnservedText(*failure), kEntryWarning, kEventStatusUnserved);
-    }
-    // Under Wine the list is empty; the console session stands in for it.
-    GuardListedSessions(found, start);
-
-    DWORD result = NO_ERROR;
-    while (true) {
-        // After a list that failed: the sessions that no notification names yet.
-        if (keeper_.ListDue(Now())) GuardListedSessions(system_.ListSessions(), Now());
-        LookAtGuards(Now());
-        StandInForGuards(Now());
-        StartDueGuards(Now());
-        cleanup_->Check(Now(), !guards_.empty() || keeper_.KeepsAnySession());
-
-        std::vector<HANDLE> handles = {stopEvent_.Get(), sessionEvent_.Get(), ends_.Event()};
-        // An index no wait returns stands for a handle that is not waited on.
-        constexpr DWORD kNotWaited = MAXIMUM_WAIT_OBJECTS;
-        const DWORD statusIndex =
-            statusPipe.Event() ? static_cast<DWORD>(handles.size()) : kNotWaited;
-        if (statusPipe.Event()) handles.push_back(statusPipe.Event());
-        // The watch's keys follow; a key without an event (the watch did not start) has none.
-        const auto firstWatchIndex = static_cast<DWORD>(handles.size());
-        std::vector<LoopWaiter*> watchOwners;
-        for (LoopWaiter* waiter : policyWatch.Waiters()) {
-            if (waiter->Handle() == nullptr) continue;
-            handles.push_back(waiter->Handle());
-            watchOwners.push_back(waiter);
-        }
-        const auto count = static_cast<DWORD>(handles.size());
-        const ServiceTime now = Now();
-        std::optional<ServiceTime> next =
-            Earlier(keeper_.TimeUntilNextDue(now), cleanup_->TimeUntilNext(now));
-        for (LoopWaiter* waiter : policyWatch.Waiters()) {
-            if (const auto settle = waiter->TimeoutMs()) {
-                next = Earlier(next, static_cast<ServiceTime>(*settle));
-            }
-        }
-        const DWORD timeout =
-            next ? static_cast<DWORD>(std::clamp<ServiceTime>(*next, 0, 0x7FFFFFFF)) : INFINITE;
-
-        const DWORD woke = ::WaitForMultipleObjects(count, handles.data(), FALSE, timeout);
-        if (woke == WAIT_OBJECT_0) break;
-        if (woke == WAIT_FAILED) {
-            result = Fail("WaitForMultipleObjects", ::GetLastError());
-            break;
-        }
-        if (woke == WAIT_OBJECT_0 + 1) TakeSessionChanges(Now());
-        if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds(Now());
-        if (woke >= WAIT_OBJECT_0 + firstWatchIndex && woke < WAIT_OBJECT_0 + count) {
-            watchOwners[woke - WAIT_OBJECT_0 - firstWatchIndex]->OnSignalled();
-        }
-        if (woke == WAIT_OBJECT_0 + statusIndex) {
-            const ServiceStatus status = StatusNow(Now());
-            statusPipe.Answer(StatusText(status), StatusJson(status), ServiceViewLines(status));
-        }
-        for (LoopWaiter* waiter : policyWatch.Waiters()) {
-            if (waiter->TimeoutMs() == std::optional<DWORD>(0)) waiter->OnTimeout();
-        }
-        // WAIT_TIMEOUT: a list of the sessions, a start, a look for a sign of life, a summary
-        // or a clean-up is due; the loop's top takes it.
-    }
-    const std::size_t ended = EndAllGuards();
-    Write(ServiceStoppingText(ended), kEntryInformation, kEventServiceStopping);
-    cleanup_.reset();
+    const std::optional<CallFailure> unserved = statusPipe.Start();
+    loop_.Start(Now(), BuildText(), unwatched, unserved);
+    const DWORD result = Pump(policyWatch.Waiters(), statusPipe);
+    loop_.Stop();
+    guardCount_ = 0;
     return result;
 }
 
-void GuardService::GuardListedSessions(const SessionList& list, ServiceTime now) {
-    WriteNotes(keeper_.SessionsListed(list, system_.ConsoleSessionId(), now),
-               list.listed ? std::string() : SystemMessage(list.error));
+DWORD GuardService::Pump(std::span<LoopWaiter* const> watch, StatusPipe& statusPipe) {
+    while (true) {
+        std::vector<std::optional<ServiceTime>> dues = {loop_.Turn(Now())};
+        guardCount_ = loop_.GuardCount();
+
+        std::vector<HANDLE> handles = {stopEvent_.Get(), sessionEvent_.Get(), ends_.Event()};
+        // A waiter with moments only has no object.
+        std::vector<LoopWaiter*> owners;
+        for (LoopWaiter* waiter : watch) {
+            if (const auto due = waiter->TimeoutMs()) dues.emplace_back(*due);
+            if (waiter->Handle() == nullptr) continue;
+            handles.push_back(waiter->Handle());
+            owners.push_back(waiter);
+        }
+        const auto firstOwner = static_cast<DWORD>(handles.size() - owners.size());
+        // An index no wait returns stands for a pipe that is not waited on.
+        DWORD statusIndex = MAXIMUM_WAIT_OBJECTS;
+        if (statusPipe.Event()) {
+            statusIndex = static_cast<DWORD>(handles.size());
+            handles.push_back(statusPipe.Event());
+        }
+        const std::optional<std::uint32_t> wait = NextWaitMs(dues);
+        const DWORD woke = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
+                                                    handles.data(), FALSE, wait ? *wait : INFINITE);
+        if (woke == WAIT_OBJECT_0) return NO_ERROR;
+        if (woke == WAIT_FAILED) return Fail("WaitForMultipleObjects", ::GetLastError());
+        if (woke == WAIT_OBJECT_0 + 1) TakeSessionChanges();
+        if (woke == WAIT_OBJECT_0 + 2) TakeGuardEnds();
+        if (woke >= WAIT_OBJECT_0 + firstOwner && woke < WAIT_OBJECT_0 + firstOwner + owners.size()) {
+            owners[woke - WAIT_OBJECT_0 - firstOwner]->OnSignalled();
+        }
+        if (woke == WAIT_OBJECT_0 + statusIndex) {
+            ServiceStatus status = loop_.Status(Now());
+            status.version = OwnFileVersion();
+            status.serviceProcessId = ::GetCurrentProcessId();
+            statusPipe.Answer(StatusText(status), StatusJson(status), ServiceViewLines(status));
+        }
+        for (LoopWaiter* waiter : watch) {
+            if (waiter->TimeoutMs() == std::optional<DWORD>(0)) waiter->OnTimeout();
+        }
+        // WAIT_TIMEOUT: something of the loop's is due; its next turn takes it.
+    }
 }
 
-void GuardService::TakeSessionChanges(ServiceTime now) {
+void GuardService::TakeSessionChanges() {
     std::vector<std::pair<DWORD, DWORD>> changes;
     bool resumed = false;
     {
@@ -307,240 +306,16 @@ void GuardService::TakeSessionChanges(ServiceTime now) {
         changes.swap(changes_);
         std::swap(resumed, resumed_);
     }
-    if (resumed) cleanup_->Resumed(now);
+    if (resumed) loop_.Resumed(Now());
     for (const auto& [eventType, sessionId] : changes) {
-        switch (MeaningOfSessionChange(eventType)) {
-            case SessionChange::kLoggedOn:
-                keeper_.SessionLoggedOn(sessionId, now);
-                break;
-            case SessionChange::kNeedsGuard:
-                keeper_.SessionNeedsGuard(sessionId, now);
-                break;
-            case SessionChange::kEnded:
-                // The session's guard ends with it; its end is no reason to restart.
-                WriteNotes(keeper_.SessionEnded(sessionId, now));
-                ForgetGuard(sessionId);
-                users_.erase(sessionId);
-                break;
-            case SessionChange::kNone:
-                break;
-        }
-        cleanup_->SessionChanged(eventType, sessionId, now);
+        loop_.SessionChanged(eventType, sessionId, Now());
     }
 }
 
-void GuardService::TakeGuardEnds(ServiceTime now) {
+void GuardService::TakeGuardEnds() {
     for (const GuardEnds::Ended& end : ends_.TakeEnded()) {
-        const auto found = guards_.find(end.sessionId);
-        // An end of a guard already forgotten, or of one that a new guard replaced.
-        if (found == guards_.end() || !found->second.watch ||
-            found->second.watch->Serial() != end.serial) {
-            continue;
-        }
-        OnGuardEnded(end.sessionId, now);
+        if (const auto guard = guards_.GuardOf(end)) loop_.GuardEnded(end.sessionId, *guard, Now());
     }
-}
-
-void GuardService::ForgetGuard(std::uint32_t sessionId) {
-    guards_.erase(sessionId);
-    guardCount_ = guards_.size();
-}
-
-void GuardService::WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText) {
-    for (const KeeperNote& note : notes) {
-        if (note.kind == NoteKind::kSessionsUnlisted) {
-            // About the machine, not one session: written as the service.
-            const ServiceEntry entry = ServiceEntryFor(note, {}, timings_, errorText);
-            Write(entry.text, entry.entryType, entry.eventId);
-            continue;
-        }
-        auto user = users_.find(note.sessionId);
-        if (user == users_.end()) {
-            user = users_.emplace(note.sessionId, system_.SessionUserName(note.sessionId)).first;
-        }
-        const ServiceEntry entry = ServiceEntryFor(note, user->second, timings_, errorText);
-        WriteFor(note.sessionId, entry.text, entry.entryType, entry.eventId);
-    }
-}
-
-void GuardService::StartDueGuards(ServiceTime now) {
-    for (const StartRequest& request : keeper_.TakeDueStarts(now)) {
-        users_[request.sessionId] = system_.SessionUserName(request.sessionId);
-        // Read only while no guard of the logon has reported.
-        if (keeper_.NeedsFallback(request.sessionId)) {
-            keeper_.SetFallback(request.sessionId, AdministeredFallback(request.sessionId));
-        }
-        GuardChannel channel;
-        channel.longestWaitMs = static_cast<std::uint32_t>(timings_.longestWait);
-        if (request.guardedSince) {
-            channel.guardedSince = static_cast<std::uint64_t>(*request.guardedSince);
-        }
-        channel.quiet = request.quiet;
-        channel.carried = request.carried;
-        GuardStart start =
-            system_.StartGuard(request.sessionId, guardPath_, commandLine_, directory_, channel);
-        if (start.outcome == StartOutcome::kStarted && start.integrityStep &&
-            !integrityKeptWritten_) {
-            // The same for every guard of this run: one entry.
-            integrityKeptWritten_ = true;
-            Write(GuardIntegrityKeptText({start.integrityStep, start.integrityError,
-                                          SystemMessage(start.integrityError)}),
-                  kEntryWarning, kEventGuardIntegrityKept);
-        }
-        if (start.outcome == StartOutcome::kStarted) {
-            std::optional<CallFailure> failure;
-            std::unique_ptr<GuardWatch> watch =
-                ends_.Watch(request.sessionId, start.process.Get(), failure);
-            if (!watch) {
-                // A guard whose end nobody would see is no guard: end it and try again.
-                system_.EndGuard(start.process.Get(), kExitCodeEndedByService);
-                start.outcome = StartOutcome::kFailed;
-                start.failedStep = "RegisterWaitForSingleObject";
-                start.error = failure->error;
-            } else {
-                guards_.erase(request.sessionId);
-                guards_[request.sessionId] =
-                    Guard{std::move(start.process), std::move(start.lifeEvent),
-                          std::move(start.report), start.processId, std::move(watch)};
-                guardCount_ = guards_.size();
-            }
-        }
-        StartResult result;
-        result.outcome = start.outcome;
-        result.processId = start.processId;
-        result.failedStep = start.failedStep;
-        result.error = start.error;
-        if (start.outcome == StartOutcome::kNoUser) {
-            result.sessionState = system_.SessionStateOf(request.sessionId);
-        }
-        WriteNotes(keeper_.StartDone(request.sessionId, result, now),
-                   start.outcome == StartOutcome::kStarted ? std::string()
-                                                           : SystemMessage(start.error));
-    }
-}
-
-void GuardService::OnGuardEnded(std::uint32_t sessionId, ServiceTime now) {
-    const auto found = guards_.find(sessionId);
-    if (found == guards_.end()) return;
-    const std::uint32_t exitCode = system_.GuardExitCode(found->second.process.Get());
-    // Its last report goes to the next guard.
-    ReadReport(sessionId, found->second, now);
-    ForgetGuard(sessionId);
-    const bool nothingPossible =
-        exitCode != kExitCodeEndedByAction || NothingPossibleFor(sessionId);
-    WriteNotes(keeper_.GuardEnded(sessionId, exitCode, now, nothingPossible));
-}
-
-void GuardService::ReadReport(std::uint32_t sessionId, const Guard& guard, ServiceTime now) {
-    if (const auto report = system_.ReadGuardReport(sessionId, guard.report.Get())) {
-        keeper_.Reported(sessionId, *report, now);
-    }
-}
-
-void GuardService::LookAtGuards(ServiceTime now) {
-    for (const std::uint32_t sessionId : keeper_.SignsDue(now)) {
-        const auto found = guards_.find(sessionId);
-        if (found == guards_.end()) continue;
-        ReadReport(sessionId, found->second, now);
-        bool silent = keeper_.CheckLooked(sessionId, now);
-        if (!silent && keeper_.SignLookDue(sessionId, now)) {
-            const bool gaveSign = system_.TakeSignOfLife(found->second.lifeEvent.Get());
-            silent = keeper_.SignLooked(sessionId, gaveSign, now);
-        }
-        if (silent) EndSilentGuard(sessionId, now);
-    }
-    // Silent guards that could not be ended, or whose end has not come.
-    for (const std::uint32_t sessionId : keeper_.EndsDue(now)) EndSilentGuard(sessionId, now);
-    WriteNotes(keeper_.TakeDueSummaries(now));
-}
-
-void GuardService::StandInForGuards(ServiceTime now) {
-    for (const StandInRequest& request : keeper_.TakeDueStandIns(now)) {
-        // An action that policy sets is the one the service runs, whatever a guard reported.
-        const std::vector<std::uint8_t> sid = system_.SessionUserSid(request.sessionId);
-        StandInRequest made = request;
-        made.action = StandInAction(
-            request.action, system_.ReadPolicyValue({}, "TimeOutAction"),
-            sid.empty() ? std::string() : system_.ReadPolicyValue(sid, "TimeOutAction"));
-        const StandInDecision decision =
-            StandInFor(made.action, made.sessionId, system_.ListSessions());
-        std::optional<CallFailure> failure;
-        switch (decision.call) {
-            case StandInCall::kDisconnect:
-                failure = system_.DisconnectSession(made.sessionId);
-                break;
-            case StandInCall::kLogOff:
-                failure = system_.LogOffSession(made.sessionId);
-                break;
-            case StandInCall::kReboot:
-            case StandInCall::kShutDown:
-                failure = system_.ShutDown(decision.call == StandInCall::kReboot);
-                break;
-            case StandInCall::kNone:
-                break;
-        }
-        WriteNotes(keeper_.StandInDone(made, decision.call, decision.reason, failure, now),
-                   failure ? SystemMessage(failure->error) : std::string());
-    }
-}
-
-void GuardService::EndSilentGuard(std::uint32_t sessionId, ServiceTime now) {
-    const auto found = guards_.find(sessionId);
-    if (found == guards_.end()) return;
-    // Its end arrives through the wait on its process, and a new guard follows. A refusal
-    // is written and the keeper has it tried again.
-    const std::optional<CallFailure> failure =
-        system_.EndGuard(found->second.process.Get(), kExitCodeNoSignOfLife);
-    WriteNotes(keeper_.EndTried(sessionId, !failure, failure ? failure->call : std::string(),
-                                failure ? failure->error : 0, now),
-               failure ? failure->message : std::string());
-}
-
-std::size_t GuardService::EndAllGuards() {
-    // The guards belong to the service: stopping it (by an administrator, or to replace
-    // the files in an upgrade) ends them, and the next start of the service starts new ones.
-    std::size_t ended = 0;
-    for (auto& [sessionId, guard] : guards_) {
-        guard.watch.reset();  // their ends are no news now
-        if (!system_.EndGuard(guard.process.Get(), kExitCodeEndedByService)) ++ended;
-    }
-    guards_.clear();
-    guardCount_ = 0;
-    return ended;
-}
-
-FallbackSettings GuardService::AdministeredFallback(std::uint32_t sessionId) {
-    const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
-    PolicyValues computerPolicy(system_, {});
-    PolicyValues userPolicy(system_, sid);
-    NoValues noUserPolicy;
-    StoredValueReader& user = sid.empty() ? static_cast<StoredValueReader&>(noUserPolicy)
-                                          : static_cast<StoredValueReader&>(userPolicy);
-    return FallbackOf(AdministeredSettings(ArgumentsAfterProgram(FromWide(commandLine_)), user,
-                                           computerPolicy));
-}
-
-ServiceStatus GuardService::StatusNow(ServiceTime now) {
-    ServiceStatus status;
-    status.version = OwnFileVersion();
-    status.serviceProcessId = ::GetCurrentProcessId();
-    // The reports as the guards last wrote them, not as the last look read them.
-    for (const auto& [sessionId, guard] : guards_) ReadReport(sessionId, guard, now);
-    for (const KeptSession& kept : keeper_.Kept(now)) {
-        SessionStatus shown = StatusOfKept(kept, now);
-        if (const auto user = users_.find(kept.sessionId); user != users_.end()) {
-            shown.user = user->second;
-        }
-        if (const auto state = system_.SessionStateOf(kept.sessionId).state) {
-            shown.state = std::string(SessionStateWord(*state));
-        }
-        if (const auto guard = guards_.find(kept.sessionId); guard != guards_.end()) {
-            shown.guardProcessId = guard->second.processId;
-            shown.guardStarted = ProcessStartText(guard->second.process.Get());
-        }
-        status.sessions.push_back(std::move(shown));
-    }
-    return status;
 }
 
 }  // namespace dozewarden::win32

@@ -12,6 +12,7 @@
 #include "service/ServiceTexts.h"
 #include "session/ActionTable.h"
 #include "session/OtherSessions.h"
+#include "session/SessionChangeCodes.h"
 #include "startup/ExitCodes.h"
 
 namespace dozewarden {
@@ -49,10 +50,10 @@ TEST(SessionsToGuard, EverySessionWithAUserButServicesAndTheConsoleWhenUnlisted)
          {true, 0, {{0, kActive, "SYSTEM", "NT", false}}},
          0xFFFFFFFFU,
          {}},
-        {"a session in a state that has no user, despite a stale name",
+        {"a named user in a session going down or being reset: nobody can say they left",
          {true, 0, {{7, kDown, "x", "", false}, {8, kReset, "y", "", false}}},
          0xFFFFFFFFU,
-         {}},
+         {7, 8}},
         {"a session listed twice counts once", {true, 0, {remoteUser, remoteUser}}, 3, {3}},
     };
     for (const Row& row : rows) {
@@ -62,23 +63,25 @@ TEST(SessionsToGuard, EverySessionWithAUserButServicesAndTheConsoleWhenUnlisted)
 }
 
 TEST(MeaningOfSessionChange, LogonsNeedAGuardLogoffsEndItTheRestChangeNothing) {
-    const std::pair<std::uint32_t, SessionChange> rows[] = {
-        {1, SessionChange::kNeedsGuard},  // console connect
-        {2, SessionChange::kNone},        // console disconnect
-        {3, SessionChange::kNeedsGuard},  // remote connect
-        {4, SessionChange::kNone},        // remote disconnect
-        {5, SessionChange::kLoggedOn},    // logon
-        {6, SessionChange::kEnded},       // logoff
-        {7, SessionChange::kNone},        // lock
-        {8, SessionChange::kNeedsGuard},  // unlock
-        {9, SessionChange::kNone},        // remote control
-        {10, SessionChange::kNone},       // create
-        {11, SessionChange::kNone},       // terminate
-        {0, SessionChange::kNone},       {0xFFFFFFFFU, SessionChange::kNone},
+    using enum SessionChangeCode;
+    const std::pair<SessionChangeCode, SessionChange> rows[] = {
+        {kConsoleConnect, SessionChange::kNeedsGuard},
+        {kConsoleDisconnect, SessionChange::kNone},
+        {kRemoteConnect, SessionChange::kNeedsGuard},
+        {kRemoteDisconnect, SessionChange::kNone},
+        {kLogon, SessionChange::kLoggedOn},
+        {kLogoff, SessionChange::kEnded},
+        {kLock, SessionChange::kNone},
+        {kUnlock, SessionChange::kNeedsGuard},
+        {kRemoteControl, SessionChange::kNone},
+        {kCreate, SessionChange::kNone},
+        {kTerminate, SessionChange::kNone},
+        {SessionChangeCode{0}, SessionChange::kNone},
+        {SessionChangeCode{0xFFFFFFFFU}, SessionChange::kNone},
     };
-    for (const auto& [event, meaning] : rows) {
-        SCOPED_TRACE(event);
-        EXPECT_EQ(MeaningOfSessionChange(event), meaning);
+    for (const auto& [code, meaning] : rows) {
+        SCOPED_TRACE(CodeNumber(code));
+        EXPECT_EQ(MeaningOfSessionChange(CodeNumber(code)), meaning);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "session/OtherSessions.h"
 #include "session/SessionControl.h"
+#include "session/SessionStates.h"
 
 namespace dozewarden {
 namespace {
@@ -25,6 +26,58 @@ struct Row {
     MachineEnding verdict;
     std::string reason;
 };
+
+// Every state, and what each question about a session answers for it: has it a user who
+// might come back (named: Windows names one), is someone at it now, and may a user be
+// logged on when only its state is known (after the user's token was refused).
+TEST(SessionStates, EachQuestionHasOneAnswerPerState) {
+    using enum SessionState;
+    struct StateRow {
+        SessionState state;
+        std::string_view word;
+        bool inUse;        // with a user named
+        bool mayBeLoggedOn;  // the state alone
+    };
+    const StateRow rows[] = {
+        {kActive, "active", true, true},
+        {kConnected, "connected", true, false},  // unnamed: the logon screen
+        {kConnectQuery, "connecting", true, false},
+        {kShadow, "shadowed", true, true},
+        {kDisconnected, "disconnected", false, true},
+        {kIdle, "idle", false, false},
+        {kListen, "listening", false, false},
+        {kReset, "resetting", false, false},
+        {kDown, "down", false, false},
+        {kInit, "initialising", false, false},
+        {kUnknown, "unknown", true, true},
+    };
+    ASSERT_EQ(std::size(rows), kSessionStates.size()) << "a state without its row";
+    for (const StateRow& row : rows) {
+        SCOPED_TRACE(std::string(row.word));
+        EXPECT_EQ(SessionStateWord(row.state), row.word);
+        const SessionInfo named = Session(3, row.state, "alice");
+        const SessionInfo unnamed = Session(3, row.state, "");
+        EXPECT_TRUE(HasLoggedOnUser(named)) << "a named user may come back, whatever the state";
+        EXPECT_FALSE(HasLoggedOnUser(unnamed));
+        EXPECT_EQ(IsSessionInUse(named), row.inUse);
+        EXPECT_FALSE(IsSessionInUse(unnamed));
+        EXPECT_EQ(UserMayBeLoggedOn(SessionStateQuery::Known(row.state)), row.mayBeLoggedOn);
+    }
+    EXPECT_FALSE(UserMayBeLoggedOn(SessionStateQuery::Gone()));
+    EXPECT_TRUE(UserMayBeLoggedOn(SessionStateQuery::Failed(1722)))
+        << "a question that failed cannot say that the user has gone";
+    EXPECT_EQ(SessionStateWord(static_cast<SessionState>(99)), "unknown");
+}
+
+TEST(OtherUserLoggedOn, AnyOtherNamedUserAttachedOrNotAndAnUnlistedMachine) {
+    using enum SessionState;
+    EXPECT_TRUE(OtherUserLoggedOn(kOwn, {false, 1722, {}}));
+    EXPECT_FALSE(OtherUserLoggedOn(kOwn, Listed({Session(kOwn, kActive, "guest"),
+                                                 Session(1, kConnected, ""),
+                                                 Session(65536, kListen, "")})));
+    EXPECT_TRUE(OtherUserLoggedOn(kOwn, Listed({Session(3, kDisconnected, "erin")})));
+    EXPECT_TRUE(OtherUserLoggedOn(kOwn, Listed({Session(9, kDown, "stale")})));
+}
 
 TEST(DecideMachineEnding, LogsOffInsteadOnlyWhenAnotherUserIsAtASession) {
     using enum SessionState;
@@ -59,8 +112,11 @@ TEST(DecideMachineEnding, LogsOffInsteadOnlyWhenAnotherUserIsAtASession) {
          MachineEnding::kGoAhead, "no other session is in use"},
         {"listeners, resets and failed sessions with a stale name",
          Listed({own, Session(8, kListen, "x"), Session(9, kReset, "y"), Session(10, kDown, "z"),
-                 Session(11, kIdle, "w"), Session(12, kInit, "v"), Session(13, kUnknown, "u")}),
+                 Session(11, kIdle, "w"), Session(12, kInit, "v")}),
          MachineEnding::kGoAhead, "no other session is in use"},
+        {"a user in a state this program does not know may be at work",
+         Listed({own, Session(13, kUnknown, "u")}), MachineEnding::kLogOffInstead,
+         "another user is working in session 13 (LAB\\u, unknown, at the console)"},
         {"several in use: the first is named, the rest counted",
          Listed({Session(1, kDisconnected, "erin"), Session(3, kActive, "alice"), own,
                  Session(5, kShadow, "bob", true), Session(6, kConnectQuery, "gus", true)}),

@@ -8,6 +8,7 @@
 #include "FakeCleanupSystem.h"
 #include "entries/GuardTexts.h"
 #include "service/SessionCleanup.h"
+#include "session/SessionChangeCodes.h"
 
 namespace dozewarden {
 namespace {
@@ -15,6 +16,9 @@ namespace {
 using enum SessionState;
 using Ids = std::vector<std::int32_t>;
 constexpr ServiceTime kRetry = 60000;
+constexpr std::uint32_t kRemoteConnect = CodeNumber(SessionChangeCode::kRemoteConnect);
+constexpr std::uint32_t kRemoteDisconnect = CodeNumber(SessionChangeCode::kRemoteDisconnect);
+constexpr std::uint32_t kLogoff = CodeNumber(SessionChangeCode::kLogoff);
 
 // Runs the cleanup as the service would: Check at every wake, and a wake when it asks.
 void RunUntil(SessionCleanup& cleanup, ServiceTime& now, ServiceTime until, bool keeperBusy) {
@@ -110,8 +114,8 @@ TEST(SessionCleanup, LogsOffASessionDisconnectedForItsUsersLimitNamingUserAndSes
     cleanup.Start(0, system.list);
     system.list.sessions[0].state = kDisconnected;
     system.list.sessions[1].state = kDisconnected;
-    cleanup.SessionChanged(4, 3, 1000);  // WTS_REMOTE_DISCONNECT
-    cleanup.SessionChanged(4, 4, 1000);
+    cleanup.SessionChanged(kRemoteDisconnect, 3, 1000);
+    cleanup.SessionChanged(kRemoteDisconnect, 4, 1000);
     ServiceTime now = 1000;
     RunUntil(cleanup, now, 600999, true);
     EXPECT_TRUE(system.logOffs.empty());
@@ -122,7 +126,7 @@ TEST(SessionCleanup, LogsOffASessionDisconnectedForItsUsersLimitNamingUserAndSes
               "Session 3 (LAB\\alice) has been disconnected for 10 minutes (DisconnectedSeconds=600, "
               "user policy). Its user will now be LOGGED OFF.");
     EXPECT_EQ(system.entries.back().sid, FakeCleanupSystem::SidOf(3));
-    cleanup.SessionChanged(6, 3, 602000);  // its log-off
+    cleanup.SessionChanged(kLogoff, 3, 602000);
     EXPECT_EQ(cleanup.DisconnectedCount(), 1U);  // bob's stays, without a limit
     EXPECT_EQ(cleanup.TimeUntilNext(602000), std::nullopt);
 }
@@ -147,7 +151,7 @@ TEST(SessionCleanup, ADisconnectedSessionThatCameBackOrWentUnnoticedIsLeftAlone)
     EXPECT_EQ(system.logOffs.size(), 2U);
     EXPECT_EQ(system.entries.size(), 3U);  // the same refusal again: no new entry
     system.list.sessions[1].state = kConnected;  // erin reconnected meanwhile
-    cleanup.SessionChanged(3, 6, 60000 + kRetry + 1);
+    cleanup.SessionChanged(kRemoteConnect, 6, 60000 + kRetry + 1);
     RunUntil(cleanup, now, 60000 + 3 * kRetry, false);
     EXPECT_EQ(system.logOffs.size(), 2U);
     EXPECT_EQ(cleanup.DisconnectedCount(), 0U);
@@ -208,7 +212,7 @@ TEST(SessionCleanup, SecondsBelowAMinuteAreRaisedToAMinuteWithAWarning) {
               "seconds, which keeps a typo from logging off every disconnected session after a "
               "short network break. The service uses 60 seconds.");
     system.list.sessions[0].state = kDisconnected;
-    cleanup.SessionChanged(4, 3, 1000);
+    cleanup.SessionChanged(kRemoteDisconnect, 3, 1000);
     ServiceTime now = 1000;
     RunUntil(cleanup, now, 60999, true);
     EXPECT_TRUE(system.logOffs.empty());
@@ -223,7 +227,7 @@ TEST(SessionCleanup, AUsersDisconnectedSecondsBelowAMinuteIsRaisedAndWarnedOfAsT
     SessionCleanup cleanup(system, 0);
     cleanup.Start(0, system.list);
     system.list.sessions[0].state = kDisconnected;
-    cleanup.SessionChanged(4, 3, 0);
+    cleanup.SessionChanged(kRemoteDisconnect, 3, 0);
     ASSERT_EQ(system.Ids(), (Ids{kEventServiceSettings, kEventServiceSettingsWarning}));
     EXPECT_EQ(system.entries[1].text.find("The DisconnectedSeconds 30 (user policy) is below the "
                                           "least value of 60 seconds"),

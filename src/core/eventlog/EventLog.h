@@ -67,6 +67,9 @@ inline constexpr std::int32_t kEventGuardEndsAlarm = 1055;
 inline constexpr std::int32_t kEventServiceStoodIn = 1056;
 // A guard that gave no sign of life could not be ended; it is tried again.
 inline constexpr std::int32_t kEventGuardEndFailed = 1057;
+// A guard the service was letting go of could not be ended: one whose end could not be
+// watched (tried again), or one still running when the service stopped.
+inline constexpr std::int32_t kEventGuardUnended = 1016;
 // The state of a disconnected session could not be asked for: kept, asked again.
 inline constexpr std::int32_t kEventSessionStateUnknown = 1058;
 // The switches of the count (WaitForFirstInput, IgnoreWhileDisplayRequired, IgnoreInjectedInput).
@@ -108,6 +111,7 @@ inline constexpr std::array kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventForeignQuits, kEventWarningLate, kEventCheckWaitFailed, kEventGuardIntegrityKept,
+    kEventGuardUnended,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,
     kEventLoggedOffInstead, kEventServiceStarted, kEventServiceStopping, kEventGuardStarted,

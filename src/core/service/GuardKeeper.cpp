@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "session/ActionTable.h"
+#include "session/SessionChangeCodes.h"
 #include "text/Text.h"
 #include "startup/ExitCodes.h"
 
@@ -12,18 +13,6 @@ namespace {
 
 // The span of the status view's counts of ends.
 constexpr ServiceTime kStatusHour = 3600000;
-
-bool CanHaveUser(SessionState state) {
-    switch (state) {
-        case SessionState::kListen:
-        case SessionState::kDown:
-        case SessionState::kInit:
-        case SessionState::kReset:
-            return false;
-        default:
-            return true;
-    }
-}
 
 constexpr std::uint32_t kNoConsoleSession = 0xFFFFFFFFU;
 
@@ -42,26 +31,13 @@ std::vector<std::uint32_t> SessionsToGuard(const SessionList& list,
     bool consoleListed = false;
     for (const SessionInfo& session : list.sessions) {
         if (session.id == consoleSessionId) consoleListed = true;
-        if (session.id == 0 || session.userName.empty() || !CanHaveUser(session.state)) continue;
+        if (session.id == 0 || !HasLoggedOnUser(session)) continue;
         if (std::find(ids.begin(), ids.end(), session.id) == ids.end()) ids.push_back(session.id);
     }
     if (!consoleListed && consoleSessionId != kNoConsoleSession && consoleSessionId != 0) {
         ids.push_back(consoleSessionId);
     }
     return ids;
-}
-
-bool UserMayBeLoggedOn(const SessionStateQuery& query) {
-    if (!query.state) return !query.noSuchSession;
-    switch (*query.state) {
-        case SessionState::kActive:
-        case SessionState::kDisconnected:
-        case SessionState::kShadow:
-        case SessionState::kUnknown:
-            return true;
-        default:
-            return false;
-    }
 }
 
 bool NothingActionPossible(std::string_view computerPolicyAction,
@@ -85,15 +61,14 @@ std::uint32_t StandInAction(std::uint32_t reported, std::string_view computerPol
 }
 
 SessionChange MeaningOfSessionChange(std::uint32_t eventType) {
-    // The WTS_* codes of SERVICE_CONTROL_SESSIONCHANGE.
-    switch (eventType) {
-        case 5:  // WTS_SESSION_LOGON
+    switch (static_cast<SessionChangeCode>(eventType)) {
+        case SessionChangeCode::kLogon:
             return SessionChange::kLoggedOn;
-        case 1:  // WTS_CONSOLE_CONNECT
-        case 3:  // WTS_REMOTE_CONNECT
-        case 8:  // WTS_SESSION_UNLOCK
+        case SessionChangeCode::kConsoleConnect:
+        case SessionChangeCode::kRemoteConnect:
+        case SessionChangeCode::kUnlock:
             return SessionChange::kNeedsGuard;
-        case 6:  // WTS_SESSION_LOGOFF
+        case SessionChangeCode::kLogoff:
             return SessionChange::kEnded;
         default:
             return SessionChange::kNone;

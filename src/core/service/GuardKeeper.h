@@ -200,17 +200,10 @@ struct StandInRequest {
 };
 
 // The sessions to guard when the service starts: every listed session other than session 0
-// (services) with a logged-on user, and the active console session when the list does not
+// (services) with a logged-on user (HasLoggedOnUser), and the active console session when the list does not
 // name it at all (under some systems the list comes back empty). consoleSessionId is
 // 0xFFFFFFFF when no session is attached to the console.
 std::vector<std::uint32_t> SessionsToGuard(const SessionList& list, std::uint32_t consoleSessionId);
-
-// Whether a user may be logged on to a session in this state: active, disconnected,
-// shadowed, or a state this program does not know; also when the question failed, since
-// then nobody can say the user is gone. A session that Windows knows no more, or that is
-// connected (the logon screen), connecting, idle, listening, down, being set up or reset
-// has nobody logged on.
-bool UserMayBeLoggedOn(const SessionStateQuery& query);
 
 // Whether a guard can really have ended by the action "nothing", given the TimeOutAction
 // values of computer policy and of the session user's policy as read ("" when missing).
@@ -227,7 +220,7 @@ bool NothingActionPossible(std::string_view computerPolicyAction,
 std::uint32_t StandInAction(std::uint32_t reported, std::string_view computerPolicyAction,
                             std::string_view userPolicyAction);
 
-// What a session-change notification (WTS_SESSION_LOGON and the others) means for the guards.
+// What a session-change notification (its SessionChangeCode) means for the guards.
 enum class SessionChange {
     kLoggedOn,    // a user logged on: the session must have a guard
     kNeedsGuard,  // a user came back to the session (connect, unlock): it should have one

@@ -182,6 +182,27 @@ std::string GuardEndFailedText(std::uint32_t sessionId, std::string_view user,
            DurationText(retry) + " and starts a new guard once the old one has ended.";
 }
 
+std::string GuardUnwatchedUnendedText(std::uint32_t sessionId, std::string_view user,
+                                      std::uint32_t processId, const CallFailure& unwatched,
+                                      const CallFailure& endFailure, ServiceTime retry) {
+    return "The service started a guard in " + SessionOf(sessionId, user) + ", process " +
+           NumberText(processId) + ", but could not watch for its end (" + unwatched.call +
+           " failed with " + ErrorWithText(unwatched.error, unwatched.message) +
+           "), and could not end it: " + endFailure.call + " failed with " +
+           ErrorWithText(endFailure.error, endFailure.message) +
+           ". That guard may go on running beside the one that replaces it. The service tries "
+           "to end it again every " +
+           DurationText(retry) + ".";
+}
+
+std::string GuardLeftRunningText(std::uint32_t sessionId, std::string_view user,
+                                 std::uint32_t processId, const CallFailure& failure) {
+    return "The Dozewarden service is stopping and could not end the guard in " +
+           SessionOf(sessionId, user) + ", process " + NumberText(processId) + ": " +
+           failure.call + " failed with " + ErrorWithText(failure.error, failure.message) +
+           ". That guard goes on running until it ends by itself or the session ends.";
+}
+
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor) {
     return "The guard in " + SessionOf(sessionId, user) + " ran the action \"nothing\" after " +

@@ -80,6 +80,16 @@ std::string GuardEndFailedText(std::uint32_t sessionId, std::string_view user,
                                std::uint32_t errorCode, std::string_view errorText,
                                ServiceTime retry);
 
+// A guard started in the session (process processId) whose end could not be watched
+// (unwatched) could not be ended either (endFailure): it is tried again every retry.
+std::string GuardUnwatchedUnendedText(std::uint32_t sessionId, std::string_view user,
+                                      std::uint32_t processId, const CallFailure& unwatched,
+                                      const CallFailure& endFailure, ServiceTime retry);
+
+// The service is stopping and could not end the session's guard (process processId).
+std::string GuardLeftRunningText(std::uint32_t sessionId, std::string_view user,
+                                 std::uint32_t processId, const CallFailure& failure);
+
 std::string GuardNotRestartedText(std::uint32_t sessionId, std::string_view user,
                                   ServiceTime ranFor);
 

@@ -4,18 +4,11 @@
 
 #include "entries/GuardTexts.h"
 #include "service/CleanupTexts.h"
+#include "session/SessionChangeCodes.h"
 
 namespace dozewarden {
 
 namespace {
-
-// The WTS_* codes of SERVICE_CONTROL_SESSIONCHANGE that matter here.
-constexpr std::uint32_t kConsoleConnect = 1;
-constexpr std::uint32_t kConsoleDisconnect = 2;
-constexpr std::uint32_t kRemoteConnect = 3;
-constexpr std::uint32_t kRemoteDisconnect = 4;
-constexpr std::uint32_t kLogon = 5;
-constexpr std::uint32_t kLogoff = 6;
 
 // One policy key read through the system, as the settings readers read theirs.
 class PolicyReader final : public StoredValueReader {
@@ -39,8 +32,7 @@ std::optional<std::string> FailureKey(const std::optional<CallFailure>& failure)
 bool HasUser(const SessionList& list) {
     // A list that cannot be had counts as in use: never act on what is not known.
     if (!list.listed) return true;
-    return std::any_of(list.sessions.begin(), list.sessions.end(),
-                       [](const SessionInfo& session) { return !session.userName.empty(); });
+    return std::any_of(list.sessions.begin(), list.sessions.end(), HasLoggedOnUser);
 }
 
 }  // namespace
@@ -89,9 +81,9 @@ void SessionCleanup::Start(ServiceTime now, const SessionList& found) {
 
 void SessionCleanup::SessionChanged(std::uint32_t eventType, std::uint32_t sessionId,
                                     ServiceTime now) {
-    switch (eventType) {
-        case kConsoleDisconnect:
-        case kRemoteDisconnect: {
+    switch (static_cast<SessionChangeCode>(eventType)) {
+        case SessionChangeCode::kConsoleDisconnect:
+        case SessionChangeCode::kRemoteDisconnect: {
             // Only a session with a user: the logon screen leaves nothing to log off.
             const std::vector<std::uint8_t> sid = system_.SessionUserSid(sessionId);
             if (!sid.empty()) {
@@ -99,12 +91,12 @@ void SessionCleanup::SessionChanged(std::uint32_t eventType, std::uint32_t sessi
             }
             break;
         }
-        case kConsoleConnect:
-        case kRemoteConnect:
-        case kLogon:
+        case SessionChangeCode::kConsoleConnect:
+        case SessionChangeCode::kRemoteConnect:
+        case SessionChangeCode::kLogon:
             disconnected_.Connected(sessionId);
             break;
-        case kLogoff:
+        case SessionChangeCode::kLogoff:
             disconnected_.Ended(sessionId);
             break;
         default:

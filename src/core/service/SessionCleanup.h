@@ -63,7 +63,7 @@ public:
     // value cannot be used), and counts the disconnected sessions of the list from now.
     void Start(ServiceTime now, const SessionList& found);
 
-    // A session-change notification (WTS_CONSOLE_CONNECT ... WTS_SESSION_LOGOFF).
+    // A session-change notification: its code (SessionChangeCode) and session.
     void SessionChanged(std::uint32_t eventType, std::uint32_t sessionId, ServiceTime now);
 
     // The computer resumed from sleep: the time without users counts anew.

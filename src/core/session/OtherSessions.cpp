@@ -26,47 +26,6 @@ std::string DescribeSession(const SessionInfo& session) {
 
 }  // namespace
 
-std::string_view SessionStateWord(SessionState state) {
-    switch (state) {
-        case SessionState::kActive:
-            return "active";
-        case SessionState::kConnected:
-            return "connected";
-        case SessionState::kConnectQuery:
-            return "connecting";
-        case SessionState::kShadow:
-            return "shadowed";
-        case SessionState::kDisconnected:
-            return "disconnected";
-        case SessionState::kIdle:
-            return "idle";
-        case SessionState::kListen:
-            return "listening";
-        case SessionState::kReset:
-            return "resetting";
-        case SessionState::kDown:
-            return "down";
-        case SessionState::kInit:
-            return "initialising";
-        case SessionState::kUnknown:
-            break;
-    }
-    return "unknown";
-}
-
-bool IsSessionInUse(const SessionInfo& session) {
-    if (session.userName.empty()) return false;  // the logon screen, services, listeners
-    switch (session.state) {
-        case SessionState::kActive:
-        case SessionState::kConnected:
-        case SessionState::kConnectQuery:
-        case SessionState::kShadow:
-            return true;
-        default:
-            return false;
-    }
-}
-
 MachineEndingDecision DecideMachineEnding(std::uint32_t ownSessionId, const SessionList& list) {
     if (!list.listed) {
         return {MachineEnding::kGoAhead, "the sessions could not be listed (error " +
@@ -106,7 +65,7 @@ std::string LogOffInsteadEnding(std::int32_t exitOption, std::string_view reason
 bool OtherUserLoggedOn(std::uint32_t ownSessionId, const SessionList& list) {
     if (!list.listed) return true;
     for (const SessionInfo& session : list.sessions) {
-        if (session.id != ownSessionId && !session.userName.empty()) return true;
+        if (session.id != ownSessionId && HasLoggedOnUser(session)) return true;
     }
     return false;
 }

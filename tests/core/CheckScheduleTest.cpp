@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "window/CheckSchedule.h"
+#include "idle/CheckSchedule.h"
 
 namespace dozewarden {
 namespace {

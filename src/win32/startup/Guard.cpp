@@ -6,10 +6,10 @@
 
 #include "common/Api.h"
 #include "common/BuildText.h"
+#include "common/SessionList.h"
 #include "common/SystemMessage.h"
 #include "entries/LanguageText.h"
-#include "common/SessionList.h"
-#include "window/CheckSchedule.h"
+#include "idle/CheckSchedule.h"
 #include "window/DisplayLanguage.h"
 
 namespace dozewarden::win32 {

@@ -6,10 +6,10 @@
 
 #include "common/Handles.h"
 #include "common/OwnerWindowProc.h"
+#include "idle/IdleMonitor.h"
 #include "language/ShownTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
-#include "window/IdleMonitor.h"
 #include "window/MonitorSource.h"
 #include "window/SystemMonitors.h"
 #include "window/WarningScreens.h"

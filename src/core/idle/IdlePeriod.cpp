@@ -1,4 +1,4 @@
-#include "window/IdlePeriod.h"
+#include "idle/IdlePeriod.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "window/CheckSchedule.h"
+#include "idle/CheckSchedule.h"
 
 #include <algorithm>
 

@@ -23,6 +23,14 @@ public:
     }
 };
 
+// The window's texts in the user's language, for the settings in effect.
+ShownTexts TextsFor(const std::string& displayLanguage, const Settings& settings,
+                    const SettingsSources& sources) {
+    ShownTexts texts(LanguageFor(displayLanguage));
+    texts.Apply(settings, sources);
+    return texts;
+}
+
 }  // namespace
 
 Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServices services,
@@ -34,24 +42,20 @@ Guard::Guard(const Settings& settings, const SettingsSources& sources, GuardServ
       services_(services),
       displayLanguage_(services.displayLanguage ? *services.displayLanguage
                                                 : UserDisplayLanguage()),
-      texts_(LanguageFor(displayLanguage_)),
+      texts_(TextsFor(displayLanguage_, settings, sources)),
       systemDisplay_(services.session),
-      windowSettings_(settings),
-      window_(windowSettings_, *this, nullptr, &windowTexts_),
+      window_(settings, texts_, *this, services.eventLog),
       handover_(services.clock),
       dispatcher_(settings, handover_, services.clock, services.eventLog, services.session,
                   &texts_),
       monitor_(settings, input_, services.clock, handover_, dispatcher_,
                {.display = services.display ? services.display : &systemDisplay_,
-                .notes = this,
+                .notes = &monitorEntries_,
                 .programs = services.programs ? services.programs : &sessionPrograms_,
-                .holdOffNotes = this,
+                .holdOffNotes = &monitorEntries_,
                 .texts = &texts_},
                channel ? channel->guardedSince : std::nullopt,
-               channel ? channel->carried : std::nullopt) {
-    texts_.Apply(settings_, sources_);
-    windowTexts_ = texts_;
-}
+               channel ? channel->carried : std::nullopt) {}
 
 Guard::~Guard() { StopChecking(); }
 
@@ -68,7 +72,7 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
     // A guard the service counts in its summary of ends writes no entries of its own start.
     NullEventLog quietLog;
     EventLog& eventLog = channel_ && channel_->quiet ? quietLog : services_.eventLog;
-    const WindowLoad load = window_.Load(instance);
+    const WindowLoad load = Window().Load(instance);
     if (load.failure) {
         return Fail(*load.failure);
     }
@@ -82,10 +86,8 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
             return Fail(LastFailureOf("CreateEventW"));
         }
     }
-    checkTimer_ = UniqueKernelHandle(
-        Api().CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_MODIFY_STATE | SYNCHRONIZE));
-    if (!checkTimer_) {
-        return Fail(LastFailureOf("CreateWaitableTimerExW"));
+    if (const auto failure = checkTimer_.Create()) {
+        return Fail(*failure);
     }
     UpdateExemption();
     // A guard that follows another: a warning or an action that is due comes before the
@@ -115,11 +117,11 @@ std::optional<CallFailure> Guard::Start(HINSTANCE instance,
         (void)input_.Filter();
     }
     WatchWheelWhileNeeded();
-    if (const auto sessions = window_.WatchSessionChanges()) {
+    if (const auto sessions = Window().WatchSessionChanges()) {
         eventLog.WriteEventLogEntry(SessionChangesUnwatchedText(*sessions), kEntryWarning,
                                     kEventWatchWeakened);
     }
-    ArmCheck(kCheckIntervalMs);
+    checkTimer_.Arm(kCheckIntervalMs);
     // This is the window's thread: what the window needs now, it takes now.
     handover_.Publish();
     ServeWindow();
@@ -203,47 +205,7 @@ void Guard::RunWindow(HANDLE alsoEnd) {
                             .foreignQuit = [this] { ForeignQuit(); }});
 }
 
-void Guard::ServeWindow() {
-    WindowWish wish = handover_.Take();
-    if (wish.settings) {
-        windowSettings_ = std::move(*wish.settings);
-        windowTexts_ = std::move(*wish.texts);
-        window_.SettingsChanged();
-        // The change may have rewritten the lines: the wished texts go in again.
-        statusApplied_.clear();
-        timerApplied_.clear();
-    }
-    // The texts first, so that a warning shows with them.
-    if (wish.status != statusApplied_) {
-        window_.SetStatusText(wish.status);
-        statusApplied_ = wish.status;
-    }
-    if (wish.timer != timerApplied_) {
-        window_.SetTimerText(wish.timer);
-        timerApplied_ = wish.timer;
-    }
-    if (wish.visible) {
-        // A warning that appears is made the topmost window as it shows.
-        if (!shownApplied_) {
-            window_.Show();
-        } else if (wish.topMost && wish.topMostAsks != topMostAsksApplied_) {
-            window_.MakeTopMost();
-        }
-        window_.SetFlashing(wish.flashing);
-        handover_.Shown(wish.show);
-    } else {
-        if (!wish.topMost) {
-            window_.MakeNotTopMost();
-        }
-        window_.SetFlashing(wish.flashing);
-        window_.Hide();
-    }
-    shownApplied_ = wish.visible;
-    topMostAsksApplied_ = wish.topMostAsks;
-    if (const auto failure = window_.WatchWheel(wish.wheel)) {
-        WriteOnce(wheelWritten_, WheelUnwatchedText(*failure), kEventWatchWeakened);
-    }
-}
+void Guard::ServeWindow() { window_.Serve(handover_); }
 
 void Guard::ServeEvents() {
     for (LoopWaiter* waiter : {static_cast<LoopWaiter*>(&wakeWaiter_),
@@ -354,45 +316,17 @@ void Guard::QuitsNoted() { quits_.Take(); }
 
 std::optional<DWORD> Guard::NextMomentMs() const {
     const std::uint64_t now = services_.clock.NowMilliseconds();
-    std::optional<std::uint64_t> checkDue;
-    if (checkDueAt_) checkDue = *checkDueAt_ > now ? *checkDueAt_ - now : 0;
-    return SoonestMomentMs({settingsEntries_.DueInMs(), quits_.DueInMs(), checkDue});
+    return SoonestMomentMs(
+        {settingsEntries_.DueInMs(), quits_.DueInMs(), checkTimer_.DueInMs(now)});
 }
 
 void Guard::MomentsDue() {
-    const std::uint64_t now = services_.clock.NowMilliseconds();
-    if (checkDueAt_ && *checkDueAt_ <= now) {
+    if (checkTimer_.DueInMs(services_.clock.NowMilliseconds()) == std::uint64_t{0}) {
         CheckNow();  // which also writes a held settings entry that is due
     } else {
         settingsEntries_.WriteDue();
     }
     quits_.Report();
-}
-
-void Guard::ArmCheck(std::uint32_t delayMs) {
-    nextCheckMs_ = delayMs;
-    // The timer repeats at its interval: only a new interval needs a call, which keeps
-    // an idle check a minute down to the one wake-up.
-    if (delayMs == timerPeriodMs_) {
-        return;
-    }
-    // A few milliseconds either way cost the user nothing; the system may merge the
-    // wake-up with others.
-    constexpr ULONG kToleranceMs = 20;
-    LARGE_INTEGER due{};
-    due.QuadPart = -10'000LL * delayMs;  // relative, in 100 ns
-    if (Api().SetWaitableTimerEx(checkTimer_.Get(), &due, static_cast<LONG>(delayMs), nullptr,
-                                 nullptr, nullptr, kToleranceMs)) {
-        timerPeriodMs_ = delayMs;
-        checkDueAt_.reset();
-        return;
-    }
-    // The loop's own wait brings the check instead, and the next check asks again.
-    const CallFailure failure = LastFailureOf("SetWaitableTimerEx");
-    timerPeriodMs_ = 0;
-    (void)::CancelWaitableTimer(checkTimer_.Get());
-    checkDueAt_ = services_.clock.NowMilliseconds() + delayMs;
-    WriteOnce(checkTimerWritten_, CheckTimerFailedText(failure), kEventTimerFailed);
 }
 
 void Guard::OnTimerFailed(const CallFailure& failure) {
@@ -404,7 +338,7 @@ void Guard::CheckNow() {
     WatchHooks();
     monitor_.CheckIdle();
     const MonitorState state = monitor_.State();
-    ArmCheck(signOfLife_.Give(monitor_, state.NextCheckDelay, sources_));
+    checkTimer_.Arm(signOfLife_.Give(monitor_, state.NextCheckDelay, sources_));
     // The tick the check just read: no second query.
     WatchWheelWhileNeeded(state.LastInputTick.has_value(), state.WarningShown);
     input_.Checked(state.ActionTaken);
@@ -416,36 +350,6 @@ void Guard::CheckNow() {
         services_.eventLog.WriteEventLogEntry(WarningLateText(*late), kEntryWarning,
                                               kEventWarningLate);
     }
-}
-
-void Guard::CountingBegan() {
-    services_.eventLog.WriteEventLogEntry(CountingBeganText(services_.clock.DateTimeText()),
-                                          kEntryInformation, kEventCountingBegan);
-}
-
-void Guard::DisplayHoldBegan() {
-    services_.eventLog.WriteEventLogEntry(DisplayHoldText(), kEntryInformation, kEventDisplayHold);
-}
-
-void Guard::HoldOffBegan(const std::string& program, std::int64_t idleSeconds) {
-    services_.eventLog.WriteEventLogEntry(
-        HoldOffBeganText(program, idleSeconds, settings_.HoldOffLimitSeconds), kEntryInformation,
-        kEventHoldOffBegan);
-}
-
-void Guard::HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) {
-    services_.eventLog.WriteEventLogEntry(HoldOffEndedText(why, heldSeconds), kEntryInformation,
-                                          kEventHoldOffEnded);
-}
-
-void Guard::HoldOffCapped() {
-    services_.eventLog.WriteEventLogEntry(HoldOffCappedText(settings_.HoldOffLimitSeconds),
-                                          kEntryInformation, kEventHoldOffCapped);
-}
-
-void Guard::ProcessesUnlisted(const CallFailure& failure) {
-    services_.eventLog.WriteEventLogEntry(ProcessesUnlistedText(failure), kEntryWarning,
-                                          kEventProcessesUnlisted);
 }
 
 void Guard::OnWheelTurned() { input_.NoteWheelTurned(); }

@@ -9,18 +9,21 @@
 #include "common/WindowsApi.h"
 #include "entries/GuardTexts.h"
 #include "idle/IdleMonitor.h"
+#include "idle/MonitorEntries.h"
 #include "idle/TimeoutAction.h"
 #include "service/GuardChannel.h"
 #include "session/ExemptionWatch.h"
 #include "session/SessionPrograms.h"
 #include "settings/Settings.h"
 #include "settings/SettingsLayers.h"
+#include "startup/CheckTimer.h"
 #include "startup/ForeignQuits.h"
 #include "startup/MessageLoop.h"
 #include "startup/SettingsEntries.h"
 #include "startup/SignOfLife.h"
 #include "window/DisplayRequests.h"
 #include "window/GuardInput.h"
+#include "window/GuardWindow.h"
 #include "window/WindowHandover.h"
 #include "window/frmMain.h"
 
@@ -53,7 +56,7 @@ using StartupNote = EntryNote;
 // that no program can hold them up with messages; the window's thread draws what the
 // checks want shown (WindowHandover) and passes on what Windows tells the windows as
 // events that wake the checks. Neither thread ever waits for the other.
-class Guard final : private WindowEvents, private MonitorNotes, private HoldOffNotes {
+class Guard final : private WindowEvents {
 public:
     // channel: what the service gave this guard (its sign of life, whether it follows an
     // earlier guard of the session, whether it writes start entries); none when started
@@ -87,7 +90,7 @@ public:
     // what is in effect, at most once a minute. The monitor's state carries over.
     void SettingsChanged(const LayeredSettings& fresh);
 
-    frmMain& Window() { return window_; }
+    frmMain& Window() { return window_.Frame(); }
     // Without the checks' thread (tests): one check, as the timer brings it; what the
     // window's thread does when the checks wake it; and the events the window's thread
     // raised and the moments due, taken as the checks' thread takes them.
@@ -95,7 +98,7 @@ public:
     void ServeWindow();
     void ServeEvents();
     // The wait the checks' timer was last set to.
-    std::uint32_t NextCheckMs() const { return nextCheckMs_; }
+    std::uint32_t NextCheckMs() const { return checkTimer_.NextMs(); }
     // A WM_QUIT came that the guard did not ask for (the window's thread).
     void ForeignQuit();
     MonitorState State() const { return monitor_.State(); }
@@ -147,13 +150,6 @@ private:
     void StopChecking();
     // One check, and the timer set for the next one.
     void CheckNow();
-    void ArmCheck(std::uint32_t delayMs);
-    void CountingBegan() override;
-    void DisplayHoldBegan() override;
-    void HoldOffBegan(const std::string& program, std::int64_t idleSeconds) override;
-    void HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) override;
-    void HoldOffCapped() override;
-    void ProcessesUnlisted(const CallFailure& failure) override;
     // ExemptGroups, at start and at every change of the settings: the monitor is told of a
     // new decision at once, and the settings entries say so (ExemptionLines).
     void UpdateExemption();
@@ -186,42 +182,28 @@ private:
         services_.clock, services_.eventLog,
         [this](int changes) { return SettingsEntry(SettingsOccasion::kPolicyChanged, changes); }};
     ForeignQuits quits_{services_.clock, services_.eventLog};
-    // The window's own copies of the settings and texts, for its thread: the checks hand
-    // over new ones with every change.
-    Settings windowSettings_;
-    ShownTexts windowTexts_;
-    frmMain window_;
+    MonitorEntries monitorEntries_{settings_, services_.clock, services_.eventLog};
+    GuardWindow window_;
     WindowHandover handover_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;
     // The checks' objects: their timer, the window thread's news, the end.
-    UniqueKernelHandle checkTimer_;
+    CheckTimer checkTimer_{services_.clock, services_.eventLog};
     UniqueKernelHandle wakeEvent_;
     UniqueKernelHandle returnEvent_;
     UniqueKernelHandle quitEvent_;
     UniqueKernelHandle stopEvent_;
     UniqueKernelHandle checkThread_;
-    EventWaiter timerWaiter_{*this, checkTimer_, &Guard::CheckNow};
+    EventWaiter timerWaiter_{*this, checkTimer_.Timer(), &Guard::CheckNow};
     EventWaiter wakeWaiter_{*this, wakeEvent_, &Guard::Woken};
     EventWaiter returnWaiter_{*this, returnEvent_, &Guard::SessionReturned};
     EventWaiter quitWaiter_{*this, quitEvent_, &Guard::QuitsNoted};
     Moments moments_{*this};
     std::vector<LoopWaiter*> checkWaiters_;
-    std::uint32_t nextCheckMs_ = 0;
-    std::uint32_t timerPeriodMs_ = 0;  // the interval the timer repeats at; 0: not set
-    // When the timer could not be set: the clock reading at which the check is due.
-    std::optional<std::uint64_t> checkDueAt_;
-    // The window thread's part of the wish it last applied.
-    std::uint32_t topMostAsksApplied_ = 0;
-    bool checkWaitWritten_ = false;
-    bool shownApplied_ = false;
-    std::string statusApplied_;
-    std::string timerApplied_;
     std::atomic<bool> stopping_ = false;
     // Warnings written once per run.
-    bool checkTimerWritten_ = false;
+    bool checkWaitWritten_ = false;
     bool flashTimerWritten_ = false;
-    bool wheelWritten_ = false;
 };
 
 }  // namespace dozewarden::win32

@@ -23,10 +23,8 @@ public:
     void Take();
     // The entry for the quits held back, when it is due by now.
     void Report();
-    // Milliseconds until held quits may be reported; empty when none are held.
-    std::optional<std::uint64_t> DueInMs() const {
-        return pace_.DueInMs(clock_.NowMilliseconds());
-    }
+    // Milliseconds from now until held quits may be reported; empty when none are held.
+    std::optional<std::uint64_t> DueInMs(std::uint64_t now) const { return pace_.DueInMs(now); }
 
 private:
     Clock& clock_;

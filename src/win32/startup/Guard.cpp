@@ -1,6 +1,5 @@
 #include "startup/Guard.h"
 
-#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -258,7 +257,8 @@ void Guard::UpdateExemption() {
 }
 
 void Guard::ApplyExemption() {
-    monitor_.SetExempt(exemption_.Decision().Exempt(), ExemptionStatusText(exemption_.Decision()));
+    const ExemptionDecision& decision = exemption_.Decision();
+    monitor_.SetExempt(decision.Exempt(), ExemptionStatusText(decision));
 }
 
 void Guard::TakeLookupAnswers() {
@@ -317,7 +317,7 @@ void Guard::QuitsNoted() { quits_.Take(); }
 std::optional<DWORD> Guard::NextMomentMs() const {
     const std::uint64_t now = services_.clock.NowMilliseconds();
     return SoonestMomentMs(
-        {settingsEntries_.DueInMs(), quits_.DueInMs(), checkTimer_.DueInMs(now)});
+        {settingsEntries_.DueInMs(now), quits_.DueInMs(now), checkTimer_.DueInMs(now)});
 }
 
 void Guard::MomentsDue() {

@@ -29,10 +29,8 @@ public:
     void SetWarnings(std::vector<EntryNote> warnings) { current_ = std::move(warnings); }
     // The settings in effect changed: their entry now, or when the minute is over.
     void Changed();
-    // Milliseconds until a held entry is due; empty when none is held.
-    std::optional<std::uint64_t> DueInMs() const {
-        return pace_.DueInMs(clock_.NowMilliseconds());
-    }
+    // Milliseconds from now until a held entry is due; empty when none is held.
+    std::optional<std::uint64_t> DueInMs(std::uint64_t now) const { return pace_.DueInMs(now); }
     // Writes a held entry that is due by now.
     void WriteDue();
 

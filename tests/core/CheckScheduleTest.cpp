@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "window/CheckSchedule.h"
+#include "idle/CheckSchedule.h"
 
 namespace dozewarden {
 namespace {
@@ -89,6 +89,35 @@ TEST(FirstCheckAfterInput, IsTheGridPointAfterTheInput) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(FirstCheckAfterInput(row.now, row.previous, row.tick), row.first);
     }
+}
+
+TEST(SoonestMomentMs, TheSoonestDueMomentAtMostTheLongestWait) {
+    using Due = std::optional<std::uint64_t>;
+    struct Row {
+        const char* what;
+        Due entry, quits, check;
+        std::optional<std::uint32_t> wait;
+    };
+    const Row rows[] = {
+        {"nothing due", {}, {}, {}, std::nullopt},
+        {"one moment", {}, Due{4'000}, {}, 4'000},
+        {"the soonest of three", Due{30'000}, Due{4'000}, Due{9'000}, 4'000},
+        {"one due now", Due{0}, Due{4'000}, {}, 0},
+        {"later than the longest wait", Due{90'000}, {}, {}, kLongestWaitMs},
+        {"far beyond 32 bits", {}, {}, Due{std::numeric_limits<std::uint64_t>::max()},
+         kLongestWaitMs},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(SoonestMomentMs({row.entry, row.quits, row.check}), row.wait);
+    }
+}
+
+TEST(WheelWatchNeeded, OnlyWithoutTheTickOrWhileTheWarningShows) {
+    EXPECT_FALSE(WheelWatchNeeded(/*tickReadable=*/true, /*warningShown=*/false));
+    EXPECT_TRUE(WheelWatchNeeded(true, true));
+    EXPECT_TRUE(WheelWatchNeeded(false, false));
+    EXPECT_TRUE(WheelWatchNeeded(false, true));
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "idle/DeviceInput.h"
+#include "idle/IdleMonitor.h"
 #include "settings/Settings.h"
-#include "window/DeviceInput.h"
-#include "window/IdleMonitor.h"
 
 namespace dozewarden {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session/GroupLookups.h"
+#include "exemption/GroupLookups.h"
 
 namespace dozewarden {
 namespace {

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "idle/CheckSchedule.h"
+#include "idle/HoldOffRule.h"
+#include "idle/IdleMonitor.h"
 #include "settings/Settings.h"
-#include "window/CheckSchedule.h"
-#include "window/HoldOffRule.h"
-#include "window/IdleMonitor.h"
 
 // HoldOffPrograms and ExemptGroups as the idle monitor applies them, with the checks
 // spaced as the monitor asks, on a clock in whole milliseconds from the start.

@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "window/HookWatch.h"
+#include "idle/HookWatch.h"
 
 namespace dozewarden {
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "settings/Settings.h"
+#include "idle/HoldOffRule.h"
+#include "idle/IdleMonitor.h"
 #include "service/GuardKeeper.h"
+#include "settings/Settings.h"
 #include "startup/ExitCodes.h"
-#include "window/HoldOffRule.h"
-#include "window/IdleMonitor.h"
 
 namespace dozewarden {
 namespace {

@@ -181,6 +181,34 @@ TEST(SettingsEntryPace, OneEntryAMinuteCoveringTheChangesHeldBack) {
     EXPECT_TRUE(pace.Changed(now + SettingsEntryPace::kGapMs));
 }
 
+TEST(ChangeWarnings, AnUnusableValueIsSaidOnceUntilItChangesAndOtherWarningsEveryTime) {
+    const EntryNote unreadable{kEventSettingsWarning, "the user's key cannot be read"};
+    const EntryNote groups{kEventPolicyValueUnusable, "ExemptGroups is too long"};
+    const EntryNote limit{kEventPolicyValueUnusable, "HoldOffLimitSeconds is a text"};
+    const EntryNote retyped{kEventPolicyValueUnusable, "ExemptGroups is a number"};
+    struct Step {
+        const char* what;
+        std::vector<EntryNote> warnings;
+        std::vector<EntryNote> written;
+    };
+    const Step steps[] = {
+        {"as at start: the value's fault was said", {unreadable, groups}, {unreadable}},
+        {"a second fault: only it is new", {groups, limit}, {limit}},
+        {"the same again", {groups, limit}, {}},
+        {"one is mended", {limit}, {}},
+        {"the mended one is broken again", {groups, limit}, {groups}},
+        {"a fault that changes its text is new", {retyped}, {retyped}},
+        {"nothing wrong", {}, {}},
+        {"both come back", {unreadable, groups, limit}, {unreadable, groups, limit}},
+    };
+    ChangeWarnings warnings;
+    warnings.Started({unreadable, groups});
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        EXPECT_EQ(warnings.ToWrite(step.warnings), step.written);
+    }
+}
+
 TEST(SettleDelay, AQuietSecondOrTheCeilingWhicheverComesFirst) {
     struct Row {
         const char* what;

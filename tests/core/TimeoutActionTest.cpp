@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "entries/GuardTexts.h"
+#include "idle/TimeoutAction.h"
 #include "language/ShownTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
-#include "window/TimeoutAction.h"
 
 namespace dozewarden {
 namespace {

@@ -309,11 +309,14 @@ TEST(WarningPanel, ADpiChangeLaysItOutAgainCentredOnItsMonitor) {
     ExpectLaidOut(window, WarningGeometryFor({.workArea = monitor->workArea, .dpi = 96}));
 }
 
-TEST(WarningPanel, AForeignNcDestroyLeavesItWorking) {
+TEST(WarningPanel, AForeignCloseOrDestroyLeavesItWorking) {
     WarningPanel panel(Instance(), WarningGeometryFor({.workArea = {0, 0, 1280, 800}}));
     panel.SetColours(ColoursFromSettings(Settings{}));
-    ::SendMessageW(panel.Handle(), WM_NCDESTROY, 0, 0);
-    EXPECT_TRUE(::IsWindow(panel.Handle()));
+    for (const UINT message : {UINT{WM_NCDESTROY}, UINT{WM_DESTROY}, UINT{WM_CLOSE}}) {
+        SCOPED_TRACE(::testing::Message() << "message " << message);
+        EXPECT_EQ(::SendMessageW(panel.Handle(), message, 0, 0), 0);
+        EXPECT_TRUE(::IsWindow(panel.Handle()));
+    }
     EXPECT_EQ(PaintedColoursOf(panel.Handle(), kLabel1Id), (Painted{kWhite, kBlue170}));
     panel.Show();
     EXPECT_TRUE(::IsWindowVisible(panel.Handle()));

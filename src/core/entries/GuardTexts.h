@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "eventlog/EventLog.h"
-#include "session/Exemption.h"
+#include "exemption/Exemption.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
 #include "settings/SettingsSources.h"

@@ -1,5 +1,6 @@
 #include "settings/SettingsLayers.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -64,6 +65,29 @@ int SettingsEntryPace::TakeDue(std::uint64_t now) {
     if (held_ == 0 || now < *lastWritten_ + kGapMs) return 0;
     lastWritten_ = now;
     return std::exchange(held_, 0);
+}
+
+void ChangeWarnings::Started(const std::vector<EntryNote>& written) {
+    for (const EntryNote& warning : written) {
+        if (warning.eventId == kEventPolicyValueUnusable) valueFaultsWritten_.push_back(warning);
+    }
+}
+
+std::vector<EntryNote> ChangeWarnings::ToWrite(const std::vector<EntryNote>& warnings) {
+    std::vector<EntryNote> toWrite;
+    std::vector<EntryNote> valueFaults;
+    for (const EntryNote& warning : warnings) {
+        if (warning.eventId == kEventPolicyValueUnusable) {
+            valueFaults.push_back(warning);
+            if (std::find(valueFaultsWritten_.begin(), valueFaultsWritten_.end(), warning) !=
+                valueFaultsWritten_.end()) {
+                continue;
+            }
+        }
+        toWrite.push_back(warning);
+    }
+    valueFaultsWritten_ = std::move(valueFaults);
+    return toWrite;
 }
 
 }  // namespace dozewarden

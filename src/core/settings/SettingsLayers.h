@@ -83,4 +83,18 @@ private:
     int held_ = 0;
 };
 
+// The warnings a settings entry brings along. What start-up says about the settings, a
+// change says again, but a value that cannot be used (1068) only once, until it changes:
+// a settings entry may come every minute, and the value's fault stays the same.
+class ChangeWarnings {
+public:
+    // The warnings written at start, after the start's settings entry.
+    void Started(const std::vector<EntryNote>& written);
+    // Of the warnings of a change (in their order), the ones to write with its entry.
+    std::vector<EntryNote> ToWrite(const std::vector<EntryNote>& warnings);
+
+private:
+    std::vector<EntryNote> valueFaultsWritten_;
+};
+
 }  // namespace dozewarden

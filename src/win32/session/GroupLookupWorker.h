@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "session/Exemption.h"
+#include "exemption/Exemption.h"
 #include "session/SessionControl.h"
 #include "session/TokenMembership.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "window/HoldOffRule.h"
+#include "idle/HoldOffRule.h"
 
 namespace dozewarden::win32 {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "session/Exemption.h"
+#include "exemption/Exemption.h"
 
 namespace dozewarden::win32 {
 

@@ -8,27 +8,23 @@
 
 #include "common/WindowsApi.h"
 #include "entries/GuardTexts.h"
+#include "idle/IdleMonitor.h"
+#include "idle/MonitorEntries.h"
+#include "idle/TimeoutAction.h"
 #include "service/GuardChannel.h"
-#include "session/Exemption.h"
-#include "session/GroupLookupWorker.h"
-#include "session/GroupLookups.h"
-#include "session/SessionControl.h"
+#include "session/ExemptionWatch.h"
 #include "session/SessionPrograms.h"
-#include "session/TokenMembership.h"
 #include "settings/Settings.h"
 #include "settings/SettingsLayers.h"
-#include "settings/SettingsSources.h"
+#include "startup/CheckTimer.h"
+#include "startup/ForeignQuits.h"
 #include "startup/MessageLoop.h"
-#include "startup/ServiceReport.h"
-#include "window/DeviceInput.h"
+#include "startup/SettingsEntries.h"
+#include "startup/SignOfLife.h"
 #include "window/DisplayRequests.h"
-#include "window/HookWatch.h"
-#include "window/IdleMonitor.h"
-#include "window/InputHooks.h"
-#include "window/SystemInput.h"
-#include "window/TimeoutAction.h"
+#include "window/GuardInput.h"
+#include "window/GuardWindow.h"
 #include "window/WindowHandover.h"
-#include "window/WindowWatch.h"
 #include "window/frmMain.h"
 
 namespace dozewarden::win32 {
@@ -51,13 +47,16 @@ struct GuardServices {
 using StartupNote = EntryNote;
 
 // The running program: its settings, the input, the action dispatch, the idle
-// monitor and the window, built and wired together once. It runs on two threads. The
+// monitor and the window, built and wired together once, with the parts that keep the
+// exemption (ExemptionWatch), leave injected input out (GuardInput), pace the settings
+// entries and the quits' (SettingsEntries, ForeignQuits) and give the service its sign of
+// life (SignOfLife). It runs on two threads. The
 // checks (the idle monitor, the action, the entries, the sign of life, the settings'
 // changes) run on a thread of their own that waits only for its timer and events, so
 // that no program can hold them up with messages; the window's thread draws what the
 // checks want shown (WindowHandover) and passes on what Windows tells the windows as
 // events that wake the checks. Neither thread ever waits for the other.
-class Guard final : private WindowEvents, private MonitorNotes, private HoldOffNotes {
+class Guard final : private WindowEvents {
 public:
     // channel: what the service gave this guard (its sign of life, whether it follows an
     // earlier guard of the session, whether it writes start entries); none when started
@@ -91,7 +90,7 @@ public:
     // what is in effect, at most once a minute. The monitor's state carries over.
     void SettingsChanged(const LayeredSettings& fresh);
 
-    frmMain& Window() { return window_; }
+    frmMain& Window() { return window_.Frame(); }
     // Without the checks' thread (tests): one check, as the timer brings it; what the
     // window's thread does when the checks wake it; and the events the window's thread
     // raised and the moments due, taken as the checks' thread takes them.
@@ -99,29 +98,15 @@ public:
     void ServeWindow();
     void ServeEvents();
     // The wait the checks' timer was last set to.
-    std::uint32_t NextCheckMs() const { return nextCheckMs_; }
+    std::uint32_t NextCheckMs() const { return checkTimer_.NextMs(); }
     // A WM_QUIT came that the guard did not ask for (the window's thread).
     void ForeignQuit();
     MonitorState State() const { return monitor_.State(); }
     bool Exempt() const { return monitor_.Exempt(); }
     // The devices' input, while IgnoreInjectedInput is on and its hooks are set.
-    DeviceInput* FilteredInput() { return hooks_ ? &*deviceInput_ : nullptr; }
+    DeviceInput* FilteredInput() { return input_.Filtered(); }
 
 private:
-    // The input the monitor reads: the system's, or only the devices' input.
-    class ChosenInput final : public InputSource {
-    public:
-        explicit ChosenInput(InputSource& source) : source_(&source) {}
-        void Choose(InputSource& source) { source_ = &source; }
-        std::optional<std::uint32_t> LastInputTick() override { return source_->LastInputTick(); }
-        std::int16_t KeyState(int virtualKey) override { return source_->KeyState(virtualKey); }
-        std::optional<CursorPosition> Cursor() override { return source_->Cursor(); }
-        bool TakeWheelTurned() override { return source_->TakeWheelTurned(); }
-
-    private:
-        InputSource* source_;
-    };
-
     // One object of the checks' loop, and what its signal means.
     class EventWaiter final : public LoopWaiter {
     public:
@@ -160,42 +145,22 @@ private:
     void Woken();
     void SessionReturned();
     void QuitsNoted();
-    void ReportQuits();
     std::optional<DWORD> NextMomentMs() const;
     void MomentsDue();
-    void OnSettingsEntryDue();
     void StopChecking();
     // One check, and the timer set for the next one.
     void CheckNow();
-    void ArmCheck(std::uint32_t delayMs);
-    void CountingBegan() override;
-    void DisplayHoldBegan() override;
-    void HoldOffBegan(const std::string& program, std::int64_t idleSeconds) override;
-    void HoldOffEnded(HoldOffEnd why, std::int64_t heldSeconds) override;
-    void HoldOffCapped() override;
-    void ProcessesUnlisted(const CallFailure& failure) override;
-    // ExemptGroups, at start and at every change of the settings: a new list is handed to
-    // the lookups, which get at most GroupLookups::kWaitMs to answer; the monitor is told
-    // at once, and the settings entries say so (ExemptionLines).
+    // ExemptGroups, at start and at every change of the settings: the monitor is told of a
+    // new decision at once, and the settings entries say so (ExemptionLines).
     void UpdateExemption();
-    // At each check: answers that came meanwhile, and retries that are due. A change of
-    // the exemption is a change of the settings in effect, with its entry.
+    // At each check: answers that came meanwhile. A change of the exemption is a change of
+    // the settings in effect, with its entry.
     void TakeLookupAnswers();
     void ApplyExemption();
-    // The entries for the list: names not answered in time, groups that cannot count. The
-    // start's list is reported as the start is: not at all by a guard the service counts.
-    void WriteLookupReports();
-    // A settings entry for a change, at once or when the minute since the last is over.
-    void NoteSettingsChange();
-    // Sets the hooks and reads the devices' input from now on; false (and a warning) when
-    // they cannot be set, and all input counts.
-    bool FilterInjectedInput();
-    void StopFilteringInjectedInput();
-    // IgnoreInjectedInput: the hooks are silent while the session's input moves.
+    // IgnoreInjectedInput: hooks that could not be set again hand over to the system's input.
     void WatchHooks();
     void WatchWheelWhileNeeded();
     void WatchWheelWhileNeeded(bool tickReadable, bool warningShown);
-    void WriteSettingsEntries(int changes);
     void WriteOnce(bool& written, const std::string& text, std::int32_t eventId);
     std::optional<CallFailure> Fail(const CallFailure& failure);
     std::string SettingsEntry(SettingsOccasion occasion, int changes) const;
@@ -203,73 +168,42 @@ private:
     const Settings& settings_;
     SettingsSources sources_;
     std::optional<GuardChannel> channel_;
-    // The report to the service, after every check.
-    ServiceReport report_{channel_ ? channel_->report : std::nullopt};
-    std::vector<EntryNote> settingsWarnings_;
+    SignOfLife signOfLife_{channel_};
     std::uint32_t sessionId_;
     GuardServices services_;
     // The window's texts in the user's language, for the settings in effect.
     std::string displayLanguage_;
     ShownTexts texts_;
-    SystemInput input_;
-    std::optional<DeviceInput> deviceInput_;
-    std::optional<InputHooks> hooks_;  // set only while injected input is left out
-    HookWatch hookWatch_;
-    ChosenInput chosenInput_{input_};
+    GuardInput input_{services_.clock, services_.eventLog};
     SystemDisplayRequests systemDisplay_;
     SystemSessionPrograms sessionPrograms_{sessionId_};
-    // The list the exemption was last decided for, what is known of its groups, who asks
-    // Windows about them (made with the first list that has groups), and the decision.
-    std::vector<std::string> exemptGroups_;
-    GroupLookups lookups_;
-    std::optional<GroupLookupWorker> lookupWorker_;
-    std::optional<ExemptionDecision> exemption_;
-    bool lookupThreadWritten_ = false;
-    bool quietReports_ = false;
-    // The window's own copies of the settings and texts, for its thread: the checks hand
-    // over new ones with every change.
-    Settings windowSettings_;
-    ShownTexts windowTexts_;
-    frmMain window_;
+    ExemptionWatch exemption_{services_.clock, services_.eventLog, services_.membership};
+    SettingsEntries settingsEntries_{
+        services_.clock, services_.eventLog,
+        [this](int changes) { return SettingsEntry(SettingsOccasion::kPolicyChanged, changes); }};
+    ForeignQuits quits_{services_.clock, services_.eventLog};
+    MonitorEntries monitorEntries_{settings_, services_.clock, services_.eventLog};
+    GuardWindow window_;
     WindowHandover handover_;
     TimeoutActionDispatcher dispatcher_;
     IdleMonitor monitor_;
-    SettingsEntryPace entryPace_;
-    // The 1068 entries last written: each is written again only when it changes.
-    std::vector<EntryNote> valueFaultsWritten_;
-    QuitEntryPace quitPace_;
     // The checks' objects: their timer, the window thread's news, the end.
-    UniqueKernelHandle checkTimer_;
+    CheckTimer checkTimer_{services_.clock, services_.eventLog};
     UniqueKernelHandle wakeEvent_;
     UniqueKernelHandle returnEvent_;
     UniqueKernelHandle quitEvent_;
     UniqueKernelHandle stopEvent_;
     UniqueKernelHandle checkThread_;
-    EventWaiter timerWaiter_{*this, checkTimer_, &Guard::CheckNow};
+    EventWaiter timerWaiter_{*this, checkTimer_.Timer(), &Guard::CheckNow};
     EventWaiter wakeWaiter_{*this, wakeEvent_, &Guard::Woken};
     EventWaiter returnWaiter_{*this, returnEvent_, &Guard::SessionReturned};
     EventWaiter quitWaiter_{*this, quitEvent_, &Guard::QuitsNoted};
     Moments moments_{*this};
     std::vector<LoopWaiter*> checkWaiters_;
-    std::uint32_t nextCheckMs_ = 0;
-    std::uint32_t timerPeriodMs_ = 0;  // the interval the timer repeats at; 0: not set
-    // When the timer could not be set: the clock reading at which the check is due.
-    std::optional<std::uint64_t> checkDueAt_;
-    // Quits counted on the window's thread, not yet taken by the checks.
-    std::atomic<std::uint32_t> foreignQuits_ = 0;
-    // The window thread's part of the wish it last applied.
-    std::uint32_t topMostAsksApplied_ = 0;
-    bool checkWaitWritten_ = false;
-    bool shownApplied_ = false;
-    std::string statusApplied_;
-    std::string timerApplied_;
     std::atomic<bool> stopping_ = false;
-    bool actionSeen_ = false;  // the current idle period has taken its action
     // Warnings written once per run.
-    bool hooksLostWritten_ = false;
-    bool checkTimerWritten_ = false;
+    bool checkWaitWritten_ = false;
     bool flashTimerWritten_ = false;
-    bool wheelWritten_ = false;
 };
 
 }  // namespace dozewarden::win32

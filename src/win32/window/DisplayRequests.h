@@ -1,7 +1,7 @@
 #pragma once
 
+#include "idle/MonitorParts.h"
 #include "session/SessionControl.h"
-#include "window/MonitorParts.h"
 
 namespace dozewarden::win32 {
 

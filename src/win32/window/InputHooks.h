@@ -4,8 +4,8 @@
 
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
+#include "idle/DeviceInput.h"
 #include "session/SessionControl.h"
-#include "window/DeviceInput.h"
 
 namespace dozewarden::win32 {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/IdleMonitor.h"
+#include "idle/IdleMonitor.h"
 
 namespace dozewarden::win32 {
 

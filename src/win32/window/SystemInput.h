@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "window/IdleMonitor.h"
+#include "idle/IdleMonitor.h"
 
 namespace dozewarden::win32 {
 

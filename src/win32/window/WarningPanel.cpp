@@ -388,20 +388,6 @@ LRESULT WarningPanel::HandleMessage(HWND window, UINT message, WPARAM wParam, LP
             // The new DPI is in both halves of wParam; the suggested rectangle in lParam.
             OnDpiChanged(HIWORD(wParam), reinterpret_cast<const RECT*>(lParam));
             return 0;
-        case WM_CLOSE:
-            // Only its owner ends a warning.
-            return 0;
-        case WM_DESTROY:
-        case WM_NCDESTROY:
-            // Any process can send these; only the destruction this object started is real.
-            if (!destroying_) {
-                return 0;
-            }
-            if (message == WM_NCDESTROY) {
-                ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-                (void)window_.Release();
-            }
-            break;
         default:
             break;
     }

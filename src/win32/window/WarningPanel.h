@@ -117,6 +117,7 @@ private:
     int flashPhase_ = 0;
     bool visible_ = false;
     bool topMost_ = false;
+    // Set while this object destroys the window; only then is a destroy message real.
     bool destroying_ = false;
     bool rightToLeft_ = false;
     std::string languageTag_;

@@ -7,10 +7,10 @@
 
 #include "common/Handles.h"
 #include "common/WindowsApi.h"
+#include "idle/IdleMonitor.h"
 #include "language/ShownTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
-#include "window/IdleMonitor.h"
 #include "window/WindowWatch.h"
 
 namespace dozewarden::win32 {

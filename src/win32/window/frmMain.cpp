@@ -251,21 +251,6 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
                 warnings_->DisplaysChanged();
             }
             break;
-        case WM_CLOSE:
-            // The program has no close command; it ends with the session.
-            return 0;
-        case WM_DESTROY:
-        case WM_NCDESTROY:
-            // Any process can send these; only the program's own destruction is real.
-            if (!destroying_) {
-                return 0;
-            }
-            if (message == WM_NCDESTROY) {
-                ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-                // The handle is gone; forget it without destroying it again.
-                (void)window_.Release();
-            }
-            break;
         default:
             break;
     }

@@ -6,10 +6,10 @@
 
 #include "common/Handles.h"
 #include "common/OwnerWindowProc.h"
+#include "idle/IdleMonitor.h"
 #include "language/ShownTexts.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
-#include "window/IdleMonitor.h"
 #include "window/MonitorSource.h"
 #include "window/SystemMonitors.h"
 #include "window/WarningScreens.h"
@@ -111,7 +111,7 @@ private:
     bool visible_ = false;
     bool topMost_ = false;
     bool flashing_ = false;
-    // Set while the program itself destroys the window; only then is WM_NCDESTROY real.
+    // Set while the program itself destroys the window; only then is a destroy message real.
     bool destroying_ = false;
     bool sessionNotifications_ = false;
     bool wheelWatched_ = false;

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <optional>
 
-#include "window/InputSource.h"
+#include "idle/InputSource.h"
 
 namespace dozewarden {
 

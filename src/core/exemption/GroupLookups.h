@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "session/Exemption.h"
+#include "exemption/Exemption.h"
 
 namespace dozewarden {
 

@@ -1,4 +1,4 @@
-#include "window/ActivityDetector.h"
+#include "idle/ActivityDetector.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "window/InputSource.h"
+#include "idle/InputSource.h"
 
 namespace dozewarden {
 

@@ -40,7 +40,8 @@ struct UncheckedGroup {
 
 // Whether the session is exempt, by the first listed group its user is a member of; the
 // listed groups that could not be checked count as groups the user is not in (see
-// GroupLookups, which decides it).
+// GroupLookups, which decides it). What an exempt session does not do, warn and act, the
+// idle period decides (IdlePeriod::SetExempt).
 struct ExemptionDecision {
     std::optional<std::string> group;
     std::vector<UncheckedGroup> unchecked;

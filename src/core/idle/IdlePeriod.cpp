@@ -1,4 +1,4 @@
-#include "window/IdlePeriod.h"
+#include "idle/IdlePeriod.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +16,23 @@ float SecondsBetween(std::uint64_t startMilliseconds, std::uint64_t nowMilliseco
     const std::uint64_t elapsed =
         nowMilliseconds >= startMilliseconds ? nowMilliseconds - startMilliseconds : 0;
     return static_cast<float>(static_cast<double>(elapsed) / 1000.0);
+}
+
+// The two thresholds of an idle period, each decided here alone. The warning goes by
+// whole seconds, as the status line and the countdown show them: it is due from the
+// idle second at which no more than the warning's seconds are left to the limit. The
+// action goes by the idle time itself: it is due once that reaches the limit.
+std::int64_t WarningFromSecond(const Settings& settings) {
+    return settings.TimeoutSeconds - settings.WarningSeconds;
+}
+
+bool WarningDue(const Settings& settings, std::int32_t wholeSeconds) {
+    return wholeSeconds >= WarningFromSecond(settings);
+}
+
+bool LimitReached(const Settings& settings, float idleSeconds) {
+    // Both second counts hold 32-bit values, which a double represents exactly.
+    return static_cast<double>(idleSeconds) >= static_cast<double>(settings.TimeoutSeconds);
 }
 
 }  // namespace
@@ -62,7 +79,7 @@ void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_
         const std::int64_t warningSeconds = std::max<std::int64_t>(settings_.WarningSeconds, 0);
         if (warningSeconds > 0) {
             const auto beforeWarning = static_cast<std::uint64_t>(
-                std::max<std::int64_t>(settings_.TimeoutSeconds - warningSeconds, 0));
+                std::max<std::int64_t>(WarningFromSecond(settings_), 0));
             const std::uint64_t mostIdle =
                 beforeWarning * 1000 +
                 std::min(warnedMs_, static_cast<std::uint64_t>(warningSeconds) * 1000);
@@ -75,8 +92,7 @@ void IdlePeriod::Resume(std::uint64_t now, std::uint64_t lastInput, std::uint64_
     state_.IdleSeconds = SecondsBetween(state_.IdleStart, now);
     if (state_.WaitingForInput || exempt_) return;
     // A warning or an action that is due comes now, not a check later.
-    const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
-    if (settings_.TimeoutSeconds - wholeSeconds <= settings_.WarningSeconds) {
+    if (WarningDue(settings_, RoundHalfEven(state_.IdleSeconds))) {
         Advance(now, false, now);
     }
 }
@@ -159,9 +175,8 @@ void IdlePeriod::Advance(std::uint64_t now, bool active, std::uint64_t activityS
         } else if (!state_.ActionFailed) {
             window_.SetStatusText(Texts().IdleSeconds(wholeSeconds));
         }
-        const std::int64_t remaining = settings_.TimeoutSeconds - wholeSeconds;
-        if (remaining <= settings_.WarningSeconds && !exempt_) {
-            ShowWarning(remaining);
+        if (WarningDue(settings_, wholeSeconds) && !exempt_) {
+            ShowWarning(settings_.TimeoutSeconds - wholeSeconds);
         }
         state_.LastShownSeconds = state_.IdleSeconds;
     }
@@ -218,10 +233,7 @@ bool IdlePeriod::HeldByProgram(std::uint64_t now, std::uint64_t previousAdvance)
         return false;
     }
     const std::int32_t wholeSeconds = RoundHalfEven(state_.IdleSeconds);
-    const bool due =
-        settings_.TimeoutSeconds - wholeSeconds <= settings_.WarningSeconds ||
-        static_cast<double>(state_.IdleSeconds) >= static_cast<double>(settings_.TimeoutSeconds);
-    if (!due) {
+    if (!WarningDue(settings_, wholeSeconds) && !LimitReached(settings_, state_.IdleSeconds)) {
         holdOff_.NotDue();
         return false;
     }
@@ -266,11 +278,8 @@ void IdlePeriod::HideWarning() {
 }
 
 void IdlePeriod::TakeAction() {
-    // Both second counts hold 32-bit values, which a double represents exactly.
-    const bool limitReached =
-        static_cast<double>(state_.IdleSeconds) >= static_cast<double>(settings_.TimeoutSeconds);
     ActionOutcome outcome;
-    if (limitReached && !state_.ActionTaken) {
+    if (LimitReached(settings_, state_.IdleSeconds) && !state_.ActionTaken) {
         // Set first: the action may end the program or take long, and must not run twice.
         state_.ActionTaken = true;
         outcome = action_.RunTimeoutAction(RoundHalfEven(state_.IdleSeconds));

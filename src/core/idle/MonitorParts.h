@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "idle/HoldOffRule.h"
 #include "language/ShownTexts.h"
-#include "window/HoldOffRule.h"
 
 namespace dozewarden {
 

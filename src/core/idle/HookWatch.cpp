@@ -1,4 +1,4 @@
-#include "window/HookWatch.h"
+#include "idle/HookWatch.h"
 
 namespace dozewarden {
 

@@ -1,4 +1,4 @@
-#include "window/TimeoutAction.h"
+#include "idle/TimeoutAction.h"
 
 #include "session/ActionTable.h"
 #include "text/Text.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <utility>
 
+#include "idle/ActivityDetector.h"
+#include "idle/IdlePeriod.h"
+#include "idle/InputSource.h"
+#include "idle/MonitorParts.h"
 #include "settings/Settings.h"
-#include "window/ActivityDetector.h"
-#include "window/IdlePeriod.h"
-#include "window/InputSource.h"
-#include "window/MonitorParts.h"
 
 namespace dozewarden {
 

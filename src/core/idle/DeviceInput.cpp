@@ -1,4 +1,4 @@
-#include "window/DeviceInput.h"
+#include "idle/DeviceInput.h"
 
 #include <utility>
 

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "entries/GuardTexts.h"
+#include "idle/IdleMonitor.h"
 #include "language/ShownTexts.h"
 #include "session/ActionTable.h"
 #include "session/SessionControl.h"
 #include "settings/Settings.h"
-#include "window/IdleMonitor.h"
 
 namespace dozewarden {
 

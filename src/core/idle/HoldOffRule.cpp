@@ -1,4 +1,4 @@
-#include "window/HoldOffRule.h"
+#include "idle/HoldOffRule.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "session/GroupLookups.h"
+#include "exemption/GroupLookups.h"
 
 #include <algorithm>
 #include <set>

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
+#include "idle/MonitorParts.h"
 #include "service/GuardReport.h"
 #include "settings/Settings.h"
-#include "window/MonitorParts.h"
 
 namespace dozewarden {
 

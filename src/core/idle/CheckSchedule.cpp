@@ -1,4 +1,4 @@
-#include "window/CheckSchedule.h"
+#include "idle/CheckSchedule.h"
 
 #include <algorithm>
 
@@ -47,6 +47,20 @@ std::uint64_t FirstCheckAfterInput(std::uint64_t now, std::uint64_t previousChec
     }
     // The grid's checks before this one lie whole intervals back.
     return now - (age / kCheckIntervalMs) * kCheckIntervalMs;
+}
+
+std::optional<std::uint32_t> SoonestMomentMs(
+    std::initializer_list<std::optional<std::uint64_t>> dueInMs) {
+    std::optional<std::uint64_t> next;
+    for (const std::optional<std::uint64_t>& due : dueInMs) {
+        if (due && (!next || *due < *next)) next = due;
+    }
+    if (!next) return std::nullopt;
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(*next, kLongestWaitMs));
+}
+
+bool WheelWatchNeeded(bool tickReadable, bool warningShown) {
+    return !tickReadable || warningShown;
 }
 
 }  // namespace dozewarden

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 
 namespace dozewarden {
 
@@ -37,5 +39,18 @@ std::uint32_t NextCheckDelay(const ScheduleFacts& facts);
 // not before the previous check that ran (at previousCheck).
 std::uint64_t FirstCheckAfterInput(std::uint64_t now, std::uint64_t previousCheck,
                                    std::uint32_t lastInputTick);
+
+// The wait of the checks' loop until the soonest of its moments that no object brings (a
+// held entry, a check whose timer could not be set), each given in milliseconds from now;
+// never longer than kLongestWaitMs, and none while no moment is due.
+std::optional<std::uint32_t> SoonestMomentMs(
+    std::initializer_list<std::optional<std::uint64_t>> dueInMs);
+
+// Whether the checks watch the wheel themselves (raw input). The last-input tick covers the
+// wheel; raw input is needed only without it, and while the warning shows: the check after
+// the show cannot tell a wheel turn from the tick the show itself may cause. Either way
+// nobody is working, so the wake-ups that raw input brings at every mouse movement cost
+// nothing.
+bool WheelWatchNeeded(bool tickReadable, bool warningShown);
 
 }  // namespace dozewarden

@@ -1,12 +1,12 @@
-#include "window/IdleMonitor.h"
+#include "idle/IdleMonitor.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
 #include <limits>
 
+#include "idle/CheckSchedule.h"
 #include "session/ActionTable.h"
-#include "window/CheckSchedule.h"
 
 namespace dozewarden {
 

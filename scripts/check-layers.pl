@@ -61,6 +61,8 @@ for my $file (sort @files) {
         my ($to_top) = split m{/}, $to;
         if ($from_top eq 'core' && $to_top ne 'core') {
             push @faults, "the core reaches a program: $where";
+        } elsif ($from eq 'win32/common' && $to_top eq 'win32') {
+            push @faults, "the shared Win32 code reaches the guard's own code: $where";
         } elsif ($from_top eq 'service' && $to_top eq 'win32' && $to ne 'win32/common') {
             push @faults, "the service reaches the guard's own code: $where";
         } elsif ($from_top eq 'win32' && $to_top eq 'service') {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/check-layers.pl on small trees of its own: a tree whose core folders only
 # include downwards passes; a planted loop between two core folders, an include from
-# the core into a program and one from the service into the guard's own folders each
-# fail, naming the include that makes the fault.
+# the core into a program, one from the service into the guard's own folders and one
+# from the shared Win32 code into the guard's each fail, naming the include that makes
+# the fault.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 tree=$(mktemp -d)
@@ -42,5 +43,13 @@ put core/settings/Settings.h '#include "text/Text.h"'
 put service/GuardStarter.cpp '#include "window/Panel.h"'
 if output=$(check); then fail "the service reaching the guard's window code passes"; fi
 grep -q "the service reaches the guard's own code: service/GuardStarter.cpp" <<<"$output" ||
+    fail "not named"
+put service/GuardStarter.cpp '#include "common/Handles.h"'
+
+# Shared code that reaches the guard's folders takes the service there with it.
+put win32/startup/MessageLoop.h '#pragma once'
+put win32/common/Watch.h '#include "startup/MessageLoop.h"'
+if output=$(check); then fail "the shared code reaching the guard's start-up code passes"; fi
+grep -q "the shared Win32 code reaches the guard's own code: win32/common/Watch.h" <<<"$output" ||
     fail "not named"
 echo "PASS"

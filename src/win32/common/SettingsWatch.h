@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "common/Handles.h"
+#include "common/LoopWaiter.h"
 #include "common/WindowsApi.h"
 #include "session/SessionControl.h"
 #include "settings/ChangeSettle.h"
-#include "startup/MessageLoop.h"
 
 namespace dozewarden::win32 {
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "GuardSecurity.h"
+#include "ServiceApi.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "service/ServiceTexts.h"
@@ -48,14 +49,16 @@ StatusPipe::~StatusPipe() {
 
 std::optional<CallFailure> StatusPipe::Start() {
     UniqueSecurityDescriptor descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kPipeSecurity, SDDL_REVISION_1,
-                                                                descriptor.Put(), nullptr)) {
-        return Failure("ConvertStringSecurityDescriptorToSecurityDescriptorW", ::GetLastError());
+    if (!ServiceCalls().ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            kPipeSecurity, SDDL_REVISION_1, descriptor.Put(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        (void)descriptor.Release();
+        return Failure("ConvertStringSecurityDescriptorToSecurityDescriptorW", error);
     }
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
-    event_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    event_ = UniqueKernelHandle(ServiceCalls().CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event_) return Failure("CreateEventW", ::GetLastError());
-    const HANDLE pipe = ::CreateNamedPipeW(
+    const HANDLE pipe = ServiceCalls().CreateNamedPipeW(
         kStatusPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
         PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 64 * 1024, 64, 0, &attributes);
     if (pipe == INVALID_HANDLE_VALUE) {
@@ -63,27 +66,40 @@ std::optional<CallFailure> StatusPipe::Start() {
         return Failure("CreateNamedPipeW", ::GetLastError());
     }
     pipe_ = UniqueKernelHandle(pipe);
-    Listen();
-    return std::nullopt;
+    return Listen();
 }
 
-void StatusPipe::Listen() {
+std::optional<CallFailure> StatusPipe::Listen() {
     connect_ = OVERLAPPED{};
     connect_.hEvent = event_.Get();
     ::ResetEvent(event_.Get());
     connected_ = false;
-    if (::ConnectNamedPipe(pipe_.Get(), &connect_)) {
+    if (ServiceCalls().ConnectNamedPipe(pipe_.Get(), &connect_)) {
         ::SetEvent(event_.Get());
-        return;
+        return std::nullopt;
     }
     const DWORD error = ::GetLastError();
-    // A client that came between the disconnect and this call is connected already.
-    if (error == ERROR_PIPE_CONNECTED) ::SetEvent(event_.Get());
+    switch (error) {
+        case ERROR_IO_PENDING:
+            return std::nullopt;
+        // A client that came between the disconnect and this call is connected already;
+        // one that came and went is answered as one that does not read, and disconnected.
+        case ERROR_PIPE_CONNECTED:
+        case ERROR_NO_DATA:
+            ::SetEvent(event_.Get());
+            return std::nullopt;
+        default:
+            // No client can connect any more: the pipe is given up, and with it the event
+            // that the service's loop waits on.
+            pipe_.Reset();
+            event_.Reset();
+            return Failure("ConnectNamedPipe", error);
+    }
 }
 
-void StatusPipe::Answer(const std::string& text, const std::string& json,
-                        const std::string& view) {
-    if (!pipe_) return;
+std::optional<CallFailure> StatusPipe::Answer(const std::string& text, const std::string& json,
+                                              const std::string& view) {
+    if (!pipe_) return std::nullopt;
     std::string documents = text;
     documents.push_back('\0');
     documents += json;
@@ -92,11 +108,12 @@ void StatusPipe::Answer(const std::string& text, const std::string& json,
     // Each step waits a few seconds at most: a client that does not read holds the loop no
     // longer. A disconnect discards what the client has not read, so the service waits for
     // the client to close its end (a read that ends with a broken pipe) before it.
-    const UniqueKernelHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueKernelHandle done(ServiceCalls().CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!done) {
+        // This client goes without an answer (its end reads one cut short); the next may
+        // have one.
         ::DisconnectNamedPipe(pipe_.Get());
-        Listen();
-        return;
+        return Listen();
     }
     const auto finish = [this, &done](OVERLAPPED& operation, BOOL started) {
         DWORD count = 0;
@@ -117,7 +134,7 @@ void StatusPipe::Answer(const std::string& text, const std::string& json,
     char ignored = 0;
     finish(closed, ::ReadFile(pipe_.Get(), &ignored, 1, &count, &closed));
     ::DisconnectNamedPipe(pipe_.Get());
-    Listen();
+    return Listen();
 }
 
 StatusAnswer AskServiceForStatus(StatusPart part) {

@@ -5,6 +5,7 @@
 
 #include "FakeServiceSystem.h"
 #include "GuardService.h"
+#include "ServiceApiPatch.h"
 #include "entries/GuardTexts.h"
 #include "startup/ExitCodes.h"
 
@@ -36,6 +37,7 @@ public:
     GuardService* operator->() { return &service_; }
 
 private:
+    const testing::OwnStatusPipe pipe_;  // before the loop that makes it
     GuardService service_;
     DWORD result_ = 0;
     std::thread thread_;

@@ -65,7 +65,7 @@ struct Win32Api {
     // The options' watch: input hooks, the display requests and the shell's state.
     decltype(&::SetWindowsHookExW) SetWindowsHookExW = &::SetWindowsHookExW;
     decltype(&::SetThreadDesktop) SetThreadDesktop = &::SetThreadDesktop;
-    // The service's guards: the label of their token.
+    // Tokens: their user, and for the service's guards their default permissions and label.
     decltype(&::GetTokenInformation) GetTokenInformation = &::GetTokenInformation;
     decltype(&::SetTokenInformation) SetTokenInformation = &::SetTokenInformation;
     decltype(&LateCallNtPowerInformation) CallNtPowerInformation = &LateCallNtPowerInformation;

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "common/WindowsApi.h"
+
+// After <windows.h>, which they rely on.
+#include <sddl.h>
+#include <userenv.h>
+#include <wtsapi32.h>
+
+namespace dozewarden::win32 {
+
+// The Windows calls of the service whose failure changes what it does, beside those of
+// the code both programs share (common/Api.h, which the service's calls of that code go
+// through). The service makes them through this table, so that a test can make any one
+// of them fail; in the shipped exe it holds the real functions.
+struct ServiceApi {
+    // A guard's start: the user's token, the guard's permissions, its own token, its
+    // channel (life event and report section), its environment and its process.
+    decltype(&::WTSQueryUserToken) WTSQueryUserToken = &::WTSQueryUserToken;
+    decltype(&::ConvertSidToStringSidW) ConvertSidToStringSidW = &::ConvertSidToStringSidW;
+    decltype(&::ConvertStringSecurityDescriptorToSecurityDescriptorW)
+        ConvertStringSecurityDescriptorToSecurityDescriptorW =
+            &::ConvertStringSecurityDescriptorToSecurityDescriptorW;
+    decltype(&::GetSecurityDescriptorDacl) GetSecurityDescriptorDacl = &::GetSecurityDescriptorDacl;
+    decltype(&::DuplicateTokenEx) DuplicateTokenEx = &::DuplicateTokenEx;
+    decltype(&::CreateEventW) CreateEventW = &::CreateEventW;
+    decltype(&::CreateFileMappingW) CreateFileMappingW = &::CreateFileMappingW;
+    decltype(&::CreateEnvironmentBlock) CreateEnvironmentBlock = &::CreateEnvironmentBlock;
+    decltype(&::InitializeProcThreadAttributeList) InitializeProcThreadAttributeList =
+        &::InitializeProcThreadAttributeList;
+    decltype(&::UpdateProcThreadAttribute) UpdateProcThreadAttribute = &::UpdateProcThreadAttribute;
+    decltype(&::CreateProcessAsUserW) CreateProcessAsUserW = &::CreateProcessAsUserW;
+    // The guards' ends: their watches, their exit codes, ending them by force.
+    decltype(&::RegisterWaitForSingleObject) RegisterWaitForSingleObject =
+        &::RegisterWaitForSingleObject;
+    decltype(&::GetExitCodeProcess) GetExitCodeProcess = &::GetExitCodeProcess;
+    decltype(&::TerminateProcess) TerminateProcess = &::TerminateProcess;
+    decltype(&::WaitForSingleObject) WaitForSingleObject = &::WaitForSingleObject;
+    // What the service does in a session's or the machine's place.
+    decltype(&::WTSLogoffSession) WTSLogoffSession = &::WTSLogoffSession;
+    decltype(&::InitiateSystemShutdownExW) InitiateSystemShutdownExW = &::InitiateSystemShutdownExW;
+    // Its own configuration.
+    decltype(&::OpenSCManagerW) OpenSCManagerW = &::OpenSCManagerW;
+    decltype(&::OpenServiceW) OpenServiceW = &::OpenServiceW;
+    decltype(&::QueryServiceConfigW) QueryServiceConfigW = &::QueryServiceConfigW;
+    decltype(&::ChangeServiceConfigW) ChangeServiceConfigW = &::ChangeServiceConfigW;
+    decltype(&::ChangeServiceConfig2W) ChangeServiceConfig2W = &::ChangeServiceConfig2W;
+    // The status pipe.
+    decltype(&::CreateNamedPipeW) CreateNamedPipeW = &::CreateNamedPipeW;
+    decltype(&::ConnectNamedPipe) ConnectNamedPipe = &::ConnectNamedPipe;
+};
+
+// The table the service calls through.
+ServiceApi& ServiceCalls();
+
+}  // namespace dozewarden::win32

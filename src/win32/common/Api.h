@@ -41,6 +41,10 @@ struct Win32Api {
     decltype(&::ExitWindowsEx) ExitWindowsEx = &::ExitWindowsEx;
     decltype(&::LockWorkStation) LockWorkStation = &::LockWorkStation;
     decltype(&::WTSDisconnectSession) WTSDisconnectSession = &::WTSDisconnectSession;
+    // The machine's sessions, their users and states.
+    decltype(&::WTSEnumerateSessionsW) WTSEnumerateSessionsW = &::WTSEnumerateSessionsW;
+    decltype(&::WTSQuerySessionInformationW) WTSQuerySessionInformationW =
+        &::WTSQuerySessionInformationW;
     // ExemptGroups and HoldOffPrograms.
     decltype(&::CheckTokenMembership) CheckTokenMembership = &::CheckTokenMembership;
     decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot = &::CreateToolhelp32Snapshot;

@@ -1,5 +1,6 @@
 #include "StatusPipe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -105,6 +106,8 @@ std::optional<CallFailure> StatusPipe::Answer(const std::string& text, const std
     documents += json;
     documents.push_back('\0');
     documents += view;
+    // The end of the answer, after which the client closes its end at once.
+    documents.push_back('\0');
     // Each step waits a few seconds at most: a client that does not read holds the loop no
     // longer. A disconnect discards what the client has not read, so the service waits for
     // the client to close its end (a read that ends with a broken pipe) before it.
@@ -137,6 +140,20 @@ std::optional<CallFailure> StatusPipe::Answer(const std::string& text, const std
     return Listen();
 }
 
+std::string ReadStatusDocuments(HANDLE pipe) {
+    // The three parts each end with a NUL; the service waits for this end to close before
+    // it lets the connection go (an older service, which ends the last part with nothing,
+    // lets it go after a few seconds).
+    std::string documents;
+    char buffer[16 * 1024];
+    DWORD read = 0;
+    while (std::count(documents.begin(), documents.end(), '\0') < 3 &&
+           ::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        documents.append(buffer, read);
+    }
+    return documents;
+}
+
 StatusAnswer AskServiceForStatus(StatusPart part) {
     const DWORD service = ServiceProcessId();
     if (service == 0) return {std::nullopt, "The Dozewarden service is not running."};
@@ -160,22 +177,23 @@ StatusAnswer AskServiceForStatus(StatusPart part) {
         return {std::nullopt, "The pipe's server is not the Dozewarden service (process " +
                                   std::to_string(server) + "); its answer is not shown."};
     }
-    std::string documents;
-    char buffer[16 * 1024];
-    DWORD read = 0;
-    while (::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-        documents.append(buffer, read);
-    }
+    const std::string documents = ReadStatusDocuments(pipe);
     const std::size_t first = documents.find('\0');
     const std::size_t second =
         first == std::string::npos ? std::string::npos : documents.find('\0', first + 1);
+    const std::size_t third =
+        second == std::string::npos ? std::string::npos : documents.find('\0', second + 1);
     if (second == std::string::npos) {
         return {std::nullopt, "The service's answer was cut short; try again."};
     }
     switch (part) {
         case StatusPart::kText: return {documents.substr(0, first), {}};
         case StatusPart::kJson: return {documents.substr(first + 1, second - first - 1), {}};
-        case StatusPart::kView: return {documents.substr(second + 1), {}};
+        case StatusPart::kView:
+            return {documents.substr(second + 1, third == std::string::npos
+                                                     ? std::string::npos
+                                                     : third - second - 1),
+                    {}};
     }
     return {std::nullopt, "unknown part"};
 }

@@ -53,6 +53,9 @@ struct StatusAnswer {
 };
 // Which of the answer's three parts: for the console, as JSON, or the lines `check` reads.
 enum class StatusPart { kText, kJson, kView };
+// What the client reads of the service's answer: its three parts, each ended by a NUL; it
+// stops there, or where the service ends the connection.
+std::string ReadStatusDocuments(HANDLE pipe);
 StatusAnswer AskServiceForStatus(StatusPart part);
 
 // `dozewarden-service.exe status [--json]`: prints the answer; 0 when there was one.

@@ -493,13 +493,7 @@ TEST(ServiceCalls, AStatusPipeThatCannotListenAgainAnswersItsClientAndThenSaysWh
         const UniqueKernelHandle end(::CreateFileW(TestPipeName().c_str(), GENERIC_READ, 0, nullptr,
                                                    OPEN_EXISTING, 0, nullptr));
         ASSERT_TRUE(end);
-        // All of it, then the client's end is closed, which the service waits for.
-        char buffer[256];
-        DWORD read = 0;
-        while (received.size() < 12 &&
-               ::ReadFile(end.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-            received.append(buffer, read);
-        }
+        received = ReadStatusDocuments(end.Get());
     });
     ASSERT_EQ(::WaitForSingleObject(pipe.Event(), 5000), WAIT_OBJECT_0);
     ServiceCalls().ConnectNamedPipe = [](HANDLE, LPOVERLAPPED) -> BOOL {
@@ -508,11 +502,41 @@ TEST(ServiceCalls, AStatusPipeThatCannotListenAgainAnswersItsClientAndThenSaysWh
     };
     const std::optional<CallFailure> failure = pipe.Answer("text", "{}", "view");
     client.join();
-    EXPECT_EQ(received, std::string("text\0{}\0view", 12));
+    EXPECT_EQ(received, std::string("text\0{}\0view\0", 13));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->call, "ConnectNamedPipe");
     EXPECT_EQ(failure->error, static_cast<std::uint32_t>(ERROR_BAD_PIPE));
     EXPECT_EQ(pipe.Event(), nullptr);
+}
+
+// The client stops reading at the answer's end by itself: the service holds its loop until
+// the client has closed its end (or a few seconds have passed).
+TEST(ServiceCalls, TheStatusClientReadsTheAnswerToItsEndWithoutWaitingForTheService) {
+    const UniqueKernelHandle server(::CreateNamedPipeW(TestPipeName().c_str(), PIPE_ACCESS_DUPLEX,
+                                                       PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 64, 0,
+                                                       nullptr));
+    ASSERT_NE(server.Get(), INVALID_HANDLE_VALUE);
+    std::atomic<bool> read = false;
+    std::string received;
+    std::thread client([&] {
+        const UniqueKernelHandle end(::CreateFileW(TestPipeName().c_str(), GENERIC_READ, 0, nullptr,
+                                                   OPEN_EXISTING, 0, nullptr));
+        if (end) received = ReadStatusDocuments(end.Get());
+        read = true;
+    });
+    ASSERT_TRUE(::ConnectNamedPipe(server.Get(), nullptr) ||
+                ::GetLastError() == ERROR_PIPE_CONNECTED);
+    const std::string answer("text\0{}\0view\0", 13);
+    DWORD written = 0;
+    ASSERT_TRUE(::WriteFile(server.Get(), answer.data(), static_cast<DWORD>(answer.size()),
+                            &written, nullptr));
+    // Only a client that hangs on waits this long; the connection then ends.
+    for (int i = 0; i < 1000 && !read; ++i) std::this_thread::sleep_for(10ms);
+    const bool byItself = read;
+    ::DisconnectNamedPipe(server.Get());
+    client.join();
+    EXPECT_TRUE(byItself);
+    EXPECT_EQ(received, answer);
 }
 
 // A service of the test's own in Wine's service manager, removed again at the end.

@@ -3,6 +3,7 @@
 #include "common/WindowsApi.h"
 
 // After <windows.h>, which they rely on.
+#include <aclapi.h>
 #include <sddl.h>
 #include <userenv.h>
 #include <wtsapi32.h>
@@ -45,9 +46,15 @@ struct ServiceApi {
     decltype(&::QueryServiceConfigW) QueryServiceConfigW = &::QueryServiceConfigW;
     decltype(&::ChangeServiceConfigW) ChangeServiceConfigW = &::ChangeServiceConfigW;
     decltype(&::ChangeServiceConfig2W) ChangeServiceConfig2W = &::ChangeServiceConfig2W;
-    // The status pipe.
+    // The status pipe, and its client's look for the running service.
     decltype(&::CreateNamedPipeW) CreateNamedPipeW = &::CreateNamedPipeW;
     decltype(&::ConnectNamedPipe) ConnectNamedPipe = &::ConnectNamedPipe;
+    decltype(&::QueryServiceStatusEx) QueryServiceStatusEx = &::QueryServiceStatusEx;
+    // What `check` reads of the machine, beside the above.
+    decltype(&::QueryServiceConfig2W) QueryServiceConfig2W = &::QueryServiceConfig2W;
+    decltype(&::GetNamedSecurityInfoW) GetNamedSecurityInfoW = &::GetNamedSecurityInfoW;
+    decltype(&::RegGetValueW) RegGetValueW = &::RegGetValueW;
+    decltype(&::LoadLibraryExW) LoadLibraryExW = &::LoadLibraryExW;
 };
 
 // The table the service calls through.

@@ -25,20 +25,30 @@ CallFailure Failure(const char* call, DWORD error) {
     return {call, error, SystemMessage(error)};
 }
 
-// The process of the running service, 0 when it is not running or cannot be asked.
-DWORD ServiceProcessId() {
-    const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) return 0;
-    const UniqueServiceHandle service(
-        ::OpenServiceW(manager.Get(), ToWide(kServiceName).c_str(), SERVICE_QUERY_STATUS));
-    if (!service) return 0;
+// The process of the running service: 0 when it is not running (or not installed), or
+// the error of the call that could not ask.
+struct ServiceProcess {
+    DWORD id = 0;
+    DWORD error = NO_ERROR;
+};
+ServiceProcess ServiceProcessId() {
+    const UniqueServiceHandle manager(
+        ServiceCalls().OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return {0, ::GetLastError()};
+    const UniqueServiceHandle service(ServiceCalls().OpenServiceW(
+        manager.Get(), ToWide(kServiceName).c_str(), SERVICE_QUERY_STATUS));
+    if (!service) {
+        const DWORD error = ::GetLastError();
+        return {0, error == ERROR_SERVICE_DOES_NOT_EXIST ? NO_ERROR : error};
+    }
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
-    if (!::QueryServiceStatusEx(service.Get(), SC_STATUS_PROCESS_INFO,
-                                reinterpret_cast<BYTE*>(&status), sizeof(status), &needed)) {
-        return 0;
+    if (!ServiceCalls().QueryServiceStatusEx(service.Get(), SC_STATUS_PROCESS_INFO,
+                                             reinterpret_cast<BYTE*>(&status), sizeof(status),
+                                             &needed)) {
+        return {0, ::GetLastError()};
     }
-    return status.dwCurrentState == SERVICE_RUNNING ? status.dwProcessId : 0;
+    return {status.dwCurrentState == SERVICE_RUNNING ? status.dwProcessId : 0, NO_ERROR};
 }
 
 }  // namespace
@@ -155,7 +165,11 @@ std::string ReadStatusDocuments(HANDLE pipe) {
 }
 
 StatusAnswer AskServiceForStatus(StatusPart part) {
-    const DWORD service = ServiceProcessId();
+    const auto [service, stateError] = ServiceProcessId();
+    if (stateError != NO_ERROR) {
+        return {std::nullopt, "The service's state cannot be read (error " +
+                                  std::to_string(stateError) + ")."};
+    }
     if (service == 0) return {std::nullopt, "The Dozewarden service is not running."};
     HANDLE pipe = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 5 && pipe == INVALID_HANDLE_VALUE; ++attempt) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "CheckCommand.h"
 #include "GuardEnds.h"
 #include "GuardService.h"
 #include "GuardStarter.h"
@@ -650,6 +651,105 @@ TEST(ServiceCalls, EachPartOfItsConfigurationTheServiceCannotSetIsNamedWithItsEr
         }
         EXPECT_EQ(changes, row.changes);
         EXPECT_EQ(HandleCount(), handles);
+    }
+}
+
+// The name the patched OpenServiceW opens instead of the service's own.
+std::wstring openedInstead;
+SC_HANDLE WINAPI OpenInstead(SC_HANDLE manager, LPCWSTR, DWORD access) {
+    return ::OpenServiceW(manager, openedInstead.c_str(), access);
+}
+
+// What `check` says where it cannot read a fact: the line names the call and its error
+// (under Wine as a check it cannot make), and the other checks go on.
+TEST(ServiceCalls, ACheckThatCannotReadAFactNamesTheCallAndItsErrorInItsLine) {
+    const ScratchService scratch;
+    ASSERT_TRUE(scratch) << ::GetLastError();
+    openedInstead = scratch.Name();
+    struct Row {
+        const char* what;
+        std::function<void()> patch;
+        std::vector<std::pair<std::string, std::string>> lines;  // name, what it says
+    };
+    const Row rows[] = {
+        {"the service manager",
+         [] {
+             ServiceCalls().OpenSCManagerW = [](LPCWSTR, LPCWSTR, DWORD) -> SC_HANDLE {
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return nullptr;
+             };
+         },
+         {{"service: start type", "Wine: OpenSCManagerW failed with error 5"},
+          {"sessions: signs of life and sessions given up",
+           "Wine: The service's state cannot be read (error 5)."}}},
+        {"the service's configuration",
+         [] {
+             ServiceCalls().OpenServiceW = &OpenInstead;
+             ServiceCalls().QueryServiceConfigW = [](SC_HANDLE, LPQUERY_SERVICE_CONFIGW, DWORD,
+                                                     LPDWORD needed) -> BOOL {
+                 *needed = 0;
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return FALSE;
+             };
+         },
+         {{"service: start type", "Wine: QueryServiceConfigW failed with error 5"},
+          {"service: image path quoted", "Wine: QueryServiceConfigW failed with error 5"}}},
+        {"the service's further configuration",
+         [] {
+             ServiceCalls().OpenServiceW = &OpenInstead;
+             ServiceCalls().QueryServiceConfig2W = [](SC_HANDLE, DWORD, LPBYTE, DWORD,
+                                                      LPDWORD needed) -> BOOL {
+                 *needed = 0;
+                 ::SetLastError(ERROR_ACCESS_DENIED);
+                 return FALSE;
+             };
+         },
+         {{"service: required privileges", "Wine: QueryServiceConfig2W failed with error 5"},
+          {"service: service SID", "Wine: QueryServiceConfig2W failed with error 5"},
+          {"service: recovery", "Wine: QueryServiceConfig2W failed with error 5"}}},
+        {"the service's state",
+         [] {
+             ServiceCalls().OpenServiceW = &OpenInstead;
+             ServiceCalls().QueryServiceStatusEx = [](SC_HANDLE, SC_STATUS_TYPE, LPBYTE, DWORD,
+                                                      LPDWORD) -> BOOL {
+                 ::SetLastError(ERROR_INVALID_HANDLE);
+                 return FALSE;
+             };
+         },
+         {{"sessions: signs of life and sessions given up",
+           "Wine: The service's state cannot be read (error 6)."}}},
+        {"the event source",
+         [] {
+             ServiceCalls().RegGetValueW = [](HKEY, LPCWSTR, LPCWSTR, DWORD, LPDWORD, PVOID,
+                                              LPDWORD) -> LSTATUS { return ERROR_ACCESS_DENIED; };
+         },
+         {{"installation: event source", "Wine: RegGetValueW failed with error 5"}}},
+        {"the processes",
+         [] {
+             Api().CreateToolhelp32Snapshot = [](DWORD, DWORD) -> HANDLE {
+                 ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                 return INVALID_HANDLE_VALUE;
+             };
+         },
+         {{"sessions: one guard each", "Wine: CreateToolhelp32Snapshot failed with error 8"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ServiceApiPatch restore;
+        row.patch();
+        const FieldReport report = CheckThisMachine();
+        for (const auto& [name, seen] : row.lines) {
+            SCOPED_TRACE(name);
+            const CheckLine* found = nullptr;
+            for (const CheckLine& line : report.Lines()) {
+                if (line.name == name) found = &line;
+            }
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(found->verdict, Verdict::kCannotCheck);
+            EXPECT_EQ(found->seen, seen);
+        }
+        // Every check still has its line: the files, the template, the settings.
+        EXPECT_GE(report.Lines().size(), 8U);
     }
 }
 

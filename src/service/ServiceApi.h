@@ -31,6 +31,13 @@ struct ServiceApi {
         &::InitializeProcThreadAttributeList;
     decltype(&::UpdateProcThreadAttribute) UpdateProcThreadAttribute = &::UpdateProcThreadAttribute;
     decltype(&::CreateProcessAsUserW) CreateProcessAsUserW = &::CreateProcessAsUserW;
+    // The service's own run: its status to the service control manager and its loop's wait.
+    decltype(&::RegisterServiceCtrlHandlerExW) RegisterServiceCtrlHandlerExW =
+        &::RegisterServiceCtrlHandlerExW;
+    decltype(&::SetServiceStatus) SetServiceStatus = &::SetServiceStatus;
+    decltype(&::WaitForMultipleObjects) WaitForMultipleObjects = &::WaitForMultipleObjects;
+    // A guard's report, read through a view of its section.
+    decltype(&::MapViewOfFile) MapViewOfFile = &::MapViewOfFile;
     // The guards' ends: their watches, their exit codes, ending them by force.
     decltype(&::RegisterWaitForSingleObject) RegisterWaitForSingleObject =
         &::RegisterWaitForSingleObject;

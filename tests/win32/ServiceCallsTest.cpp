@@ -372,6 +372,21 @@ TEST(ServiceCalls, RefusedQueriesGiveTheirDocumentedStandIns) {
     EXPECT_TRUE(system.SessionUserSid(1).empty());
     ASSERT_FALSE(ProcessUserSid().empty());
     EXPECT_EQ(UserPolicySubkey(ProcessUserSid()), "");
+    // A guard whose sign cannot be looked at gave none; a report that cannot be read is
+    // none (the guard's next report counts).
+    ServiceCalls().WaitForSingleObject = [](HANDLE, DWORD) -> DWORD {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return WAIT_FAILED;
+    };
+    EXPECT_FALSE(system.TakeSignOfLife(process.Get()));
+    ServiceCalls().MapViewOfFile = [](HANDLE, DWORD, DWORD, DWORD, SIZE_T) -> LPVOID {
+        ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    };
+    const UniqueKernelHandle section(::CreateFileMappingW(
+        INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(ReportBlock), nullptr));
+    ASSERT_TRUE(section);
+    EXPECT_EQ(system.ReadGuardReport(1, section.Get()), std::nullopt);
 }
 
 TEST(ServiceCalls, TheEndsOfGuardsSayWhyTheyCannotBeWatched) {

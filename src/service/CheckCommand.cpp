@@ -334,13 +334,22 @@ std::vector<std::string> MissingTemplateFiles(const std::wstring& folder) {
     return missing;
 }
 
-// The values of the computer policy and of the service's parameters, with where each is.
+// The values of the computer policy and of the service's parameters, with where each is;
+// a key that is there but cannot be read (or not to its end) is said, and the line is then
+// one the check could not make whole.
 CheckLine PolicyInEffect() {
     std::vector<std::string> values;
-    const auto list = [&values](HKEY root, const std::string& subkey, const std::string& where) {
+    std::vector<std::string> unread;
+    const auto list = [&values, &unread](HKEY root, const std::string& subkey,
+                                         const std::string& where) {
         UniqueKey key;
-        if (::RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_QUERY_VALUE, key.Put()) !=
-            ERROR_SUCCESS) {
+        const LSTATUS opened =
+            Api().RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_QUERY_VALUE, key.Put());
+        if (opened == ERROR_FILE_NOT_FOUND) return;
+        if (opened != ERROR_SUCCESS) {
+            (void)key.Release();
+            unread.push_back(where + " (RegOpenKeyExW failed with error " +
+                             std::to_string(opened) + ")");
             return;
         }
         for (DWORD index = 0;; ++index) {
@@ -349,13 +358,18 @@ CheckLine PolicyInEffect() {
             DWORD type = 0;
             BYTE data[2048];
             DWORD dataSize = sizeof(data);
-            const LSTATUS status = ::RegEnumValueW(key.Get(), index, name, &nameLength, nullptr,
-                                                   &type, data, &dataSize);
+            const LSTATUS status = ServiceCalls().RegEnumValueW(
+                key.Get(), index, name, &nameLength, nullptr, &type, data, &dataSize);
             if (status == ERROR_MORE_DATA) {
                 values.push_back(FromWide(name) + " (too long to show, " + where + ")");
                 continue;
             }
-            if (status != ERROR_SUCCESS) break;
+            if (status == ERROR_NO_MORE_ITEMS) break;
+            if (status != ERROR_SUCCESS) {
+                unread.push_back(where + " (RegEnumValueW failed with error " +
+                                 std::to_string(status) + ")");
+                break;
+            }
             std::string shown;
             if (type == REG_DWORD && dataSize == sizeof(DWORD)) {
                 DWORD number = 0;
@@ -375,6 +389,12 @@ CheckLine PolicyInEffect() {
     list(HKEY_LOCAL_MACHINE, std::string(kServiceParametersSubkey), "service parameters");
     std::string seen;
     for (const auto& value : values) seen += (seen.empty() ? "" : "; ") + value;
+    if (!unread.empty()) {
+        std::string what;
+        for (const auto& part : unread) what += (what.empty() ? "" : "; ") + part;
+        return {"installation: settings in effect", Verdict::kCannotCheck,
+                "cannot read all of " + what + (seen.empty() ? "" : "; read: " + seen)};
+    }
     if (seen.empty()) seen = "no computer policy and no service parameters: the defaults";
     return {"installation: settings in effect", Verdict::kPass, seen};
 }

@@ -61,6 +61,7 @@ struct ServiceApi {
     decltype(&::QueryServiceConfig2W) QueryServiceConfig2W = &::QueryServiceConfig2W;
     decltype(&::GetNamedSecurityInfoW) GetNamedSecurityInfoW = &::GetNamedSecurityInfoW;
     decltype(&::RegGetValueW) RegGetValueW = &::RegGetValueW;
+    decltype(&::RegEnumValueW) RegEnumValueW = &::RegEnumValueW;
     decltype(&::LoadLibraryExW) LoadLibraryExW = &::LoadLibraryExW;
 };
 

@@ -747,6 +747,30 @@ TEST(ServiceCalls, ACheckThatCannotReadAFactNamesTheCallAndItsErrorInItsLine) {
              };
          },
          {{"sessions: one guard each", "Wine: CreateToolhelp32Snapshot failed with error 8"}}},
+        // A key that cannot be read is not "no policy": the defaults may not be in effect.
+        {"the policy's keys",
+         [] {
+             Api().RegOpenKeyExW = [](HKEY, LPCWSTR, DWORD, REGSAM, PHKEY) -> LSTATUS {
+                 return ERROR_ACCESS_DENIED;
+             };
+         },
+         {{"installation: settings in effect",
+           "cannot read all of computer policy (RegOpenKeyExW failed with error 5); service "
+           "parameters (RegOpenKeyExW failed with error 5)"}}},
+        {"the policy's values",
+         [] {
+             // A key that is there, whatever the test's prefix holds.
+             Api().RegOpenKeyExW = [](HKEY root, LPCWSTR, DWORD options, REGSAM access,
+                                      PHKEY key) -> LSTATUS {
+                 return ::RegOpenKeyExW(root, L"Software", options, access, key);
+             };
+             ServiceCalls().RegEnumValueW = [](HKEY, DWORD, LPWSTR, LPDWORD, LPDWORD, LPDWORD,
+                                               LPBYTE,
+                                               LPDWORD) -> LSTATUS { return ERROR_INVALID_HANDLE; };
+         },
+         {{"installation: settings in effect",
+           "cannot read all of computer policy (RegEnumValueW failed with error 6); service "
+           "parameters (RegEnumValueW failed with error 6)"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);

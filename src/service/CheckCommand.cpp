@@ -6,7 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "ServiceApi.h"
 #include "ServiceConfig.h"
+#include "common/Api.h"
 #include "common/Handles.h"
 #include "common/ModulePath.h"
 #include "common/WideText.h"
@@ -80,11 +82,11 @@ bool Elevated() {
 // QueryServiceConfig2W into a buffer of the size it asks for.
 Observed<std::vector<BYTE>> QueryConfig2(SC_HANDLE service, DWORD level) {
     DWORD needed = 0;
-    ::QueryServiceConfig2W(service, level, nullptr, 0, &needed);
+    ServiceCalls().QueryServiceConfig2W(service, level, nullptr, 0, &needed);
     const DWORD error = ::GetLastError();
     if (needed == 0) return Observed<std::vector<BYTE>>::Failed("QueryServiceConfig2W", error);
     std::vector<BYTE> buffer(needed);
-    if (!::QueryServiceConfig2W(service, level, buffer.data(), needed, &needed)) {
+    if (!ServiceCalls().QueryServiceConfig2W(service, level, buffer.data(), needed, &needed)) {
         return Observed<std::vector<BYTE>>::Failed("QueryServiceConfig2W", ::GetLastError());
     }
     return Observed<std::vector<BYTE>>::Of(std::move(buffer));
@@ -104,17 +106,18 @@ void CheckService(const CheckPlace& place, FieldReport& report) {
             report.Add(JudgeStartType(place, Observed<std::uint32_t>::Failed(call, error)));
         }
     };
-    const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const UniqueServiceHandle manager(
+        ServiceCalls().OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) return unopened("OpenSCManagerW");
-    const UniqueServiceHandle service(
-        ::OpenServiceW(manager.Get(), ToWide(kServiceName).c_str(), SERVICE_QUERY_CONFIG));
+    const UniqueServiceHandle service(ServiceCalls().OpenServiceW(
+        manager.Get(), ToWide(kServiceName).c_str(), SERVICE_QUERY_CONFIG));
     if (!service) return unopened("OpenServiceW");
 
     DWORD needed = 0;
-    ::QueryServiceConfigW(service.Get(), nullptr, 0, &needed);
+    ServiceCalls().QueryServiceConfigW(service.Get(), nullptr, 0, &needed);
     std::vector<BYTE> buffer(needed == 0 ? 1 : needed);
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.data());
-    if (needed != 0 && ::QueryServiceConfigW(service.Get(), config, needed, &needed)) {
+    if (needed != 0 && ServiceCalls().QueryServiceConfigW(service.Get(), config, needed, &needed)) {
         report.Add(JudgeStartType(place, Observed<std::uint32_t>::Of(config->dwStartType)));
         report.Add(JudgeImagePath(
             place, Observed<std::string>::Of(FromWide(config->lpBinaryPathName
@@ -222,8 +225,9 @@ Observed<std::vector<FolderWriter>> FolderWriters(const std::wstring& folder) {
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const DWORD error =
-        ::GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
-                                nullptr, nullptr, &dacl, nullptr, &descriptor);
+        ServiceCalls().GetNamedSecurityInfoW(folder.c_str(), SE_FILE_OBJECT,
+                                             DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
+                                             nullptr, &descriptor);
     const UniqueLocalMemory owned(descriptor);
     if (error != ERROR_SUCCESS) {
         return Observed<std::vector<FolderWriter>>::Failed("GetNamedSecurityInfoW", error);
@@ -297,19 +301,19 @@ Observed<EventSourceFacts> EventSource() {
     const std::wstring key =
         L"SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\" + ToWide(kServiceName);
     DWORD size = 0;
-    LSTATUS status = ::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"EventMessageFile",
-                                    RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                                    nullptr, &size);
+    LSTATUS status = ServiceCalls().RegGetValueW(
+        HKEY_LOCAL_MACHINE, key.c_str(), L"EventMessageFile",
+        RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr, nullptr, &size);
     if (status == ERROR_FILE_NOT_FOUND) return Observed<EventSourceFacts>::Of({});
     if (status != ERROR_SUCCESS) return Observed<EventSourceFacts>::Failed("RegGetValueW", static_cast<std::uint32_t>(status));
     std::wstring file(size / sizeof(wchar_t) + 1, L'\0');
-    status = ::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"EventMessageFile",
-                            RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND, nullptr,
-                            file.data(), &size);
+    status = ServiceCalls().RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), L"EventMessageFile",
+                                         RRF_RT_REG_SZ | RRF_RT_REG_EXPAND_SZ | RRF_NOEXPAND,
+                                         nullptr, file.data(), &size);
     if (status != ERROR_SUCCESS) return Observed<EventSourceFacts>::Failed("RegGetValueW", static_cast<std::uint32_t>(status));
     file.resize(wcslen(file.c_str()));
     EventSourceFacts facts{FromWide(file), {}};
-    const UniqueModule module(::LoadLibraryExW(
+    const UniqueModule module(ServiceCalls().LoadLibraryExW(
         ExpandedText(file).c_str(), nullptr,
         LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
     if (!module) return Observed<EventSourceFacts>::Failed("LoadLibraryExW", ::GetLastError());
@@ -330,13 +334,22 @@ std::vector<std::string> MissingTemplateFiles(const std::wstring& folder) {
     return missing;
 }
 
-// The values of the computer policy and of the service's parameters, with where each is.
+// The values of the computer policy and of the service's parameters, with where each is;
+// a key that is there but cannot be read (or not to its end) is said, and the line is then
+// one the check could not make whole.
 CheckLine PolicyInEffect() {
     std::vector<std::string> values;
-    const auto list = [&values](HKEY root, const std::string& subkey, const std::string& where) {
+    std::vector<std::string> unread;
+    const auto list = [&values, &unread](HKEY root, const std::string& subkey,
+                                         const std::string& where) {
         UniqueKey key;
-        if (::RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_QUERY_VALUE, key.Put()) !=
-            ERROR_SUCCESS) {
+        const LSTATUS opened =
+            Api().RegOpenKeyExW(root, ToWide(subkey).c_str(), 0, KEY_QUERY_VALUE, key.Put());
+        if (opened == ERROR_FILE_NOT_FOUND) return;
+        if (opened != ERROR_SUCCESS) {
+            (void)key.Release();
+            unread.push_back(where + " (RegOpenKeyExW failed with error " +
+                             std::to_string(opened) + ")");
             return;
         }
         for (DWORD index = 0;; ++index) {
@@ -345,13 +358,18 @@ CheckLine PolicyInEffect() {
             DWORD type = 0;
             BYTE data[2048];
             DWORD dataSize = sizeof(data);
-            const LSTATUS status = ::RegEnumValueW(key.Get(), index, name, &nameLength, nullptr,
-                                                   &type, data, &dataSize);
+            const LSTATUS status = ServiceCalls().RegEnumValueW(
+                key.Get(), index, name, &nameLength, nullptr, &type, data, &dataSize);
             if (status == ERROR_MORE_DATA) {
                 values.push_back(FromWide(name) + " (too long to show, " + where + ")");
                 continue;
             }
-            if (status != ERROR_SUCCESS) break;
+            if (status == ERROR_NO_MORE_ITEMS) break;
+            if (status != ERROR_SUCCESS) {
+                unread.push_back(where + " (RegEnumValueW failed with error " +
+                                 std::to_string(status) + ")");
+                break;
+            }
             std::string shown;
             if (type == REG_DWORD && dataSize == sizeof(DWORD)) {
                 DWORD number = 0;
@@ -371,6 +389,12 @@ CheckLine PolicyInEffect() {
     list(HKEY_LOCAL_MACHINE, std::string(kServiceParametersSubkey), "service parameters");
     std::string seen;
     for (const auto& value : values) seen += (seen.empty() ? "" : "; ") + value;
+    if (!unread.empty()) {
+        std::string what;
+        for (const auto& part : unread) what += (what.empty() ? "" : "; ") + part;
+        return {"installation: settings in effect", Verdict::kCannotCheck,
+                "cannot read all of " + what + (seen.empty() ? "" : "; read: " + seen)};
+    }
     if (seen.empty()) seen = "no computer policy and no service parameters: the defaults";
     return {"installation: settings in effect", Verdict::kPass, seen};
 }
@@ -387,7 +411,7 @@ struct ProcessSeen {
 std::vector<ProcessSeen> ListProcesses(DWORD& error) {
     std::vector<ProcessSeen> processes;
     error = ERROR_SUCCESS;
-    const HANDLE raw = ::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    const HANDLE raw = Api().CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (raw == INVALID_HANDLE_VALUE) {
         error = ::GetLastError();
         return processes;
@@ -416,7 +440,7 @@ UniqueToken UserToken(DWORD sessionId, const std::vector<ProcessSeen>& processes
                       std::string& failure) {
     // The service's own way, where this runs as SYSTEM (a management tool's script).
     UniqueToken sessionToken;
-    if (::WTSQueryUserToken(sessionId, sessionToken.Put())) return sessionToken;
+    if (ServiceCalls().WTSQueryUserToken(sessionId, sessionToken.Put())) return sessionToken;
     DWORD lastError = ERROR_NOT_FOUND;
     for (const ProcessSeen& shell : processes) {
         if (shell.sessionId != sessionId || !IsFile(shell, L"explorer.exe")) continue;
@@ -454,7 +478,7 @@ RequestOutcome AskProcess(Request request, DWORD processId, DWORD access) {
 // Every thread of the guard, also those Windows started in it later, keeps the user out:
 // granted when any one of them can be opened to be suspended, ended or changed.
 RequestOutcome AskThreads(DWORD guardId) {
-    const HANDLE raw = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    const HANDLE raw = Api().CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     if (raw == INVALID_HANDLE_VALUE) return Outcome(Request::kChangeThreads, false, ::GetLastError());
     const UniqueKernelHandle snapshot(raw);
     THREADENTRY32 entry{};
@@ -546,9 +570,9 @@ std::int64_t LongestReportAgeSeconds() {
     DWORD seconds = 0;
     DWORD size = sizeof(seconds);
     std::int64_t wait = 60;
-    if (::RegGetValueW(HKEY_LOCAL_MACHINE, ToWide(kServiceParametersSubkey).c_str(),
-                       L"SignOfLifeSeconds", RRF_RT_REG_DWORD, nullptr, &seconds, &size) ==
-            ERROR_SUCCESS &&
+    if (ServiceCalls().RegGetValueW(HKEY_LOCAL_MACHINE,
+                                    ToWide(kServiceParametersSubkey).c_str(), L"SignOfLifeSeconds",
+                                    RRF_RT_REG_DWORD, nullptr, &seconds, &size) == ERROR_SUCCESS &&
         SignOfLifeWaitMs(seconds)) {
         wait = seconds;
     }

@@ -1,5 +1,6 @@
 #include "GuardEnds.h"
 
+#include "ServiceApi.h"
 #include "common/SystemMessage.h"
 
 namespace dozewarden::win32 {
@@ -10,7 +11,7 @@ void CALLBACK GuardWatch::OnEnded(void* context, BOOLEAN) {
 }
 
 std::optional<CallFailure> GuardEnds::Start() {
-    event_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    event_ = UniqueKernelHandle(ServiceCalls().CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!event_) {
         const DWORD error = ::GetLastError();
         return CallFailure{"CreateEventW", error, SystemMessage(error)};
@@ -22,8 +23,9 @@ std::unique_ptr<GuardWatch> GuardEnds::Watch(std::uint32_t sessionId, HANDLE pro
                                              std::optional<CallFailure>& failure) {
     std::unique_ptr<GuardWatch> watch(new GuardWatch(*this, sessionId, nextSerial_++));
     // Once only: a process stays signalled after its end.
-    if (!::RegisterWaitForSingleObject(watch->wait_.Put(), process, &GuardWatch::OnEnded, watch.get(),
-                                       INFINITE, WT_EXECUTEONLYONCE)) {
+    if (!ServiceCalls().RegisterWaitForSingleObject(watch->wait_.Put(), process,
+                                                    &GuardWatch::OnEnded, watch.get(), INFINITE,
+                                                    WT_EXECUTEONLYONCE)) {
         const DWORD error = ::GetLastError();
         // Whatever the failed call left in the slot is no wait to cancel.
         (void)watch->wait_.Release();

@@ -1,5 +1,8 @@
 #include "GuardSecurity.h"
 
+#include <tuple>
+
+#include "ServiceApi.h"
 #include "common/Handles.h"
 
 // After <windows.h>, which it relies on.
@@ -22,11 +25,14 @@ GuardSecurityResult Failed(const char* step) {
     return result;
 }
 
+// The descriptor of the SDDL text; none, with the call's error left as the last, when it
+// cannot be made.
 UniqueSecurityDescriptor FromText(const std::wstring& text) {
     UniqueSecurityDescriptor descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(text.c_str(), SDDL_REVISION_1,
-                                                                descriptor.Put(), nullptr)) {
-        descriptor.Reset();
+    if (!ServiceCalls().ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            text.c_str(), SDDL_REVISION_1, descriptor.Put(), nullptr)) {
+        // Whatever the failed call left in the slot is nothing to free.
+        (void)descriptor.Release();
     }
     return descriptor;
 }
@@ -49,23 +55,31 @@ GuardSecurityResult MakeGuardSecurity(const std::vector<std::uint8_t>& userSid) 
     }
     UniqueLocalText sidText;
     // const_cast: the call only reads the SID.
-    if (!::ConvertSidToStringSidW(const_cast<std::uint8_t*>(userSid.data()), sidText.Put())) {
+    if (!ServiceCalls().ConvertSidToStringSidW(const_cast<std::uint8_t*>(userSid.data()),
+                                               sidText.Put())) {
+        (void)sidText.Release();
         return Failed("ConvertSidToStringSidW");
     }
     const std::wstring sid(sidText.Get());
 
+    // Each in turn, so that a failure is reported with its own error.
     GuardSecurity security;
-    security.process = FromText(GuardSecurityText(sid, kAllGuardRights, kUserProcessRights));
-    security.thread = FromText(GuardSecurityText(sid, kAllGuardRights, kUserThreadRights));
-    security.token = FromText(GuardSecurityText(sid, kAllTokenRights, kUserTokenRights));
-    if (!security.process || !security.thread || !security.token) {
-        return Failed("ConvertStringSecurityDescriptorToSecurityDescriptorW");
+    for (const auto& [descriptor, allRights, userRights] :
+         {std::tuple{&security.process, kAllGuardRights, kUserProcessRights},
+          std::tuple{&security.thread, kAllGuardRights, kUserThreadRights},
+          std::tuple{&security.token, kAllTokenRights, kUserTokenRights}}) {
+        *descriptor = FromText(GuardSecurityText(sid, allRights, userRights));
+        if (!*descriptor) return Failed("ConvertStringSecurityDescriptorToSecurityDescriptorW");
     }
     BOOL present = FALSE;
     BOOL defaulted = FALSE;
-    if (!::GetSecurityDescriptorDacl(security.thread.Get(), &present, &security.defaultDacl,
-                                     &defaulted) ||
-        !present || security.defaultDacl == nullptr) {
+    if (!ServiceCalls().GetSecurityDescriptorDacl(security.thread.Get(), &present,
+                                                  &security.defaultDacl, &defaulted)) {
+        return Failed("GetSecurityDescriptorDacl");
+    }
+    if (!present || security.defaultDacl == nullptr) {
+        // A descriptor without a list would give the guard's threads no protection at all.
+        ::SetLastError(ERROR_INVALID_ACL);
         return Failed("GetSecurityDescriptorDacl");
     }
     GuardSecurityResult result;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GuardSecurity.h"
+#include "ServiceApi.h"
 #include "common/Api.h"
 #include "common/WideText.h"
 #include "common/WindowsApi.h"
@@ -56,7 +57,10 @@ bool SameName(const std::wstring& a, const std::wstring& b) {
 
 std::vector<std::uint8_t> SessionUserSid(std::uint32_t sessionId) {
     UniqueToken token;
-    if (!::WTSQueryUserToken(sessionId, token.Put())) return {};
+    if (!ServiceCalls().WTSQueryUserToken(sessionId, token.Put())) {
+        (void)token.Release();
+        return {};
+    }
     return TokenUserSid(token.Get());
 }
 
@@ -123,14 +127,16 @@ GuardTokenResult MakeGuardToken(HANDLE userToken, const GuardSecurity& security)
     GuardTokenResult result;
     SECURITY_ATTRIBUTES tokenSecurity{sizeof(tokenSecurity), security.token.Get(), FALSE};
     UniqueToken token;
-    if (!::DuplicateTokenEx(userToken, MAXIMUM_ALLOWED, &tokenSecurity, SecurityIdentification,
-                            TokenPrimary, token.Put())) {
+    if (!ServiceCalls().DuplicateTokenEx(userToken, MAXIMUM_ALLOWED, &tokenSecurity,
+                                         SecurityIdentification, TokenPrimary, token.Put())) {
+        (void)token.Release();
         result.failedStep = "DuplicateTokenEx";
         result.error = ::GetLastError();
         return result;
     }
     TOKEN_DEFAULT_DACL defaultDacl{security.defaultDacl};
-    if (!::SetTokenInformation(token.Get(), TokenDefaultDacl, &defaultDacl, sizeof(defaultDacl))) {
+    if (!Api().SetTokenInformation(token.Get(), TokenDefaultDacl, &defaultDacl,
+                                   sizeof(defaultDacl))) {
         result.failedStep = "SetTokenInformation";
         result.error = ::GetLastError();
         return result;
@@ -168,8 +174,9 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
                                const std::wstring& commandLine, const std::wstring& directory,
                                GuardChannel channel) {
     UniqueToken userToken;
-    if (!::WTSQueryUserToken(sessionId, userToken.Put())) {
+    if (!ServiceCalls().WTSQueryUserToken(sessionId, userToken.Put())) {
         const DWORD error = ::GetLastError();
+        (void)userToken.Release();
         // No user is logged on to the session (or it is gone), or the token is not to be
         // had just now: the keeper tells which from the session's state.
         if (error == ERROR_NO_TOKEN || error == ERROR_FILE_NOT_FOUND ||
@@ -184,7 +191,13 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     }
     // A token of the guard's own, whose default permissions become those of every thread
     // the guard makes later, and which the user may not change.
-    GuardSecurityResult security = MakeGuardSecurity(TokenUserSid(userToken.Get()));
+    const std::vector<std::uint8_t> userSid = TokenUserSid(userToken.Get());
+    if (userSid.empty()) {
+        // Said with the error of the query rather than as a missing token.
+        const DWORD error = ::GetLastError();
+        return Failed("GetTokenInformation", error != ERROR_SUCCESS ? error : ERROR_INVALID_SID);
+    }
+    GuardSecurityResult security = MakeGuardSecurity(userSid);
     if (!security.security) return Failed(security.failedStep, security.error);
     GuardTokenResult guardToken = MakeGuardToken(userToken.Get(), *security.security);
     if (!guardToken.token) return Failed(guardToken.failedStep, guardToken.error);
@@ -194,20 +207,21 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
 
     // The sign of life: an event without a name, inherited by the guard alone.
     SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
-    UniqueKernelHandle lifeEvent(::CreateEventW(&inheritable, FALSE, FALSE, nullptr));
+    UniqueKernelHandle lifeEvent(ServiceCalls().CreateEventW(&inheritable, FALSE, FALSE, nullptr));
     if (!lifeEvent) return Failed("CreateEventW", ::GetLastError());
     channel.lifeEvent = reinterpret_cast<std::uintptr_t>(lifeEvent.Get());
     // The report: a section without a name whose permissions let only the system open it;
     // the guard writes it through the handle it inherits, and nobody else holds one.
     UniqueSecurityDescriptor reportPermissions;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+    if (!ServiceCalls().ConvertStringSecurityDescriptorToSecurityDescriptorW(
             kReportSecurity, SDDL_REVISION_1, reportPermissions.Put(), nullptr)) {
+        (void)reportPermissions.Release();
         return Failed("ConvertStringSecurityDescriptorToSecurityDescriptorW", ::GetLastError());
     }
     SECURITY_ATTRIBUTES reportSecurity{sizeof(reportSecurity), reportPermissions.Get(), TRUE};
-    UniqueKernelHandle report(::CreateFileMappingW(INVALID_HANDLE_VALUE, &reportSecurity,
-                                                   PAGE_READWRITE, 0, sizeof(ReportBlock),
-                                                   nullptr));
+    UniqueKernelHandle report(ServiceCalls().CreateFileMappingW(INVALID_HANDLE_VALUE,
+                                                                &reportSecurity, PAGE_READWRITE,
+                                                                0, sizeof(ReportBlock), nullptr));
     if (!report) return Failed("CreateFileMappingW", ::GetLastError());
     channel.report = reinterpret_cast<std::uintptr_t>(report.Get());
 
@@ -216,10 +230,11 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     UniqueEnvironment userEnvironment;
     UniqueEnvironmentStrings serviceEnvironment;
     const wchar_t* block = nullptr;
-    if (::CreateEnvironmentBlock(userEnvironment.Put(), token.Get(), FALSE)) {
+    if (ServiceCalls().CreateEnvironmentBlock(userEnvironment.Put(), token.Get(), FALSE)) {
         block = static_cast<const wchar_t*>(userEnvironment.Get());
     } else {
-        userEnvironment.Reset();
+        // Whatever the failed call left in the slot is no block to destroy.
+        (void)userEnvironment.Release();
         serviceEnvironment = UniqueEnvironmentStrings(::GetEnvironmentStringsW());
         block = serviceEnvironment.Get();
     }
@@ -229,17 +244,19 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     // Only the life event and the report are inherited, whatever other handle of the
     // service may be inheritable at that moment.
     SIZE_T attributesSize = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
+    ServiceCalls().InitializeProcThreadAttributeList(nullptr, 1, 0, &attributesSize);
     std::vector<std::uint8_t> attributesMemory(attributesSize);
     UniqueAttributes attributes;
     auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributesMemory.data());
     HANDLE inherited[] = {lifeEvent.Get(), report.Get()};
-    if (attributesSize == 0 || !::InitializeProcThreadAttributeList(list, 1, 0, &attributesSize)) {
+    if (attributesSize == 0 ||
+        !ServiceCalls().InitializeProcThreadAttributeList(list, 1, 0, &attributesSize)) {
         return Failed("InitializeProcThreadAttributeList", ::GetLastError());
     }
     attributes = UniqueAttributes(list);
-    if (!::UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
-                                     sizeof(inherited), nullptr, nullptr)) {
+    if (!ServiceCalls().UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                                  inherited, sizeof(inherited), nullptr,
+                                                  nullptr)) {
         return Failed("UpdateProcThreadAttribute", ::GetLastError());
     }
 
@@ -254,7 +271,7 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
                                        FALSE};
     std::wstring mutableLine = commandLine;  // CreateProcessAsUserW may write to it
     PROCESS_INFORMATION process{};
-    const BOOL created = ::CreateProcessAsUserW(
+    const BOOL created = ServiceCalls().CreateProcessAsUserW(
         token.Get(), guardPath.c_str(), mutableLine.data(), &processSecurity, &threadSecurity, TRUE,
         CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT, environment.data(),
         directory.c_str(), &startup.StartupInfo, &process);

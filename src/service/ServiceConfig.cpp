@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "ServiceApi.h"
 #include "common/Handles.h"
 #include "common/ModulePath.h"
 #include "common/WideText.h"
@@ -17,22 +18,23 @@ namespace {
 // the call that failed, or 0.
 DWORD QuoteImagePath(SC_HANDLE service) {
     DWORD needed = 0;
-    if (!::QueryServiceConfigW(service, nullptr, 0, &needed)) {
+    if (!ServiceCalls().QueryServiceConfigW(service, nullptr, 0, &needed)) {
         const DWORD error = ::GetLastError();
         if (error != ERROR_INSUFFICIENT_BUFFER) return error;
     }
     if (needed < sizeof(QUERY_SERVICE_CONFIGW)) return ERROR_INVALID_DATA;
     const auto buffer = std::make_unique<std::uint8_t[]>(needed);
     auto* config = reinterpret_cast<QUERY_SERVICE_CONFIGW*>(buffer.get());
-    if (!::QueryServiceConfigW(service, config, needed, &needed)) return ::GetLastError();
+    if (!ServiceCalls().QueryServiceConfigW(service, config, needed, &needed))
+        return ::GetLastError();
     const std::wstring own = ModulePath();
     if (own.empty() || config->lpBinaryPathName == nullptr) return NO_ERROR;
     const std::optional<std::string> quoted =
         QuotedImagePath(FromWide(config->lpBinaryPathName), FromWide(own));
     if (!quoted) return NO_ERROR;
-    if (!::ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
-                                ToWide(*quoted).c_str(), nullptr, nullptr, nullptr, nullptr,
-                                nullptr, nullptr)) {
+    if (!ServiceCalls().ChangeServiceConfigW(service, SERVICE_NO_CHANGE, SERVICE_NO_CHANGE,
+                                             SERVICE_NO_CHANGE, ToWide(*quoted).c_str(), nullptr,
+                                             nullptr, nullptr, nullptr, nullptr, nullptr)) {
         return ::GetLastError();
     }
     return NO_ERROR;
@@ -42,14 +44,15 @@ DWORD QuoteImagePath(SC_HANDLE service) {
 
 std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& serviceName) {
     std::vector<ServiceConfigFailure> failures;
-    const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    const UniqueServiceHandle manager(
+        ServiceCalls().OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
     if (!manager) {
         failures.push_back({"its configuration (OpenSCManagerW)", ::GetLastError()});
         return failures;
     }
     const UniqueServiceHandle service(
-        ::OpenServiceW(manager.Get(), serviceName.c_str(),
-                       SERVICE_CHANGE_CONFIG | SERVICE_QUERY_CONFIG | SERVICE_START));
+        ServiceCalls().OpenServiceW(manager.Get(), serviceName.c_str(),
+                                    SERVICE_CHANGE_CONFIG | SERVICE_QUERY_CONFIG | SERVICE_START));
     if (!service) {
         failures.push_back({"its configuration (OpenServiceW)", ::GetLastError()});
         return failures;
@@ -60,12 +63,13 @@ std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& servic
     }
     std::wstring privileges(kRequiredPrivileges, std::size(kRequiredPrivileges));
     SERVICE_REQUIRED_PRIVILEGES_INFOW required{privileges.data()};
-    if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO,
-                                 &required)) {
+    if (!ServiceCalls().ChangeServiceConfig2W(service.Get(),
+                                              SERVICE_CONFIG_REQUIRED_PRIVILEGES_INFO, &required)) {
         failures.push_back({"the privileges it needs", ::GetLastError()});
     }
     SERVICE_SID_INFO sid{SERVICE_SID_TYPE_UNRESTRICTED};
-    if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_SERVICE_SID_INFO, &sid)) {
+    if (!ServiceCalls().ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_SERVICE_SID_INFO,
+                                              &sid)) {
         failures.push_back({"a service SID of its own", ::GetLastError()});
     }
     // Started again 5 seconds after every failure; the count of failures starts anew
@@ -76,12 +80,13 @@ std::vector<ServiceConfigFailure> HardenServiceConfig(const std::wstring& servic
     actions.dwResetPeriod = 24 * 60 * 60;
     actions.cActions = 3;
     actions.lpsaActions = restart;
-    if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS, &actions)) {
+    if (!ServiceCalls().ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS,
+                                              &actions)) {
         failures.push_back({"its recovery actions", ::GetLastError()});
     }
     SERVICE_FAILURE_ACTIONS_FLAG everyFailure{TRUE};
-    if (!::ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS_FLAG,
-                                 &everyFailure)) {
+    if (!ServiceCalls().ChangeServiceConfig2W(service.Get(), SERVICE_CONFIG_FAILURE_ACTIONS_FLAG,
+                                              &everyFailure)) {
         failures.push_back({"its recovery on every failure", ::GetLastError()});
     }
     return failures;

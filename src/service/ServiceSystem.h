@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GuardStarter.h"
+#include "ServiceApi.h"
 #include "common/WindowsApi.h"
 #include "service/GuardReport.h"
 #include "service/SessionCleanup.h"
@@ -26,14 +27,16 @@ public:
     // Whether the guard set its life event since the last look (the look takes the sign).
     // A guard without one (a simulated guard) always has.
     virtual bool TakeSignOfLife(HANDLE lifeEvent) {
-        return lifeEvent == nullptr || ::WaitForSingleObject(lifeEvent, 0) == WAIT_OBJECT_0;
+        return lifeEvent == nullptr ||
+               ServiceCalls().WaitForSingleObject(lifeEvent, 0) == WAIT_OBJECT_0;
     }
     // The guard's report as it stands in its section (see GuardReport): empty while none is
     // written, torn, or when the section cannot be read. A simulated guard has none.
     virtual std::optional<GuardReport> ReadGuardReport(std::uint32_t sessionId, HANDLE section) {
         (void)sessionId;
         if (section == nullptr) return std::nullopt;
-        void* view = ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, sizeof(ReportBlock));
+        void* view =
+            ServiceCalls().MapViewOfFile(section, FILE_MAP_READ, 0, 0, sizeof(ReportBlock));
         if (view == nullptr) return std::nullopt;
         std::optional<GuardReport> report = ReadReport(static_cast<const std::uint64_t*>(view));
         ::UnmapViewOfFile(view);

@@ -1,9 +1,11 @@
 #include "StatusPipe.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "GuardSecurity.h"
+#include "ServiceApi.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "service/ServiceTexts.h"
@@ -23,20 +25,30 @@ CallFailure Failure(const char* call, DWORD error) {
     return {call, error, SystemMessage(error)};
 }
 
-// The process of the running service, 0 when it is not running or cannot be asked.
-DWORD ServiceProcessId() {
-    const UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
-    if (!manager) return 0;
-    const UniqueServiceHandle service(
-        ::OpenServiceW(manager.Get(), ToWide(kServiceName).c_str(), SERVICE_QUERY_STATUS));
-    if (!service) return 0;
+// The process of the running service: 0 when it is not running (or not installed), or
+// the error of the call that could not ask.
+struct ServiceProcess {
+    DWORD id = 0;
+    DWORD error = NO_ERROR;
+};
+ServiceProcess ServiceProcessId() {
+    const UniqueServiceHandle manager(
+        ServiceCalls().OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+    if (!manager) return {0, ::GetLastError()};
+    const UniqueServiceHandle service(ServiceCalls().OpenServiceW(
+        manager.Get(), ToWide(kServiceName).c_str(), SERVICE_QUERY_STATUS));
+    if (!service) {
+        const DWORD error = ::GetLastError();
+        return {0, error == ERROR_SERVICE_DOES_NOT_EXIST ? NO_ERROR : error};
+    }
     SERVICE_STATUS_PROCESS status{};
     DWORD needed = 0;
-    if (!::QueryServiceStatusEx(service.Get(), SC_STATUS_PROCESS_INFO,
-                                reinterpret_cast<BYTE*>(&status), sizeof(status), &needed)) {
-        return 0;
+    if (!ServiceCalls().QueryServiceStatusEx(service.Get(), SC_STATUS_PROCESS_INFO,
+                                             reinterpret_cast<BYTE*>(&status), sizeof(status),
+                                             &needed)) {
+        return {0, ::GetLastError()};
     }
-    return status.dwCurrentState == SERVICE_RUNNING ? status.dwProcessId : 0;
+    return {status.dwCurrentState == SERVICE_RUNNING ? status.dwProcessId : 0, NO_ERROR};
 }
 
 }  // namespace
@@ -48,14 +60,16 @@ StatusPipe::~StatusPipe() {
 
 std::optional<CallFailure> StatusPipe::Start() {
     UniqueSecurityDescriptor descriptor;
-    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kPipeSecurity, SDDL_REVISION_1,
-                                                                descriptor.Put(), nullptr)) {
-        return Failure("ConvertStringSecurityDescriptorToSecurityDescriptorW", ::GetLastError());
+    if (!ServiceCalls().ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            kPipeSecurity, SDDL_REVISION_1, descriptor.Put(), nullptr)) {
+        const DWORD error = ::GetLastError();
+        (void)descriptor.Release();
+        return Failure("ConvertStringSecurityDescriptorToSecurityDescriptorW", error);
     }
     SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor.Get(), FALSE};
-    event_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    event_ = UniqueKernelHandle(ServiceCalls().CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!event_) return Failure("CreateEventW", ::GetLastError());
-    const HANDLE pipe = ::CreateNamedPipeW(
+    const HANDLE pipe = ServiceCalls().CreateNamedPipeW(
         kStatusPipeName, PIPE_ACCESS_DUPLEX | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
         PIPE_TYPE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 64 * 1024, 64, 0, &attributes);
     if (pipe == INVALID_HANDLE_VALUE) {
@@ -63,40 +77,56 @@ std::optional<CallFailure> StatusPipe::Start() {
         return Failure("CreateNamedPipeW", ::GetLastError());
     }
     pipe_ = UniqueKernelHandle(pipe);
-    Listen();
-    return std::nullopt;
+    return Listen();
 }
 
-void StatusPipe::Listen() {
+std::optional<CallFailure> StatusPipe::Listen() {
     connect_ = OVERLAPPED{};
     connect_.hEvent = event_.Get();
     ::ResetEvent(event_.Get());
     connected_ = false;
-    if (::ConnectNamedPipe(pipe_.Get(), &connect_)) {
+    if (ServiceCalls().ConnectNamedPipe(pipe_.Get(), &connect_)) {
         ::SetEvent(event_.Get());
-        return;
+        return std::nullopt;
     }
     const DWORD error = ::GetLastError();
-    // A client that came between the disconnect and this call is connected already.
-    if (error == ERROR_PIPE_CONNECTED) ::SetEvent(event_.Get());
+    switch (error) {
+        case ERROR_IO_PENDING:
+            return std::nullopt;
+        // A client that came between the disconnect and this call is connected already;
+        // one that came and went is answered as one that does not read, and disconnected.
+        case ERROR_PIPE_CONNECTED:
+        case ERROR_NO_DATA:
+            ::SetEvent(event_.Get());
+            return std::nullopt;
+        default:
+            // No client can connect any more: the pipe is given up, and with it the event
+            // that the service's loop waits on.
+            pipe_.Reset();
+            event_.Reset();
+            return Failure("ConnectNamedPipe", error);
+    }
 }
 
-void StatusPipe::Answer(const std::string& text, const std::string& json,
-                        const std::string& view) {
-    if (!pipe_) return;
+std::optional<CallFailure> StatusPipe::Answer(const std::string& text, const std::string& json,
+                                              const std::string& view) {
+    if (!pipe_) return std::nullopt;
     std::string documents = text;
     documents.push_back('\0');
     documents += json;
     documents.push_back('\0');
     documents += view;
+    // The end of the answer, after which the client closes its end at once.
+    documents.push_back('\0');
     // Each step waits a few seconds at most: a client that does not read holds the loop no
     // longer. A disconnect discards what the client has not read, so the service waits for
     // the client to close its end (a read that ends with a broken pipe) before it.
-    const UniqueKernelHandle done(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const UniqueKernelHandle done(ServiceCalls().CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!done) {
+        // This client goes without an answer (its end reads one cut short); the next may
+        // have one.
         ::DisconnectNamedPipe(pipe_.Get());
-        Listen();
-        return;
+        return Listen();
     }
     const auto finish = [this, &done](OVERLAPPED& operation, BOOL started) {
         DWORD count = 0;
@@ -117,11 +147,29 @@ void StatusPipe::Answer(const std::string& text, const std::string& json,
     char ignored = 0;
     finish(closed, ::ReadFile(pipe_.Get(), &ignored, 1, &count, &closed));
     ::DisconnectNamedPipe(pipe_.Get());
-    Listen();
+    return Listen();
+}
+
+std::string ReadStatusDocuments(HANDLE pipe) {
+    // The three parts each end with a NUL; the service waits for this end to close before
+    // it lets the connection go (an older service, which ends the last part with nothing,
+    // lets it go after a few seconds).
+    std::string documents;
+    char buffer[16 * 1024];
+    DWORD read = 0;
+    while (std::count(documents.begin(), documents.end(), '\0') < 3 &&
+           ::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
+        documents.append(buffer, read);
+    }
+    return documents;
 }
 
 StatusAnswer AskServiceForStatus(StatusPart part) {
-    const DWORD service = ServiceProcessId();
+    const auto [service, stateError] = ServiceProcessId();
+    if (stateError != NO_ERROR) {
+        return {std::nullopt, "The service's state cannot be read (error " +
+                                  std::to_string(stateError) + ")."};
+    }
     if (service == 0) return {std::nullopt, "The Dozewarden service is not running."};
     HANDLE pipe = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 5 && pipe == INVALID_HANDLE_VALUE; ++attempt) {
@@ -143,22 +191,23 @@ StatusAnswer AskServiceForStatus(StatusPart part) {
         return {std::nullopt, "The pipe's server is not the Dozewarden service (process " +
                                   std::to_string(server) + "); its answer is not shown."};
     }
-    std::string documents;
-    char buffer[16 * 1024];
-    DWORD read = 0;
-    while (::ReadFile(pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0) {
-        documents.append(buffer, read);
-    }
+    const std::string documents = ReadStatusDocuments(pipe);
     const std::size_t first = documents.find('\0');
     const std::size_t second =
         first == std::string::npos ? std::string::npos : documents.find('\0', first + 1);
+    const std::size_t third =
+        second == std::string::npos ? std::string::npos : documents.find('\0', second + 1);
     if (second == std::string::npos) {
         return {std::nullopt, "The service's answer was cut short; try again."};
     }
     switch (part) {
         case StatusPart::kText: return {documents.substr(0, first), {}};
         case StatusPart::kJson: return {documents.substr(first + 1, second - first - 1), {}};
-        case StatusPart::kView: return {documents.substr(second + 1), {}};
+        case StatusPart::kView:
+            return {documents.substr(second + 1, third == std::string::npos
+                                                     ? std::string::npos
+                                                     : third - second - 1),
+                    {}};
     }
     return {std::nullopt, "unknown part"};
 }

@@ -25,16 +25,20 @@ public:
     ~StatusPipe();
 
     // Makes the pipe and waits for the first client; the failed call otherwise (the service
-    // then runs without status).
+    // then runs without status, and Event is nullptr).
     std::optional<CallFailure> Start();
     // Set when a client has connected; nullptr when not started.
     HANDLE Event() const { return event_.Get(); }
     // After Event: writes the documents to the client (waiting at most a few seconds for a
-    // client that does not read), closes the connection and waits for the next.
-    void Answer(const std::string& text, const std::string& json, const std::string& view);
+    // client that does not read), closes the connection and waits for the next. The failed
+    // call when no next client can connect: from then on Event is nullptr, and the service
+    // runs without status as after a failed Start.
+    std::optional<CallFailure> Answer(const std::string& text, const std::string& json,
+                                      const std::string& view);
 
 private:
-    void Listen();
+    // Waits for the next client; the failed call, with the pipe given up, when it cannot.
+    std::optional<CallFailure> Listen();
 
     UniqueKernelHandle pipe_;
     UniqueKernelHandle event_;
@@ -49,6 +53,9 @@ struct StatusAnswer {
 };
 // Which of the answer's three parts: for the console, as JSON, or the lines `check` reads.
 enum class StatusPart { kText, kJson, kView };
+// What the client reads of the service's answer: its three parts, each ended by a NUL; it
+// stops there, or where the service ends the connection.
+std::string ReadStatusDocuments(HANDLE pipe);
 StatusAnswer AskServiceForStatus(StatusPart part);
 
 // `dozewarden-service.exe status [--json]`: prints the answer; 0 when there was one.

@@ -1,6 +1,8 @@
 #include "WindowsServiceSystem.h"
 
 #include "GuardStarter.h"
+#include "ServiceApi.h"
+#include "common/Api.h"
 #include "common/Handles.h"
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
@@ -35,7 +37,10 @@ std::string UserPolicySubkey(const std::vector<std::uint8_t>& userSid) {
         return {};
     }
     UniqueLocalText text;
-    if (!::ConvertSidToStringSidW(static_cast<PSID>(sid.data()), text.Put())) return {};
+    if (!ServiceCalls().ConvertSidToStringSidW(static_cast<PSID>(sid.data()), text.Put())) {
+        (void)text.Release();
+        return {};
+    }
     return FromWide(text.Get()) + "\\" + std::string(kPolicySubkey);
 }
 
@@ -52,21 +57,21 @@ GuardStart WindowsServiceSystem::StartGuard(std::uint32_t sessionId, const std::
 
 std::uint32_t WindowsServiceSystem::GuardExitCode(HANDLE process) {
     DWORD exitCode = 0;
-    if (!::GetExitCodeProcess(process, &exitCode)) exitCode = ::GetLastError();
+    if (!ServiceCalls().GetExitCodeProcess(process, &exitCode)) exitCode = ::GetLastError();
     return exitCode;
 }
 
 std::optional<CallFailure> WindowsServiceSystem::EndGuard(HANDLE process,
                                                           std::uint32_t exitCode) {
-    if (::TerminateProcess(process, exitCode)) return std::nullopt;
+    if (ServiceCalls().TerminateProcess(process, exitCode)) return std::nullopt;
     const DWORD error = ::GetLastError();
     // A process that is ending already refuses; its end is on its way.
-    if (::WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return std::nullopt;
+    if (ServiceCalls().WaitForSingleObject(process, 0) == WAIT_OBJECT_0) return std::nullopt;
     return FailureOf("TerminateProcess", error);
 }
 
 std::optional<CallFailure> WindowsServiceSystem::DisconnectSession(std::uint32_t sessionId) {
-    if (!::WTSDisconnectSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
+    if (!Api().WTSDisconnectSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
         return FailureOf("WTSDisconnectSession", ::GetLastError());
     }
     return std::nullopt;
@@ -95,7 +100,7 @@ std::string WindowsServiceSystem::ReadPolicyValue(const std::vector<std::uint8_t
 
 std::optional<CallFailure> WindowsServiceSystem::LogOffSession(std::uint32_t sessionId) {
     // Without waiting: the log-off notification tells when it is done.
-    if (!::WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
+    if (!ServiceCalls().WTSLogoffSession(WTS_CURRENT_SERVER_HANDLE, sessionId, FALSE)) {
         return FailureOf("WTSLogoffSession", ::GetLastError());
     }
     return std::nullopt;
@@ -106,9 +111,9 @@ std::optional<CallFailure> WindowsServiceSystem::ShutDown(bool reboot) {
     // shows in the shutdown's own error.
     (void)EnableShutdownPrivilege();
     // No dialog and no grace period: nobody is logged on to see one.
-    if (!::InitiateSystemShutdownExW(nullptr, nullptr, 0, TRUE, reboot ? TRUE : FALSE,
-                                     SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER |
-                                         SHTDN_REASON_FLAG_PLANNED)) {
+    if (!ServiceCalls().InitiateSystemShutdownExW(
+            nullptr, nullptr, 0, TRUE, reboot ? TRUE : FALSE,
+            SHTDN_REASON_MAJOR_OTHER | SHTDN_REASON_MINOR_OTHER | SHTDN_REASON_FLAG_PLANNED)) {
         return FailureOf("InitiateSystemShutdownExW", ::GetLastError());
     }
     return std::nullopt;

@@ -7,7 +7,7 @@ namespace dozewarden::win32 {
 // The service's seam implemented with the real calls: the WTS session functions, the
 // guards' processes, the registry's policy keys (the user's under HKEY_USERS, loaded while
 // the user is logged on), WTSLogoffSession, InitiateSystemShutdownExW and the event log.
-class WindowsServiceSystem final : public ServiceSystem {
+class WindowsServiceSystem : public ServiceSystem {
 public:
     std::uint32_t ConsoleSessionId() override;
     GuardStart StartGuard(std::uint32_t sessionId, const std::wstring& guardPath,

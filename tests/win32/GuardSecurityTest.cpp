@@ -214,9 +214,9 @@ TEST_F(GuardSecurityTest, TheGuardsTokenIsRaisedAboveTheUsersProgramsOrSaysWhyNo
     testing::ApiPatch patch;
     Api().GetTokenInformation = &TokenAtUserLevel;
     static DWORD labelled = 0;  // the level SetTokenInformation was given; 0: not called
-    Api().SetTokenInformation = [](HANDLE, TOKEN_INFORMATION_CLASS which, LPVOID data,
-                                   DWORD) -> BOOL {
-        if (which != TokenIntegrityLevel) return FALSE;
+    Api().SetTokenInformation = [](HANDLE token, TOKEN_INFORMATION_CLASS which, LPVOID data,
+                                   DWORD size) -> BOOL {
+        if (which != TokenIntegrityLevel) return ::SetTokenInformation(token, which, data, size);
         const PSID sid = static_cast<TOKEN_MANDATORY_LABEL*>(data)->Label.Sid;
         labelled = *::GetSidSubAuthority(sid, 0);
         return TRUE;
@@ -242,7 +242,9 @@ TEST_F(GuardSecurityTest, TheGuardsTokenIsRaisedAboveTheUsersProgramsOrSaysWhyNo
     }
 
     userLevel = SECURITY_MANDATORY_MEDIUM_RID;
-    Api().SetTokenInformation = [](HANDLE, TOKEN_INFORMATION_CLASS, LPVOID, DWORD) -> BOOL {
+    Api().SetTokenInformation = [](HANDLE token, TOKEN_INFORMATION_CLASS which, LPVOID data,
+                                   DWORD size) -> BOOL {
+        if (which != TokenIntegrityLevel) return ::SetTokenInformation(token, which, data, size);
         ::SetLastError(ERROR_PRIVILEGE_NOT_HELD);
         return FALSE;
     };

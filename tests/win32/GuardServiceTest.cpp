@@ -5,6 +5,7 @@
 
 #include "FakeServiceSystem.h"
 #include "GuardService.h"
+#include "ServiceApiPatch.h"
 #include "entries/GuardTexts.h"
 #include "startup/ExitCodes.h"
 
@@ -19,14 +20,6 @@ using enum SessionState;
 constexpr DWORD kLogon = 5;
 constexpr DWORD kLogoff = 6;
 constexpr DWORD kRemoteDisconnect = 4;
-
-// The entries but 1082: the status pipe has one name per machine, so of the services these
-// tests serve side by side in one prefix only one can answer `status`.
-std::vector<FakeServiceSystem::Entry> EntriesOf(const FakeServiceSystem& system) {
-    std::vector<FakeServiceSystem::Entry> entries = system.Entries();
-    std::erase_if(entries, [](const auto& entry) { return entry.id == kEventStatusUnserved; });
-    return entries;
-}
 
 class ServedService {
 public:
@@ -44,6 +37,7 @@ public:
     GuardService* operator->() { return &service_; }
 
 private:
+    const testing::OwnStatusPipe pipe_;  // before the loop that makes it
     GuardService service_;
     DWORD result_ = 0;
     std::thread thread_;
@@ -63,7 +57,7 @@ TEST(GuardService, ShutsDownAComputerNobodyUsesOnlyAfterItsLimitAndWithAnEntryFi
         EXPECT_EQ(system.ShutDowns(), std::vector<bool>{false});
         EXPECT_EQ(system.Starts(), 0U);
     }
-    const auto entries = EntriesOf(system);
+    const auto entries = system.Entries();
     ASSERT_GE(entries.size(), 4U);
     EXPECT_EQ(entries[0].id, kEventServiceStarted);
     EXPECT_EQ(entries[1].id, kEventServiceSettings);
@@ -245,7 +239,7 @@ TEST(GuardService, ASilentGuardWhoseEndIsRefusedIsWrittenAboutEndedAgainAndRepla
     EXPECT_EQ(system.Starts(), 2U);
     EXPECT_EQ(service->GuardCount(), 1U);
     std::vector<std::int32_t> ids;
-    for (const auto& entry : EntriesOf(system)) {
+    for (const auto& entry : system.Entries()) {
         if (entry.id == kEventGuardEndFailed) {
             EXPECT_EQ(entry.text.find("The guard in session 2 (LAB\\bob) gave no sign of life"),
                       0U)

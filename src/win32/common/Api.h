@@ -41,6 +41,10 @@ struct Win32Api {
     decltype(&::ExitWindowsEx) ExitWindowsEx = &::ExitWindowsEx;
     decltype(&::LockWorkStation) LockWorkStation = &::LockWorkStation;
     decltype(&::WTSDisconnectSession) WTSDisconnectSession = &::WTSDisconnectSession;
+    // The machine's sessions, their users and states.
+    decltype(&::WTSEnumerateSessionsW) WTSEnumerateSessionsW = &::WTSEnumerateSessionsW;
+    decltype(&::WTSQuerySessionInformationW) WTSQuerySessionInformationW =
+        &::WTSQuerySessionInformationW;
     // ExemptGroups and HoldOffPrograms.
     decltype(&::CheckTokenMembership) CheckTokenMembership = &::CheckTokenMembership;
     decltype(&::CreateToolhelp32Snapshot) CreateToolhelp32Snapshot = &::CreateToolhelp32Snapshot;
@@ -65,7 +69,7 @@ struct Win32Api {
     // The options' watch: input hooks, the display requests and the shell's state.
     decltype(&::SetWindowsHookExW) SetWindowsHookExW = &::SetWindowsHookExW;
     decltype(&::SetThreadDesktop) SetThreadDesktop = &::SetThreadDesktop;
-    // The service's guards: the label of their token.
+    // Tokens: their user, and for the service's guards their default permissions and label.
     decltype(&::GetTokenInformation) GetTokenInformation = &::GetTokenInformation;
     decltype(&::SetTokenInformation) SetTokenInformation = &::SetTokenInformation;
     decltype(&LateCallNtPowerInformation) CallNtPowerInformation = &LateCallNtPowerInformation;

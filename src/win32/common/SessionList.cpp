@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/Api.h"
 #include "common/SystemMessage.h"
 #include "common/UniqueHandle.h"
 #include "common/WideText.h"
@@ -54,8 +55,8 @@ SessionState StateOf(WTS_CONNECTSTATE_CLASS state) {
 std::string QueryText(DWORD sessionId, WTS_INFO_CLASS what) {
     UniqueWtsMemory<wchar_t> buffer;
     DWORD bytes = 0;
-    if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId, what, buffer.Put(),
-                                       &bytes) ||
+    if (!Api().WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId, what, buffer.Put(),
+                                           &bytes) ||
         !buffer) {
         return {};
     }
@@ -73,8 +74,8 @@ std::string QueryText(DWORD sessionId, WTS_INFO_CLASS what) {
 bool QueryRemote(DWORD sessionId) {
     UniqueWtsMemory<wchar_t> buffer;
     DWORD bytes = 0;
-    if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId,
-                                       WTSClientProtocolType, buffer.Put(), &bytes) ||
+    if (!Api().WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId,
+                                           WTSClientProtocolType, buffer.Put(), &bytes) ||
         !buffer || bytes < sizeof(USHORT)) {
         return false;
     }
@@ -90,7 +91,7 @@ SessionList ListSessions() {
     SessionList list;
     UniqueWtsMemory<WTS_SESSION_INFOW> sessions;
     DWORD count = 0;
-    if (!::WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, sessions.Put(), &count)) {
+    if (!Api().WTSEnumerateSessionsW(WTS_CURRENT_SERVER_HANDLE, 0, 1, sessions.Put(), &count)) {
         list.error = ::GetLastError();
         return list;
     }
@@ -119,8 +120,8 @@ std::string SessionUserName(std::uint32_t sessionId) {
 SessionStateQuery SessionStateOf(std::uint32_t sessionId) {
     UniqueWtsMemory<wchar_t> buffer;
     DWORD bytes = 0;
-    if (!::WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId, WTSConnectState,
-                                       buffer.Put(), &bytes)) {
+    if (!Api().WTSQuerySessionInformationW(WTS_CURRENT_SERVER_HANDLE, sessionId, WTSConnectState,
+                                           buffer.Put(), &bytes)) {
         const DWORD error = ::GetLastError();
         // Only these say that the session is gone; any other failure tells nothing of it.
         if (error == ERROR_FILE_NOT_FOUND || error == ERROR_CTX_WINSTATION_NOT_FOUND) {

@@ -93,6 +93,10 @@ GuardLaunch ServiceGuards::StartGuard(std::uint32_t sessionId, const GuardChanne
         launch.integrityStep = start.integrityStep;
         launch.integrityError = start.integrityError;
     }
+    if (start.environmentStep) {
+        launch.environmentStep = start.environmentStep;
+        launch.environmentError = start.environmentError;
+    }
     std::optional<CallFailure> failure;
     std::unique_ptr<GuardWatch> watch = ends_.Watch(sessionId, start.process.Get(), failure);
     if (!watch) {
@@ -144,8 +148,9 @@ GuardService::GuardService(ServiceSystem& system, std::wstring guardPath, std::w
       loop_(guards_, GuardCommandLine(FromWide(guardPath), FromWide(options)), timings,
             cleanupTimings) {
     // Before the handler is registered: it may be called as soon as it is.
-    stopEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    sessionEvent_ = UniqueKernelHandle(::CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    stopEvent_ = UniqueKernelHandle(ServiceCalls().CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    sessionEvent_ =
+        UniqueKernelHandle(ServiceCalls().CreateEventW(nullptr, FALSE, FALSE, nullptr));
     if (!stopEvent_ || !sessionEvent_) eventError_ = ::GetLastError();
 }
 
@@ -208,7 +213,16 @@ void GuardService::SetStatus(DWORD state, DWORD exitCode, DWORD waitHint) {
     status.dwWaitHint = waitHint;
     status.dwCheckPoint =
         (state == SERVICE_RUNNING || state == SERVICE_STOPPED) ? 0 : ++checkPoint_;
-    ::SetServiceStatus(status_, &status);
+    if (ServiceCalls().SetServiceStatus(status_, &status)) return;
+    // Called on the handler's thread too; one entry per run.
+    const DWORD error = ::GetLastError();
+    if (statusUnsetWritten_.exchange(true)) return;
+    const char* const name = state == SERVICE_RUNNING        ? "running"
+                             : state == SERVICE_STOP_PENDING ? "stopping"
+                             : state == SERVICE_STOPPED      ? "stopped"
+                                                             : "starting";
+    guards_.WriteEntry(ServiceStatusUnsetText(name, error, SystemMessage(error)), kEntryWarning,
+                       kEventServiceStatusUnset, {});
 }
 
 DWORD GuardService::Fail(const char* step, DWORD error) {
@@ -216,7 +230,8 @@ DWORD GuardService::Fail(const char* step, DWORD error) {
 }
 
 DWORD GuardService::Run() {
-    status_ = ::RegisterServiceCtrlHandlerExW(ToWide(kServiceName).c_str(), &Handler, this);
+    status_ =
+        ServiceCalls().RegisterServiceCtrlHandlerExW(ToWide(kServiceName).c_str(), &Handler, this);
     if (status_ == nullptr) {
         return Fail("RegisterServiceCtrlHandlerExW", ::GetLastError());
     }
@@ -276,8 +291,8 @@ DWORD GuardService::Pump(std::span<LoopWaiter* const> watch, StatusPipe& statusP
             handles.push_back(statusPipe.Event());
         }
         const std::optional<std::uint32_t> wait = NextWaitMs(dues);
-        const DWORD woke = ::WaitForMultipleObjects(static_cast<DWORD>(handles.size()),
-                                                    handles.data(), FALSE, wait ? *wait : INFINITE);
+        const DWORD woke = ServiceCalls().WaitForMultipleObjects(
+            static_cast<DWORD>(handles.size()), handles.data(), FALSE, wait ? *wait : INFINITE);
         if (woke == WAIT_OBJECT_0) return NO_ERROR;
         if (woke == WAIT_FAILED) return Fail("WaitForMultipleObjects", ::GetLastError());
         if (woke == WAIT_OBJECT_0 + 1) TakeSessionChanges();
@@ -289,7 +304,11 @@ DWORD GuardService::Pump(std::span<LoopWaiter* const> watch, StatusPipe& statusP
             ServiceStatus status = loop_.Status(Now());
             status.version = OwnFileVersion();
             status.serviceProcessId = ::GetCurrentProcessId();
-            statusPipe.Answer(StatusText(status), StatusJson(status), ServiceViewLines(status));
+            // A pipe that can take no further client is given up: no longer waited on.
+            if (const auto lost = statusPipe.Answer(StatusText(status), StatusJson(status),
+                                                    ServiceViewLines(status))) {
+                loop_.StatusLost(*lost);
+            }
         }
         for (LoopWaiter* waiter : watch) {
             if (waiter->TimeoutMs() == std::optional<DWORD>(0)) waiter->OnTimeout();

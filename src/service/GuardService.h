@@ -144,6 +144,7 @@ private:
 
     SERVICE_STATUS_HANDLE status_ = nullptr;
     std::atomic<DWORD> checkPoint_ = 0;  // the handler's thread reports status too
+    std::atomic<bool> statusUnsetWritten_ = false;  // 1014, once per run
     UniqueKernelHandle stopEvent_;
     UniqueKernelHandle sessionEvent_;
     DWORD eventError_ = NO_ERROR;

@@ -230,9 +230,13 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     UniqueEnvironment userEnvironment;
     UniqueEnvironmentStrings serviceEnvironment;
     const wchar_t* block = nullptr;
+    const char* environmentStep = nullptr;
+    DWORD environmentError = 0;
     if (ServiceCalls().CreateEnvironmentBlock(userEnvironment.Put(), token.Get(), FALSE)) {
         block = static_cast<const wchar_t*>(userEnvironment.Get());
     } else {
+        environmentStep = "CreateEnvironmentBlock";
+        environmentError = ::GetLastError();
         // Whatever the failed call left in the slot is no block to destroy.
         (void)userEnvironment.Release();
         serviceEnvironment = UniqueEnvironmentStrings(::GetEnvironmentStringsW());
@@ -289,6 +293,8 @@ GuardStart StartGuardInSession(std::uint32_t sessionId, const std::wstring& guar
     start.processId = process.dwProcessId;
     start.integrityStep = integrityStep;
     start.integrityError = integrityError;
+    start.environmentStep = environmentStep;
+    start.environmentError = environmentError;
     return start;
 }
 

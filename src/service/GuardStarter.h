@@ -24,6 +24,10 @@ struct GuardStart {
     // the user's level): the call that failed and its error.
     const char* integrityStep = nullptr;
     std::uint32_t integrityError = 0;
+    // A started guard that has the service's environment, the user's could not be made:
+    // the call that failed and its error.
+    const char* environmentStep = nullptr;
+    std::uint32_t environmentError = 0;
 };
 
 // The SID of the session's logged-on user (as bytes), for the entries about the session;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -122,6 +123,39 @@ TEST(ServiceLoop, ItsStartWritesItsEntriesThenGuardsTheListedSessions) {
                       std::string::npos);
         }
     }
+}
+
+// What a start could not give its guard (the raised level, the user's environment) and a
+// status pipe given up later are the same for the whole run: one entry each, naming the call.
+TEST(ServiceLoop, ShortfallsOfTheStartsAndALostStatusPipeAreWrittenOncePerRun) {
+    Served served;
+    served.Start();
+    GuardLaunch shortOf;
+    shortOf.outcome = StartOutcome::kStarted;
+    shortOf.integrityStep = "SetTokenInformation";
+    shortOf.integrityError = 5;
+    shortOf.environmentStep = "CreateEnvironmentBlock";
+    shortOf.environmentError = 1314;
+    served.system.launches = {shortOf, shortOf};
+    served.LogOn(kSession, "alice");
+    served.LogOn(kSession + 1, "bob");
+    EXPECT_EQ(served.loop.GuardCount(), 2U);
+    const CallFailure lost{"ConnectNamedPipe", 232, "The pipe is being closed."};
+    served.loop.StatusLost(lost);
+    served.loop.StatusLost(lost);
+    const Ids ids = served.system.Ids();
+    for (const std::int32_t id :
+         {kEventGuardIntegrityKept, kEventGuardEnvironmentKept, kEventStatusUnserved}) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), id), 1);
+    }
+    const auto* environment = served.system.EntryOf(kEventGuardEnvironmentKept);
+    ASSERT_NE(environment, nullptr);
+    EXPECT_NE(environment->text.find("CreateEnvironmentBlock returned error 1314 (message 1314)"),
+              std::string::npos)
+        << environment->text;
+    EXPECT_NE(served.system.EntryOf(kEventStatusUnserved)->text.find("ConnectNamedPipe"),
+              std::string::npos);
 }
 
 TEST(ServiceLoop, EachSessionChangeStartsAGuardOrNotAsItMeans) {

@@ -85,6 +85,8 @@ TEST(ServiceCalls, EachFailedStepOfAGuardsStartIsSaidWithItsErrorAndLeavesNoHand
         StartOutcome outcome;
         const char* step;  // "" when started
         DWORD error;
+        // A started guard's shortfall: the call that failed, for the service's entry.
+        const char* environmentStep = nullptr;
     };
     const Row rows[] = {
         {"the user's token is refused",
@@ -224,7 +226,7 @@ TEST(ServiceCalls, EachFailedStepOfAGuardsStartIsSaidWithItsErrorAndLeavesNoHand
                  return FALSE;
              };
          },
-         StartOutcome::kStarted, "", 0},
+         StartOutcome::kStarted, "", 0, "CreateEnvironmentBlock"},
         {"nothing", [] {}, StartOutcome::kStarted, "", 0},
     };
     const GuardProgram guard;
@@ -245,6 +247,10 @@ TEST(ServiceCalls, EachFailedStepOfAGuardsStartIsSaidWithItsErrorAndLeavesNoHand
                 EXPECT_EQ(start.outcome, row.outcome);
                 EXPECT_STREQ(start.failedStep, row.step);
                 EXPECT_EQ(start.error, row.error);
+                EXPECT_STREQ(start.environmentStep, row.environmentStep);
+                if (row.environmentStep) {
+                    EXPECT_EQ(start.environmentError, static_cast<DWORD>(ERROR_ACCESS_DENIED));
+                }
                 EXPECT_EQ(static_cast<bool>(start.process), row.outcome == StartOutcome::kStarted);
                 EXPECT_EQ(static_cast<bool>(start.lifeEvent), static_cast<bool>(start.process));
                 EXPECT_EQ(static_cast<bool>(start.report), static_cast<bool>(start.process));
@@ -807,6 +813,12 @@ public:
         const std::lock_guard lock(mutex_);
         entries_.push_back({eventId, text});
     }
+    std::size_t Count(std::int32_t id) const {
+        const std::lock_guard lock(mutex_);
+        std::size_t count = 0;
+        for (const Entry& entry : entries_) count += entry.id == id ? 1 : 0;
+        return count;
+    }
     std::optional<Entry> Find(std::int32_t id) const {
         const std::lock_guard lock(mutex_);
         for (const Entry& entry : entries_) {
@@ -906,6 +918,92 @@ TEST(ServiceCalls, TheServiceWritesAFailedStartWithItsCallAndEndsAGuardItCannotW
     const std::string text = system.Find(kEventGuardStartFailed)->text;
     EXPECT_NE(text.find("RegisterWaitForSingleObject"), std::string::npos) << text;
     EXPECT_NE(text.find("error 1450"), std::string::npos) << text;
+}
+
+// The service's own calls: without its events, its handler or its wait it cannot run, and
+// says which call failed in 1049; a state Windows was not told of is said once in 1014,
+// and the service guards on.
+TEST(ServiceCalls, TheServiceSaysWhichOfItsOwnCallsFailedAndStopsOnlyWhereItMust) {
+    struct Row {
+        const char* what;
+        std::function<void()> patch;
+        bool registered;      // run as under the service control manager
+        const char* failed;   // the call 1049 names; nullptr: it serves until stopped
+    };
+    const Row rows[] = {
+        {"its events",
+         [] {
+             ServiceCalls().CreateEventW = [](LPSECURITY_ATTRIBUTES, BOOL, BOOL,
+                                              LPCWSTR) -> HANDLE {
+                 ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+                 return nullptr;
+             };
+         },
+         false, "CreateEventW"},
+        {"its wait",
+         [] {
+             ServiceCalls().WaitForMultipleObjects = [](DWORD, const HANDLE*, BOOL,
+                                                        DWORD) -> DWORD {
+                 ::SetLastError(ERROR_INVALID_HANDLE);
+                 return WAIT_FAILED;
+             };
+         },
+         false, "WaitForMultipleObjects"},
+        {"its control handler",
+         [] {
+             ServiceCalls().RegisterServiceCtrlHandlerExW =
+                 [](LPCWSTR, LPHANDLER_FUNCTION_EX, LPVOID) -> SERVICE_STATUS_HANDLE {
+                 ::SetLastError(ERROR_SERVICE_NOT_IN_EXE);
+                 return nullptr;
+             };
+         },
+         true, "RegisterServiceCtrlHandlerExW"},
+        {"telling Windows its state",
+         [] {
+             ServiceCalls().RegisterServiceCtrlHandlerExW =
+                 [](LPCWSTR, LPHANDLER_FUNCTION_EX, LPVOID) -> SERVICE_STATUS_HANDLE {
+                 return reinterpret_cast<SERVICE_STATUS_HANDLE>(0x1234);
+             };
+             ServiceCalls().SetServiceStatus = [](SERVICE_STATUS_HANDLE, LPSERVICE_STATUS) -> BOOL {
+                 ::SetLastError(ERROR_INVALID_HANDLE);
+                 return FALSE;
+             };
+         },
+         true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ServiceApiPatch restore;
+        // Nobody is logged on: no guard starts.
+        ServiceCalls().WTSQueryUserToken = [](ULONG, PHANDLE) -> BOOL {
+            ::SetLastError(ERROR_NO_TOKEN);
+            return FALSE;
+        };
+        row.patch();
+        RecordingSystem system;
+        const OwnStatusPipe pipe;
+        GuardService service(system, GuardProgram().path, L"--gtest_filter=-*");
+        std::atomic<DWORD> result = 0xFFFFFFFF;
+        std::thread thread([&] { result = row.registered ? service.Run() : service.Serve(); });
+        if (row.failed) {
+            thread.join();
+            EXPECT_NE(result.load(), static_cast<DWORD>(NO_ERROR));
+            const auto failed = system.Find(kEventServiceFailed);
+            ASSERT_TRUE(failed);
+            EXPECT_NE(failed->text.find(row.failed), std::string::npos) << failed->text;
+            continue;
+        }
+        EXPECT_TRUE(system.WaitFor(kEventServiceStarted, 10s));
+        service.Stop();
+        thread.join();
+        EXPECT_EQ(result.load(), static_cast<DWORD>(NO_ERROR));
+        EXPECT_FALSE(system.Find(kEventServiceFailed));
+        ASSERT_EQ(system.Count(kEventServiceStatusUnset), 1U) << "one entry per run";
+        const std::string text = system.Find(kEventServiceStatusUnset)->text;
+        EXPECT_NE(text.find("that it is starting: SetServiceStatus failed with error 6"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 }  // namespace

@@ -49,6 +49,10 @@ inline constexpr std::int32_t kEventGuardStartFailed = 1048;
 inline constexpr std::int32_t kEventServiceFailed = 1049;
 // The guards could not be started above their users' programs and run at their level.
 inline constexpr std::int32_t kEventGuardIntegrityKept = 1012;
+// The guards started with the service's environment: the user's could not be made.
+inline constexpr std::int32_t kEventGuardEnvironmentKept = 1013;
+// The service could not tell the service control manager its state.
+inline constexpr std::int32_t kEventServiceStatusUnset = 1014;
 // A guard runs again after a stretch without one that an entry began.
 inline constexpr std::int32_t kEventGuardBack = 1050;
 // A guard that gave no sign of life was ended and replaced.
@@ -111,6 +115,7 @@ inline constexpr std::array kEventIds = {
     kEventStarted,      kEventSettings,  kEventSettingsWarning, kEventWatchWeakened,
     kEventStartupFailed, kEventHooksLost, kEventTimerFailed, kEventWatchRearmFailed,
     kEventForeignQuits, kEventWarningLate, kEventCheckWaitFailed, kEventGuardIntegrityKept,
+    kEventGuardEnvironmentKept, kEventServiceStatusUnset,
     kEventGuardUnended,
     kEventLoggedOff, kEventLocked,          kEventRebooted,
     kEventShutDown,     kEventDisconnected, kEventActionFailed, kEventActionRetrySucceeded,

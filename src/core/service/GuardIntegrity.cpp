@@ -22,4 +22,13 @@ std::string GuardIntegrityKeptText(const CallFailure& failure) {
            "entry is written once per run of the service.";
 }
 
+std::string GuardEnvironmentKeptText(const CallFailure& failure) {
+    std::string text = failure.call + " returned error " + NumberText(failure.error);
+    if (!failure.message.empty()) text += " (" + failure.message + ")";
+    return "The service could not make the user's environment for a guard: " + text +
+           ". The guard started with the service's own environment variables instead and "
+           "guards as ever; its settings come from the user's registry all the same. This "
+           "entry is written once per run of the service.";
+}
+
 }  // namespace dozewarden

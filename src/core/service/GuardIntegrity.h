@@ -23,5 +23,7 @@ std::optional<std::uint32_t> GuardIntegrityFor(std::optional<std::uint32_t> user
 
 // The warning when the guard could not be raised: it runs at the user's level.
 std::string GuardIntegrityKeptText(const CallFailure& failure);
+// 1013: the guards start with the service's environment, the user's could not be made.
+std::string GuardEnvironmentKeptText(const CallFailure& failure);
 
 }  // namespace dozewarden

@@ -87,6 +87,11 @@ void ServiceLoop::WriteNotes(const std::vector<KeeperNote>& notes, std::string_v
     }
 }
 
+void ServiceLoop::StatusLost(const CallFailure& failure) {
+    if (std::exchange(statusLostWritten_, true)) return;
+    Write(StatusUnservedText(failure), kEntryWarning, kEventStatusUnserved);
+}
+
 std::uint32_t ServiceLoop::Failed(const CallFailure& failure) {
     Write(ServiceFailedText(failure.call, failure.error, failure.message), kEntryError,
           kEventServiceFailed);
@@ -107,9 +112,7 @@ void ServiceLoop::Start(ServiceTime now, std::string_view build,
               kEventServiceSettingsWarning);
     }
     // Administrators' `status` asks through the pipe; a failure costs only the view.
-    if (statusUnserved) {
-        Write(StatusUnservedText(*statusUnserved), kEntryWarning, kEventStatusUnserved);
-    }
+    if (statusUnserved) StatusLost(*statusUnserved);
     // Under Wine the list is empty; the console session stands in for it.
     GuardListedSessions(found, now);
 }
@@ -222,6 +225,12 @@ void ServiceLoop::StartDueGuards(ServiceTime now) {
                 Write(GuardIntegrityKeptText({launch.integrityStep, launch.integrityError,
                                               system_.ErrorText(launch.integrityError)}),
                       kEntryWarning, kEventGuardIntegrityKept);
+            }
+            if (!launch.environmentStep.empty() && !environmentKeptWritten_) {
+                environmentKeptWritten_ = true;
+                Write(GuardEnvironmentKeptText({launch.environmentStep, launch.environmentError,
+                                                system_.ErrorText(launch.environmentError)}),
+                      kEntryWarning, kEventGuardEnvironmentKept);
             }
             if (launch.unwatched) {
                 EndUnwatched(sessionId, launch, now);

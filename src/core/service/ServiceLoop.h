@@ -31,6 +31,9 @@ struct GuardLaunch {
     // A started guard that runs at its user's level: the call that failed and its error.
     std::string integrityStep;
     std::uint32_t integrityError = 0;
+    // A started guard with the service's environment: the call that failed and its error.
+    std::string environmentStep;
+    std::uint32_t environmentError = 0;
     // A started guard whose end cannot be watched: why.
     std::optional<CallFailure> unwatched;
 };
@@ -109,6 +112,9 @@ public:
     // entry for each guard it could not end. Returns how many it ended.
     std::size_t Stop();
 
+    // The status pipe can take no further client: the entry (1082), once.
+    void StatusLost(const CallFailure& failure);
+
     // The service cannot go on: the entry (1049); returns the error.
     std::uint32_t Failed(const CallFailure& failure);
 
@@ -156,6 +162,8 @@ private:
     // The user of each session as last seen, for the entries after the user logged off.
     std::map<std::uint32_t, std::string> users_;
     bool integrityKeptWritten_ = false;  // the guards run at their users' level (1012)
+    bool environmentKeptWritten_ = false;  // a guard has the service's environment (1013)
+    bool statusLostWritten_ = false;  // the status pipe was given up (1082)
 };
 
 }  // namespace dozewarden

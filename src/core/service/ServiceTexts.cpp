@@ -338,6 +338,15 @@ std::string SessionsUnlistedText(std::string_view step, std::uint32_t errorCode,
            DurationText(laterRetries) + " apart, until a list works.";
 }
 
+std::string ServiceStatusUnsetText(std::string_view state, std::uint32_t errorCode,
+                                  std::string_view errorText) {
+    return "The Dozewarden service could not tell Windows that it is " + std::string(state) +
+           ": SetServiceStatus failed with " + ErrorWithText(errorCode, errorText) +
+           ". It guards every session as before, but the Services console may show a wrong "
+           "state, and Windows may end the service when a start or stop seems to hang. This "
+           "entry is written once per run of the service.";
+}
+
 std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,
                               std::string_view errorText) {
     return "The Dozewarden service cannot run: " + std::string(step) + " failed with " +

@@ -142,6 +142,10 @@ std::string SessionsUnlistedText(std::string_view step, std::uint32_t errorCode,
                                  const std::vector<std::uint32_t>& guarded,
                                  ServiceTime firstRetry, ServiceTime laterRetries);
 
+// 1014: the service control manager was not told the service's state ("starting",
+// "running", "stopping", "stopped"), once per run.
+std::string ServiceStatusUnsetText(std::string_view state, std::uint32_t errorCode,
+                                  std::string_view errorText);
 std::string ServiceFailedText(std::string_view step, std::uint32_t errorCode,
                               std::string_view errorText);
 

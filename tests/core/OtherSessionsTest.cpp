@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "session/OtherSessions.h"
+#include "session/SessionChangeCodes.h"
 #include "session/SessionControl.h"
 #include "session/SessionStates.h"
 
@@ -67,6 +69,25 @@ TEST(SessionStates, EachQuestionHasOneAnswerPerState) {
     EXPECT_TRUE(UserMayBeLoggedOn(SessionStateQuery::Failed(1722)))
         << "a question that failed cannot say that the user has gone";
     EXPECT_EQ(SessionStateWord(static_cast<SessionState>(99)), "unknown");
+}
+
+// Whether a change says that someone came to the session, for every code and for numbers
+// no Windows sends.
+TEST(SessionChangeCodes, SomeoneArrivesByLogonUnlockOrConnectOnly) {
+    using enum SessionChangeCode;
+    const std::pair<std::uint32_t, bool> rows[] = {
+        {CodeNumber(kLogon), true},           {CodeNumber(kUnlock), true},
+        {CodeNumber(kConsoleConnect), true},  {CodeNumber(kRemoteConnect), true},
+        {CodeNumber(kLogoff), false},         {CodeNumber(kLock), false},
+        {CodeNumber(kConsoleDisconnect), false}, {CodeNumber(kRemoteDisconnect), false},
+        {CodeNumber(kRemoteControl), false},  {CodeNumber(kCreate), false},
+        {CodeNumber(kTerminate), false},      {0, false},
+        {12, false},                          {0xFFFFFFFFU, false},
+    };
+    for (const auto& [code, arrived] : rows) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(SomeoneArrived(code), arrived);
+    }
 }
 
 TEST(OtherUserLoggedOn, AnyOtherNamedUserAttachedOrNotAndAnUnlistedMachine) {

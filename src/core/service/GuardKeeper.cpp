@@ -61,18 +61,10 @@ std::uint32_t StandInAction(std::uint32_t reported, std::string_view computerPol
 }
 
 SessionChange MeaningOfSessionChange(std::uint32_t eventType) {
-    switch (static_cast<SessionChangeCode>(eventType)) {
-        case SessionChangeCode::kLogon:
-            return SessionChange::kLoggedOn;
-        case SessionChangeCode::kConsoleConnect:
-        case SessionChangeCode::kRemoteConnect:
-        case SessionChangeCode::kUnlock:
-            return SessionChange::kNeedsGuard;
-        case SessionChangeCode::kLogoff:
-            return SessionChange::kEnded;
-        default:
-            return SessionChange::kNone;
-    }
+    if (eventType == CodeNumber(SessionChangeCode::kLogon)) return SessionChange::kLoggedOn;
+    if (SomeoneArrived(eventType)) return SessionChange::kNeedsGuard;
+    if (eventType == CodeNumber(SessionChangeCode::kLogoff)) return SessionChange::kEnded;
+    return SessionChange::kNone;
 }
 
 StandInDecision StandInFor(std::uint32_t action, std::uint32_t sessionId, const SessionList& list) {

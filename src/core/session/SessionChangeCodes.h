@@ -24,4 +24,19 @@ constexpr std::uint32_t CodeNumber(SessionChangeCode code) {
     return static_cast<std::uint32_t>(code);
 }
 
+// Whether the change says that someone came to the session: logged on, unlocked it or
+// connected to it. The guard then counts the idle time afresh; the service makes sure the
+// session has a guard.
+constexpr bool SomeoneArrived(std::uint32_t code) {
+    switch (static_cast<SessionChangeCode>(code)) {
+        case SessionChangeCode::kLogon:
+        case SessionChangeCode::kConsoleConnect:
+        case SessionChangeCode::kRemoteConnect:
+        case SessionChangeCode::kUnlock:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace dozewarden

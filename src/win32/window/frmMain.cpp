@@ -5,6 +5,7 @@
 #include "common/SystemMessage.h"
 #include "common/WideText.h"
 #include "language/TextScript.h"
+#include "session/SessionChangeCodes.h"
 #include "text/Text.h"
 
 namespace dozewarden::win32 {
@@ -239,9 +240,8 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             return TRUE;
         case WM_WTSSESSION_CHANGE:
-            // Someone came back to the session: unlocked it or connected to it.
-            if (wParam == WTS_SESSION_UNLOCK || wParam == WTS_CONSOLE_CONNECT ||
-                wParam == WTS_REMOTE_CONNECT || wParam == WTS_SESSION_LOGON) {
+            // Any number fits: a code this program does not know means nothing.
+            if (wParam <= 0xFFFFFFFFU && SomeoneArrived(static_cast<std::uint32_t>(wParam))) {
                 events_.OnSessionReturn();
             }
             return 0;

@@ -87,9 +87,13 @@ void ServiceLoop::WriteNotes(const std::vector<KeeperNote>& notes, std::string_v
     }
 }
 
+void ServiceLoop::WriteOnce(bool& written, const std::string& text, std::int32_t id) {
+    if (std::exchange(written, true)) return;
+    Write(text, kEntryWarning, id);
+}
+
 void ServiceLoop::StatusLost(const CallFailure& failure) {
-    if (std::exchange(statusLostWritten_, true)) return;
-    Write(StatusUnservedText(failure), kEntryWarning, kEventStatusUnserved);
+    WriteOnce(statusLostWritten_, StatusUnservedText(failure), kEventStatusUnserved);
 }
 
 std::uint32_t ServiceLoop::Failed(const CallFailure& failure) {
@@ -219,18 +223,19 @@ void ServiceLoop::StartDueGuards(ServiceTime now) {
         result.failedStep = launch.failedStep;
         result.error = launch.error;
         if (launch.outcome == StartOutcome::kStarted) {
+            // The same for every guard of this run: one entry each.
             if (!launch.integrityStep.empty() && !integrityKeptWritten_) {
-                // The same for every guard of this run: one entry.
-                integrityKeptWritten_ = true;
-                Write(GuardIntegrityKeptText({launch.integrityStep, launch.integrityError,
-                                              system_.ErrorText(launch.integrityError)}),
-                      kEntryWarning, kEventGuardIntegrityKept);
+                WriteOnce(integrityKeptWritten_,
+                          GuardIntegrityKeptText({launch.integrityStep, launch.integrityError,
+                                                  system_.ErrorText(launch.integrityError)}),
+                          kEventGuardIntegrityKept);
             }
             if (!launch.environmentStep.empty() && !environmentKeptWritten_) {
-                environmentKeptWritten_ = true;
-                Write(GuardEnvironmentKeptText({launch.environmentStep, launch.environmentError,
-                                                system_.ErrorText(launch.environmentError)}),
-                      kEntryWarning, kEventGuardEnvironmentKept);
+                WriteOnce(environmentKeptWritten_,
+                          GuardEnvironmentKeptText({launch.environmentStep,
+                                                    launch.environmentError,
+                                                    system_.ErrorText(launch.environmentError)}),
+                          kEventGuardEnvironmentKept);
             }
             if (launch.unwatched) {
                 EndUnwatched(sessionId, launch, now);

@@ -134,6 +134,8 @@ private:
     };
 
     void Write(const std::string& text, std::int32_t type, std::int32_t id);
+    // A warning that is the same for the whole run: written the first time only.
+    void WriteOnce(bool& written, const std::string& text, std::int32_t id);
     void WriteNotes(const std::vector<KeeperNote>& notes, std::string_view errorText = {});
     const std::string& UserOf(std::uint32_t sessionId);
     // Whether the guard of the session can have run the action "nothing".

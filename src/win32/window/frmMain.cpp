@@ -240,7 +240,8 @@ LRESULT frmMain::HandleMessage(HWND window, UINT message, WPARAM wParam, LPARAM 
             }
             return TRUE;
         case WM_WTSSESSION_CHANGE:
-            // Any number fits: a code this program does not know means nothing.
+            // Any program can send this message: a wParam beyond the 32 bits of a code, or a
+            // code this program does not know, means nothing.
             if (wParam <= 0xFFFFFFFFU && SomeoneArrived(static_cast<std::uint32_t>(wParam))) {
                 events_.OnSessionReturn();
             }
